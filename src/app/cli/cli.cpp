@@ -1,0 +1,223 @@
+#include "cli.h"
+
+#include "app/core/settings.h"
+#include "common/datafolder.h"
+#include "common/savefile.h"
+#include "unitdb/core/races.h"
+#include "unitdb/core/unittable.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <functional>
+
+namespace Tactiko::Cli {
+
+namespace {
+
+/// What every command gets: its own arguments (after the command word), the
+/// parsed global options, the data folder and the two output streams.
+struct Context
+{
+    QStringList args;
+    const QCommandLineParser &parser;
+    DataFolder data;
+    QTextStream &out;
+    QTextStream &err;
+
+    int fail(const QString &message) const
+    {
+        err << "tactiko: " << message << Qt::endl;
+        return Failure;
+    }
+    int usage(const QString &message) const
+    {
+        err << "tactiko: " << message << Qt::endl << "Try 'tactiko --help' for more information." << Qt::endl;
+        return UsageError;
+    }
+    bool json() const { return parser.isSet(QStringLiteral("json")); }
+};
+
+struct Command
+{
+    const char *name;
+    const char *synopsis;
+    std::function<int(Context &)> run;
+};
+
+QJsonObject recordToJson(const UnitRecord &r)
+{
+    return QJsonObject{
+        {QStringLiteral("Index"), r.Index},
+        {QStringLiteral("Weight"), r.Weight},
+        {QStringLiteral("Limit"), r.Limit},
+        {QStringLiteral("TedClass"), r.TedClass},
+        {QStringLiteral("Side"), r.Side},
+        {QStringLiteral("BuildMe"), r.BuildMe},
+        {QStringLiteral("IncludeMe"), r.IncludeMe},
+        {QStringLiteral("UnitName"), r.UnitName},
+        {QStringLiteral("PicturePath"), QDir::toNativeSeparators(r.PicturePath)},
+        {QStringLiteral("FbiPath"), QDir::toNativeSeparators(r.FbiPath)},
+        {QStringLiteral("Description"), r.Description},
+        {QStringLiteral("Name"), r.Name},
+    };
+}
+
+int unitsCommand(Context &c)
+{
+    if (!c.args.isEmpty())
+        return c.usage(QStringLiteral("'units' takes no arguments."));
+    QString error;
+    if (!c.data.ensureExists(&error) || !ensureFolder(c.data.unitsDir(), &error))
+        return c.fail(error);
+    UnitTable table;
+    const bool built = BuildUnitCollection(c.data, table, {}, &error);
+    const QStringList races = buildRaceList(table);
+
+    if (c.json()) {
+        QJsonArray units;
+        for (const UnitRecord &r : std::as_const(table))
+            units.append(recordToJson(r));
+        const QJsonObject root{{QStringLiteral("races"), QJsonArray::fromStringList(races)},
+                               {QStringLiteral("units"), units}};
+        c.out << QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    } else {
+        c.out << "Races: " << races.join(QLatin1String(", ")) << Qt::endl;
+        c.out << "Index\tUnitName\tName\tSide\tTedClass\tWeight\tLimit\tBuildMe\tIncludeMe\tDescription" << Qt::endl;
+        for (const UnitRecord &r : std::as_const(table)) {
+            c.out << r.Index << '\t' << r.UnitName << '\t' << r.Name << '\t' << r.Side << '\t' << r.TedClass << '\t'
+                  << r.Weight << '\t' << r.Limit << '\t' << r.BuildMe << '\t' << r.IncludeMe << '\t'
+                  << r.Description << Qt::endl;
+        }
+    }
+    c.out.flush();
+    return built ? Success : c.fail(error);
+}
+
+int settingsCommand(Context &c)
+{
+    const QString verb = c.args.value(0);
+    if (verb == QLatin1String("get") && c.args.size() == 4) {
+        const QString value = Settings::get(c.args[1], c.args[2], c.args[3]);
+        if (!value.isEmpty())
+            c.out << value << Qt::endl;
+        return Success;
+    }
+    if (verb == QLatin1String("set") && c.args.size() == 5) {
+        Settings::set(c.args[1], c.args[2], c.args[3], c.args[4]);
+        return Success;
+    }
+    return c.usage(QStringLiteral("use 'settings get APPLICATION SECTION KEY' or "
+                                  "'settings set APPLICATION SECTION KEY VALUE'."));
+}
+
+const QList<Command> &commands()
+{
+    static const QList<Command> list = {
+        {"units", "units [--json]                      Build the unit table and print the races and units.",
+         unitsCommand},
+        {"settings",
+         "settings get APPLICATION SECTION KEY  Print a stored setting (nothing when unset).\n"
+         "  settings set APPLICATION SECTION KEY VALUE\n"
+         "                                      Store a setting.",
+         settingsCommand},
+    };
+    return list;
+}
+
+QString helpText(const QCommandLineParser &parser)
+{
+    QString text = parser.helpText();
+    text += QLatin1String("\nCommands (none: start the editor):\n");
+    for (const Command &cmd : commands())
+        text += QLatin1String("  ") + QString::fromLatin1(cmd.synopsis) + QLatin1Char('\n');
+    return text;
+}
+
+bool isKnownCommand(const QString &word)
+{
+    for (const Command &cmd : commands()) {
+        if (word == QLatin1String(cmd.name))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool wantsCommandLine(const QStringList &arguments)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        if (a == QLatin1String("--data-dir")) {
+            ++i; // its value
+            continue;
+        }
+        if (a == QLatin1String("--help") || a == QLatin1String("-h") || a == QLatin1String("--version")
+            || a == QLatin1String("-v") || a == QLatin1String("--"))
+            return true;
+        if (!a.startsWith(QLatin1Char('-')))
+            return true;
+    }
+    return false;
+}
+
+int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Tactiko: editor of the computer-player (AI) files of Total Annihilation."));
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Show this help."));
+    const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
+                                           QStringLiteral("Show the version."));
+    const QCommandLineOption dataDirOption(
+        QStringLiteral("data-dir"),
+        QStringLiteral("The data folder (default: $TACTIKO_DATA_DIR, else the per-user data folder)."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("Print JSON (units)."));
+    parser.addOption(helpOption);
+    parser.addOption(versionOption);
+    parser.addOption(dataDirOption);
+    parser.addOption(jsonOption);
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run."),
+                                 QStringLiteral("[command [arguments...]]"));
+
+    if (!parser.parse(arguments)) {
+        err << "tactiko: " << parser.errorText() << Qt::endl << "Try 'tactiko --help' for more information."
+            << Qt::endl;
+        return UsageError;
+    }
+    if (parser.isSet(helpOption)) {
+        out << helpText(parser);
+        out.flush();
+        return Success;
+    }
+    if (parser.isSet(versionOption)) {
+        out << "tactiko 2.5a" << Qt::endl;
+        return Success;
+    }
+    QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty()) {
+        err << "tactiko: no command given." << Qt::endl << "Try 'tactiko --help' for more information." << Qt::endl;
+        return UsageError;
+    }
+    const QString word = positional.takeFirst();
+    if (!isKnownCommand(word)) {
+        err << "tactiko: unknown command '" << word << "'." << Qt::endl
+            << "Try 'tactiko --help' for more information." << Qt::endl;
+        return UsageError;
+    }
+    Context context{positional, parser, DataFolder(DataFolder::locate(parser.value(dataDirOption))), out, err};
+    for (const Command &cmd : commands()) {
+        if (word == QLatin1String(cmd.name))
+            return cmd.run(context);
+    }
+    return UsageError;
+}
+
+} // namespace Tactiko::Cli

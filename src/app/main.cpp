@@ -1,0 +1,53 @@
+#include "app/cli/cli.h"
+#include "app/widgets/mainwindow.h"
+#include "common/datafolder.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+QStringList rawArguments(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    return args;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("tactiko"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.5a"));
+
+    if (Tactiko::Cli::wantsCommandLine(rawArguments(argc, argv))) {
+        QCoreApplication app(argc, argv);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return Tactiko::Cli::run(QCoreApplication::arguments(), out, err);
+    }
+
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption dataDirOption(QStringLiteral("data-dir"), QStringLiteral("The data folder."),
+                                           QStringLiteral("DIR"));
+    parser.addOption(dataDirOption);
+    parser.process(app);
+
+    const Tactiko::DataFolder data(Tactiko::DataFolder::locate(parser.value(dataDirOption)));
+    QString error;
+    if (!data.ensureExists(&error)) {
+        QTextStream(stderr) << "tactiko: " << error << Qt::endl;
+        return 1;
+    }
+    auto window = std::make_unique<Tactiko::MainWindow>(data);
+    window->show();
+    return app.exec();
+}

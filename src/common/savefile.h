@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace Tactiko {
+
+/// The one way this program writes a file: the bytes go to a temporary file in
+/// the same folder, are flushed to disk, and then replace the target by rename.
+/// A crash, a kill or a full disk leaves either the old file or the new one,
+/// never a mix. Missing parent folders are created.
+///
+/// Returns true on success; on failure returns false and, when `error` is
+/// given, sets it to a text naming the file and the reason. The old file is
+/// then untouched.
+bool saveFileAtomically(const QString &path, const QByteArray &contents, QString *error = nullptr);
+
+/// Makes sure the folder exists, creating missing parents. Returns false with
+/// a text naming the folder when it cannot be made.
+bool ensureFolder(const QString &path, QString *error = nullptr);
+
+} // namespace Tactiko

@@ -1,0 +1,463 @@
+#include "inifile.h"
+
+#include "common/savefile.h"
+#include "common/textfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+namespace Tactiko {
+
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+QString fold(QStringView s)
+{
+    return s.toString().toCaseFolded();
+}
+
+// The section name of a header line, or a null string when the line is none.
+QString headerName(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && isBlank(text[i]))
+        ++i;
+    if (i >= text.size() || text[i] != QLatin1Char('['))
+        return QString();
+    const qsizetype close = text.indexOf(QLatin1Char(']'), i + 1);
+    if (close < 0)
+        return QString();
+    QString name = text.mid(i + 1, close - i - 1).trimmed();
+    if (name.isNull())
+        name = QLatin1String("");
+    return name;
+}
+
+} // namespace
+
+IniDocument::Line IniDocument::parseLine(const QString &text)
+{
+    Line line;
+    line.text = text;
+    const qsizetype eq = text.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return line;
+    qsizetype kb = 0, ke = eq;
+    while (kb < ke && isBlank(text[kb]))
+        ++kb;
+    while (ke > kb && isBlank(text[ke - 1]))
+        --ke;
+    qsizetype vb = eq + 1, ve = text.size();
+    while (vb < ve && isBlank(text[vb]))
+        ++vb;
+    // A trailing comment after the first ";" is not part of the value.
+    const qsizetype semi = text.indexOf(QLatin1Char(';'), vb);
+    if (semi >= 0) {
+        qsizetype r = semi + 1;
+        while (r < ve && isBlank(text[r]))
+            ++r;
+        const QStringView rest = QStringView(text).mid(r);
+        if (rest.isEmpty() || rest.startsWith(u"//") || rest.startsWith(u"/*"))
+            ve = semi + 1;
+    }
+    while (ve > vb && isBlank(text[ve - 1]))
+        --ve;
+    line.keyBegin = kb;
+    line.keyLength = ke - kb;
+    line.valueBegin = vb;
+    line.valueLength = ve - vb;
+    return line;
+}
+
+IniDocument IniDocument::fromBytes(const QByteArray &bytes)
+{
+    IniDocument doc;
+    const QStringList lines = splitLines(bytes);
+    for (const QString &text : lines) {
+        const QString name = headerName(text);
+        if (!name.isNull()) {
+            Section section;
+            section.name = name;
+            section.header = text;
+            const QString key = name.toCaseFolded();
+            if (!doc.m_sectionIndex.contains(key))
+                doc.m_sectionIndex.insert(key, int(doc.m_sections.size()));
+            doc.m_sections.append(std::move(section));
+            continue;
+        }
+        Line line = parseLine(text);
+        if (doc.m_sections.isEmpty())
+            doc.m_preamble.append(std::move(line));
+        else
+            doc.m_sections.last().lines.append(std::move(line));
+    }
+    return doc;
+}
+
+QByteArray IniDocument::toBytes() const
+{
+    QStringList lines;
+    for (const Line &line : m_preamble)
+        lines.append(line.text);
+    for (const Section &section : m_sections) {
+        lines.append(section.header);
+        for (const Line &line : section.lines)
+            lines.append(line.text);
+    }
+    return joinLinesCrLf(lines);
+}
+
+int IniDocument::findSection(QStringView section) const
+{
+    return m_sectionIndex.value(fold(section), -1);
+}
+
+const IniDocument::Line *IniDocument::findKey(QStringView section, QStringView key) const
+{
+    const int s = findSection(section);
+    if (s < 0)
+        return nullptr;
+    const QStringView wanted = QStringView(key).trimmed();
+    for (const Line &line : m_sections[s].lines) {
+        if (line.isKey() && line.key().compare(wanted, Qt::CaseInsensitive) == 0)
+            return &line;
+    }
+    return nullptr;
+}
+
+QString IniDocument::value(QStringView section, QStringView key) const
+{
+    const Line *line = findKey(QStringView(section).trimmed(), key);
+    return line ? line->value().toString() : QString();
+}
+
+bool IniDocument::hasKey(QStringView section, QStringView key) const
+{
+    return findKey(QStringView(section).trimmed(), key) != nullptr;
+}
+
+void IniDocument::setValue(const QString &sectionName, const QString &key, const QString &value)
+{
+    const QString name = sectionName.trimmed();
+    const QString keyName = key.trimmed();
+    int s = findSection(name);
+    if (s < 0) {
+        Section section;
+        section.name = name;
+        section.header = QLatin1Char('[') + name + QLatin1Char(']');
+        s = int(m_sections.size());
+        m_sectionIndex.insert(name.toCaseFolded(), s);
+        m_sections.append(std::move(section));
+    }
+    QList<Line> &lines = m_sections[s].lines;
+    qsizetype lastKey = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        Line &line = lines[i];
+        if (!line.isKey())
+            continue;
+        if (line.key().compare(keyName, Qt::CaseInsensitive) == 0) {
+            // Keep the line's indentation, key spelling and blanks around "=".
+            const qsizetype eq = line.text.indexOf(QLatin1Char('='));
+            qsizetype vb = eq + 1;
+            while (vb < line.text.size() && isBlank(line.text[vb]))
+                ++vb;
+            line = parseLine(line.text.left(vb) + value);
+            return;
+        }
+        lastKey = i;
+    }
+    QString indent;
+    qsizetype insertAt = 0;
+    if (lastKey >= 0) {
+        const QString &model = lines[lastKey].text;
+        indent = model.left(lines[lastKey].keyBegin);
+        insertAt = lastKey + 1;
+    } else {
+        // No key yet: go after an opening brace that follows the header, as
+        // unit files have it, else right after the header.
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString t = lines[i].text.trimmed();
+            if (t == QLatin1String("{")) {
+                insertAt = i + 1;
+                break;
+            }
+            if (!t.isEmpty())
+                break;
+        }
+    }
+    lines.insert(insertAt, parseLine(indent + keyName + QLatin1Char('=') + value));
+}
+
+QStringList IniDocument::sectionNames() const
+{
+    QStringList names;
+    names.reserve(m_sections.size());
+    for (const Section &section : m_sections)
+        names.append(section.name);
+    return names;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct DiskStamp
+{
+    bool exists = false;
+    qint64 size = 0;
+    qint64 mtime = 0;
+    quint64 identity = 0;
+    bool operator==(const DiskStamp &o) const
+    {
+        return exists == o.exists && size == o.size && mtime == o.mtime && identity == o.identity;
+    }
+};
+
+DiskStamp stampOf(const QString &path)
+{
+    DiskStamp stamp;
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.size = st.st_size;
+    stamp.mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.identity = quint64(st.st_ino) ^ (quint64(st.st_dev) << 32);
+#else
+    const QFileInfo info(path);
+    if (!info.exists())
+        return stamp;
+    stamp.exists = true;
+    stamp.size = info.size();
+    stamp.mtime = info.lastModified().toMSecsSinceEpoch();
+#endif
+    return stamp;
+}
+
+struct CachedFile
+{
+    IniDocument doc;
+    DiskStamp stamp;
+    bool dirty = false;           // holds writes not yet on disk (batch)
+    quint64 checkedInBatch = 0;   // batch generation in which the disk was last checked
+    quint64 lastUse = 0;
+};
+
+class IniCache
+{
+public:
+    static IniCache &instance()
+    {
+        static IniCache cache;
+        return cache;
+    }
+
+    QString read(const QString &path, const QString &section, const QString &key, QString *error)
+    {
+        QMutexLocker lock(&m_mutex);
+        CachedFile *file = load(path, error);
+        return file ? file->doc.value(section, key) : QString();
+    }
+
+    bool write(const QString &path, const QString &section, const QString &key, const QString &value,
+               QString *error)
+    {
+        if (section.contains(QLatin1Char(']')) || section.contains(QLatin1Char('\n'))
+            || section.contains(QLatin1Char('\r'))) {
+            if (error)
+                *error = QStringLiteral("Cannot write \"%1\": the section name \"%2\" is not allowed.")
+                             .arg(QDir::toNativeSeparators(path), section);
+            return false;
+        }
+        if (key.trimmed().isEmpty() || key.contains(QLatin1Char('=')) || key.contains(QLatin1Char('\n'))
+            || key.contains(QLatin1Char('\r')) || key.trimmed().startsWith(QLatin1Char('['))) {
+            if (error)
+                *error = QStringLiteral("Cannot write \"%1\": the key name \"%2\" is not allowed.")
+                             .arg(QDir::toNativeSeparators(path), key);
+            return false;
+        }
+        QString oneLine = value;
+        oneLine.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        oneLine.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
+
+        QMutexLocker lock(&m_mutex);
+        QString readError;
+        CachedFile *file = load(path, &readError);
+        if (!file) {
+            // The file exists but cannot be read: writing would lose its text.
+            if (error)
+                *error = readError;
+            return false;
+        }
+        file->doc.setValue(section, key, oneLine);
+        if (m_depth > 0) {
+            file->dirty = true;
+            return true;
+        }
+        return flush(path, *file, error);
+    }
+
+    void begin()
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_depth++ == 0)
+            ++m_generation;
+    }
+
+    bool end(QString *error)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_depth == 0 || --m_depth > 0)
+            return true;
+        ++m_generation; // files are checked against the disk again after the batch
+        bool ok = true;
+        const QStringList paths = m_files.keys();
+        for (const QString &path : paths) {
+            auto it = m_files.find(path);
+            if (!it.value()->dirty)
+                continue;
+            QString err;
+            if (!flush(path, *it.value(), &err)) {
+                if (ok && error)
+                    *error = err;
+                ok = false;
+            }
+        }
+        trim();
+        return ok;
+    }
+
+    void clear()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_files.clear();
+    }
+
+private:
+    // Writes a file's text to disk. On failure the cached copy is dropped, so
+    // that the next read sees the file as it is on disk.
+    bool flush(const QString &path, CachedFile &file, QString *error)
+    {
+        file.dirty = false;
+        if (!saveFileAtomically(path, file.doc.toBytes(), error)) {
+            m_files.remove(path);
+            return false;
+        }
+        file.stamp = stampOf(path);
+        return true;
+    }
+
+    CachedFile *load(const QString &path, QString *error)
+    {
+        auto it = m_files.find(path);
+        CachedFile *file = it != m_files.end() ? it.value().get() : nullptr;
+        if (file) {
+            file->lastUse = ++m_clock;
+            if (file->dirty || (m_depth > 0 && file->checkedInBatch == m_generation))
+                return file;
+        }
+        const DiskStamp stamp = stampOf(path);
+        if (file && file->stamp == stamp) {
+            file->checkedInBatch = m_generation;
+            return file;
+        }
+        auto fresh = std::make_shared<CachedFile>();
+        if (stamp.exists) {
+            QByteArray bytes;
+            if (!readFileBytes(path, &bytes, error)) {
+                m_files.remove(path);
+                return nullptr;
+            }
+            fresh->doc = IniDocument::fromBytes(bytes);
+        }
+        fresh->stamp = stamp;
+        fresh->checkedInBatch = m_generation;
+        fresh->lastUse = ++m_clock;
+        file = fresh.get();
+        m_files.insert(path, std::move(fresh));
+        if (m_files.size() > 2 * kKeep)
+            trim();
+        return file;
+    }
+
+    // Keeps the most recently used files; pending writes are never dropped.
+    void trim()
+    {
+        if (m_files.size() <= kKeep)
+            return;
+        QList<quint64> uses;
+        for (const auto &f : std::as_const(m_files))
+            uses.append(f->lastUse);
+        std::sort(uses.begin(), uses.end(), std::greater<>());
+        const quint64 cutoff = uses.at(kKeep - 1);
+        for (auto it = m_files.begin(); it != m_files.end();) {
+            if (!it.value()->dirty && it.value()->lastUse < cutoff)
+                it = m_files.erase(it);
+            else
+                ++it;
+        }
+    }
+
+    static constexpr qsizetype kKeep = 64;
+    QMutex m_mutex;
+    QHash<QString, std::shared_ptr<CachedFile>> m_files;
+    int m_depth = 0;
+    quint64 m_generation = 1;
+    quint64 m_clock = 0;
+};
+
+} // namespace
+
+namespace Ini {
+
+QString read(const QString &filePath, const QString &section, const QString &key, QString *error)
+{
+    return IniCache::instance().read(filePath, section, key, error);
+}
+
+bool write(const QString &filePath, const QString &section, const QString &key, const QString &value,
+           QString *error)
+{
+    return IniCache::instance().write(filePath, section, key, value, error);
+}
+
+void clearCache()
+{
+    IniCache::instance().clear();
+}
+
+} // namespace Ini
+
+IniBatch::IniBatch()
+{
+    IniCache::instance().begin();
+}
+
+IniBatch::~IniBatch()
+{
+    if (m_open)
+        IniCache::instance().end(nullptr);
+}
+
+bool IniBatch::commit(QString *error)
+{
+    if (!m_open)
+        return true;
+    m_open = false;
+    return IniCache::instance().end(error);
+}
+
+} // namespace Tactiko

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <QHash>
+#include <QStringList>
+
+namespace Tactiko {
+
+/// One INI file held in memory as its lines, so that a write changes exactly
+/// one line and keeps every other line (comments, blank lines, indentation,
+/// letter case, braces of unit files) as it was.
+///
+/// Reading rules:
+///  - "[name]" starts a section; the name is the text up to the first "]",
+///    blanks around it ignored. Every key line up to the next header belongs
+///    to that section, whatever other lines stand between.
+///  - A key line holds "="; the key is the text before the first "=", the
+///    value the text after it, both without surrounding blanks or tabs. When
+///    the value holds ";", whatever follows the first ";" is dropped if it is
+///    only blanks or a comment ("//" or "/*" onwards): "Side=ARM; // x" reads
+///    "ARM;". Other lines are skipped.
+///  - Sections and keys match without regard to case; with duplicates the
+///    first one counts. Missing sections, keys and empty values read as "".
+class IniDocument
+{
+public:
+    static IniDocument fromBytes(const QByteArray &bytes);
+    /// The file's text, 8-bit, every line ending in CR LF.
+    QByteArray toBytes() const;
+
+    QString value(QStringView section, QStringView key) const;
+    bool hasKey(QStringView section, QStringView key) const;
+
+    /// Replaces the value of the first matching key of the first matching
+    /// section, or adds the key (after the section's last key line, indented
+    /// like it) and, when needed, the section (at the end of the file).
+    void setValue(const QString &section, const QString &key, const QString &value);
+
+    /// The names of all sections, in file order, as written in the file.
+    QStringList sectionNames() const;
+
+private:
+    struct Line
+    {
+        QString text;
+        // For key lines: the key's and the value's spans in `text`.
+        qsizetype keyBegin = -1, keyLength = 0, valueBegin = 0, valueLength = 0;
+        bool isKey() const { return keyBegin >= 0; }
+        QStringView key() const { return QStringView(text).mid(keyBegin, keyLength); }
+        QStringView value() const { return QStringView(text).mid(valueBegin, valueLength); }
+    };
+    struct Section
+    {
+        QString name;
+        QString header;
+        QList<Line> lines;
+    };
+
+    static Line parseLine(const QString &text);
+    const Line *findKey(QStringView section, QStringView key) const;
+    int findSection(QStringView section) const;
+
+    QList<Line> m_preamble; // lines before the first section header
+    QList<Section> m_sections;
+    QHash<QString, int> m_sectionIndex; // case-folded name -> first section
+};
+
+/// Process-wide access to INI files on disk, through a cache of parsed files.
+///
+/// Every read checks the file on disk (existence, size, modification time,
+/// identity) and parses it afresh when it changed, so a file replaced by
+/// another program or a copy is seen at once. Every write reaches the disk at
+/// once through an atomic replace, unless a batch is open (see IniBatch).
+namespace Ini {
+
+/// Reads a value; "" for a missing file, section or key. A file that exists
+/// but cannot be read also gives "" and sets `error` when given.
+QString read(const QString &filePath, const QString &section, const QString &key, QString *error = nullptr);
+
+/// Writes a value. Section names must not hold "]" or line breaks, keys not
+/// "=" or line breaks; line breaks inside a value become blanks, so a value
+/// can never add lines of its own. Returns false with a text naming the file
+/// and the reason when the file cannot be written (the file on disk is then
+/// unchanged), or when the section or key name is not allowed.
+bool write(const QString &filePath, const QString &section, const QString &key, const QString &value,
+           QString *error = nullptr);
+
+/// Forgets every cached file (tests, and after bulk file operations).
+void clearCache();
+
+} // namespace Ini
+
+/// A batch scope for bulk work: while one is open (on any thread of the
+/// process; scopes nest), writes change the cached files only and each touched
+/// file is written once, atomically, when the outermost scope commits or ends.
+/// Reads inside the batch see the pending writes. A file checked against the
+/// disk once in the batch is not checked again until the batch ends.
+class IniBatch
+{
+public:
+    IniBatch();
+    ~IniBatch();
+    IniBatch(const IniBatch &) = delete;
+    IniBatch &operator=(const IniBatch &) = delete;
+
+    /// Ends the scope now and writes the touched files (outermost scope only).
+    /// Returns false with the first error text when a file could not be
+    /// written; the other files are still written.
+    bool commit(QString *error = nullptr);
+
+private:
+    bool m_open = true;
+};
+
+/// The file/section/key/value accessor: set FilePath, Section and Key, then
+/// read or write Value. Each property keeps its value until set again.
+class IniAccessor
+{
+public:
+    QString FilePath;
+    QString Section;
+    QString Key;
+
+    QString value() const { return Ini::read(FilePath, Section, Key, nullptr); }
+    bool setValue(const QString &value, QString *error = nullptr) const
+    {
+        return Ini::write(FilePath, Section, Key, value, error);
+    }
+};
+
+} // namespace Tactiko

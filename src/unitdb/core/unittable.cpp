@@ -1,0 +1,142 @@
+#include "unittable.h"
+
+#include "inifile.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace Tactiko {
+
+namespace {
+
+const QString kUnitInfoSection = QStringLiteral("Unitinfo");
+
+QString chopLast(const QString &s)
+{
+    return s.isEmpty() ? s : s.chopped(1);
+}
+
+} // namespace
+
+QStringList unitsFolderListing(const QString &unitsDir)
+{
+    QStringList names = QDir(unitsDir).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [](const QString &n) { return n.startsWith(QLatin1Char('.')); }),
+                names.end());
+    QList<std::pair<QString, QString>> keyed;
+    keyed.reserve(names.size());
+    for (const QString &n : std::as_const(names))
+        keyed.append({n.toLower(), n});
+    std::sort(keyed.begin(), keyed.end());
+    QStringList sorted;
+    sorted.reserve(keyed.size());
+    for (const auto &k : std::as_const(keyed))
+        sorted.append(k.second);
+    return sorted;
+}
+
+bool isUnitFileName(const QString &fileName)
+{
+    return fileName.endsWith(QLatin1String(".fbi"), Qt::CaseInsensitive);
+}
+
+int readFlag(const QString &value)
+{
+    bool ok = false;
+    const double number = value.trimmed().toDouble(&ok);
+    return ok && number == 1.0 ? 1 : 0;
+}
+
+bool BuildUnitCollection(const DataFolder &data, UnitTable &table, const ProgressFn &progress, QString *error)
+{
+    const QString unitsDir = data.unitsDir();
+    const QStringList files = unitsFolderListing(unitsDir);
+    table.clear();
+    if (files.isEmpty())
+        return true;
+
+    const QString unitInfo = data.unitInfoPath();
+    const QString picturesDir = data.convertedPicsDir() + QLatin1Char('/');
+    QString firstError;
+    auto check = [&](bool ok, const QString &err) {
+        if (!ok && firstError.isEmpty())
+            firstError = err;
+    };
+
+    IniBatch batch;
+    table.resize(files.size());
+    for (int i = 0; i < files.size(); ++i) {
+        const QString &name = files.at(i);
+        if (!isUnitFileName(name))
+            continue;
+        if (i % 5 == 0 && progress)
+            progress(i, int(files.size()));
+        UnitRecord &r = table[i];
+        r.PicturePath = picturesDir + name.left(name.size() - 3) + QLatin1String("bmp");
+        r.FbiPath = unitsDir + QLatin1Char('/') + name;
+        r.Index = i;
+
+        QString err;
+        r.TedClass = Ini::read(r.FbiPath, kUnitInfoSection, QStringLiteral("Tedclass"), &err);
+        check(err.isEmpty(), err);
+        r.Name = chopLast(Ini::read(r.FbiPath, kUnitInfoSection, QStringLiteral("Name")));
+        r.Side = Ini::read(r.FbiPath, kUnitInfoSection, QStringLiteral("Side"));
+        QString description = Ini::read(r.FbiPath, kUnitInfoSection, QStringLiteral("description"));
+        if (description.isEmpty()) {
+            description = QStringLiteral("No Description Found;");
+            check(Ini::write(r.FbiPath, kUnitInfoSection, QStringLiteral("description"), description, &err), err);
+        }
+        r.Description = chopLast(description);
+        r.UnitName = Ini::read(r.FbiPath, kUnitInfoSection, QStringLiteral("UnitName"));
+
+        auto readOrDefault = [&](const QString &key, const QString &fallback) {
+            QString v = Ini::read(unitInfo, r.UnitName, key);
+            if (v.isEmpty()) {
+                check(Ini::write(unitInfo, r.UnitName, key, fallback, &err), err);
+                v = fallback;
+            }
+            return v;
+        };
+        r.Weight = readOrDefault(QStringLiteral("Weight"), QStringLiteral("0"));
+        r.Limit = readOrDefault(QStringLiteral("Limit"), QStringLiteral("0"));
+        r.BuildMe = readFlag(readOrDefault(QStringLiteral("BuildMe"), QStringLiteral("1")));
+        r.IncludeMe = readFlag(readOrDefault(QStringLiteral("IncludeMe"), QStringLiteral("1")));
+    }
+    QString err;
+    check(batch.commit(&err), err);
+    if (!firstError.isEmpty() && error)
+        *error = firstError;
+    return firstError.isEmpty();
+}
+
+bool GenerateUnitData(const DataFolder &data, QString *error)
+{
+    const QString unitsDir = data.unitsDir();
+    const QString unitInfo = data.unitInfoPath();
+    QString firstError, err;
+    auto check = [&](bool ok) {
+        if (!ok && firstError.isEmpty())
+            firstError = err;
+    };
+
+    IniBatch batch;
+    check(Ini::write(unitInfo, QStringLiteral("Info"), QStringLiteral("Version"), QStringLiteral("2.0"), &err));
+    const QStringList files = unitsFolderListing(unitsDir);
+    for (const QString &name : files) {
+        if (!isUnitFileName(name))
+            continue;
+        const QString section = Ini::read(unitsDir + QLatin1Char('/') + name, kUnitInfoSection, QStringLiteral("UnitName"));
+        check(Ini::write(unitInfo, section, QStringLiteral("Weight"), QStringLiteral("0"), &err));
+        check(Ini::write(unitInfo, section, QStringLiteral("Limit"), QStringLiteral("0"), &err));
+        check(Ini::write(unitInfo, section, QStringLiteral("BuildMe"), QStringLiteral("1"), &err));
+        check(Ini::write(unitInfo, section, QStringLiteral("IncludeMe"), QStringLiteral("1"), &err));
+    }
+    check(batch.commit(&err));
+    if (!firstError.isEmpty() && error)
+        *error = firstError;
+    return firstError.isEmpty();
+}
+
+} // namespace Tactiko

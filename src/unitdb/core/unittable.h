@@ -1,0 +1,43 @@
+#pragma once
+
+#include "common/datafolder.h"
+#include "common/progress.h"
+#include "unitrecord.h"
+
+#include <QStringList>
+
+namespace Tactiko {
+
+/// The units folder listing that every walk over the units folder uses, so
+/// that positions agree: the folder's normal files (not hidden, names not
+/// starting with "."), sorted by name folded to lower case, ties by exact name.
+/// Returns file names only; an empty list when the folder is missing.
+QStringList unitsFolderListing(const QString &unitsDir);
+
+/// True for names ending in ".fbi" in any letter case.
+bool isUnitFileName(const QString &fileName);
+
+/// Reads a "BuildMe"/"IncludeMe" value: 1 only when it reads as the number 1
+/// (blanks around it allowed), else 0.
+int readFlag(const QString &value);
+
+/// Fills `table` from the units folder and the unit database file: one record
+/// per listed file, unit files filled, other files empty. Writes what is
+/// missing: "No Description Found;" into unit files without a description,
+/// and the defaults (Weight "0", Limit "0", BuildMe "1", IncludeMe "1") into
+/// the unit database file. A units folder without files gives an empty table.
+///
+/// `progress` is called with (i, number of files) for every unit file whose
+/// position i is a multiple of 5. Every touched file is written once at the
+/// end. Returns false with the first error text when a write failed; the table
+/// is complete all the same.
+bool BuildUnitCollection(const DataFolder &data, UnitTable &table, const ProgressFn &progress = {},
+                         QString *error = nullptr);
+
+/// Resets the unit database file for every unit file of the units folder:
+/// "Info" "Version" = "2.0", and each unit's section back to the defaults.
+/// Other sections ("AIProperties", "AdvancedWeights") are kept. Returns false
+/// with an error text when the file could not be written.
+bool GenerateUnitData(const DataFolder &data, QString *error = nullptr);
+
+} // namespace Tactiko

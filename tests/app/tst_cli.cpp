@@ -1,0 +1,152 @@
+#include "app/cli/cli.h"
+#include "app/core/settings.h"
+#include "support/testsupport.h"
+
+#include <QDirIterator>
+#include <QJsonDocument>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Tactiko;
+
+namespace {
+
+struct Result
+{
+    int code;
+    QString out;
+    QString err;
+};
+
+Result runCli(const QStringList &args)
+{
+    Result r;
+    QTextStream out(&r.out);
+    QTextStream err(&r.err);
+    r.code = Cli::run(QStringList{QStringLiteral("tactiko")} + args, out, err);
+    return r;
+}
+
+void copyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        TestSupport::writeFile(to + file.mid(from.size()), TestSupport::readFile(file));
+    }
+}
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QFile::remove(Settings::storeFile(Settings::executableApplication()));
+    }
+
+    void unitsJson()
+    {
+        QTemporaryDir dir;
+        copyTree(QStringLiteral(TACTIKO_TEST_DATA_DIR "/cli"), dir.path());
+        // --data-dir after the command works as well as before it.
+        const Result r = runCli({QStringLiteral("units"), QStringLiteral("--json"), QStringLiteral("--data-dir"), dir.path()});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.err, QString());
+
+        QString expectedText = QString::fromUtf8(TestSupport::readFile(QStringLiteral(TACTIKO_TEST_DATA_DIR "/cli/units-expected.json")));
+        expectedText.replace(QStringLiteral("@DATA@"), dir.path());
+        const QJsonDocument expected = QJsonDocument::fromJson(expectedText.toUtf8());
+        QVERIFY(!expected.isNull());
+        QCOMPARE(QJsonDocument::fromJson(r.out.toUtf8()), expected);
+    }
+
+    void unitsInEmptyDataFolderCreatesUnitsFolder()
+    {
+        QTemporaryDir dir;
+        const QString data = dir.path() + QStringLiteral("/new");
+        const Result r = runCli({QStringLiteral("--data-dir"), data, QStringLiteral("units")});
+        QCOMPARE(r.code, 0);
+        QVERIFY(QFileInfo(data + QStringLiteral("/units")).isDir());
+        QVERIFY(r.out.startsWith(QStringLiteral("Races: \n")));
+    }
+
+    void settingsGetSet()
+    {
+        QCOMPARE(runCli({QStringLiteral("settings"), QStringLiteral("get"), QStringLiteral("tactiko"),
+                         QStringLiteral("settings"), QStringLiteral("lastprofile")}).out,
+                 QString());
+        QCOMPARE(runCli({QStringLiteral("settings"), QStringLiteral("set"), QStringLiteral("Tactiko"),
+                         QStringLiteral("SETTINGS"), QStringLiteral("LastProfile"), QStringLiteral("My AI")}).code,
+                 0);
+        const Result r = runCli({QStringLiteral("settings"), QStringLiteral("get"), QStringLiteral("tactiko"),
+                                 QStringLiteral("settings"), QStringLiteral("lastprofile")});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QStringLiteral("My AI\n"));
+        QCOMPARE(Settings::get(Settings::Key::LastProfile), QStringLiteral("My AI"));
+    }
+
+    void usageErrors_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("no command") << QStringList{QStringLiteral("--json")};
+        QTest::newRow("unknown command") << QStringList{QStringLiteral("frobnicate")};
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("units"), QStringLiteral("--frob")};
+        QTest::newRow("settings without verb") << QStringList{QStringLiteral("settings")};
+        QTest::newRow("settings get short") << QStringList{QStringLiteral("settings"), QStringLiteral("get"), QStringLiteral("a")};
+        QTest::newRow("units with argument") << QStringList{QStringLiteral("units"), QStringLiteral("extra")};
+    }
+
+    void usageErrors()
+    {
+        QFETCH(QStringList, args);
+        const Result r = runCli(args);
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.err.startsWith(QStringLiteral("tactiko: ")));
+        QCOMPARE(r.out, QString());
+    }
+
+    void helpAndVersion()
+    {
+        const Result help = runCli({QStringLiteral("--help")});
+        QCOMPARE(help.code, 0);
+        QVERIFY(help.out.contains(QStringLiteral("units [--json]")));
+        QCOMPARE(runCli({QStringLiteral("--version")}).out, QStringLiteral("tactiko 2.5a\n"));
+    }
+
+    void unreadableDataFolderFails()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.path() + QStringLiteral("/plainfile");
+        TestSupport::writeFile(file, "x");
+        const Result r = runCli({QStringLiteral("units"), QStringLiteral("--data-dir"), file});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("plainfile")), qPrintable(r.err));
+        QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+    }
+
+    void commandLineIsChosenByArguments_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("cli");
+        QTest::newRow("none") << QStringList{} << false;
+        QTest::newRow("data dir only") << QStringList{QStringLiteral("--data-dir"), QStringLiteral("x")} << false;
+        QTest::newRow("command") << QStringList{QStringLiteral("--data-dir"), QStringLiteral("x"), QStringLiteral("units")} << true;
+        QTest::newRow("help") << QStringList{QStringLiteral("--help")} << true;
+    }
+
+    void commandLineIsChosenByArguments()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, cli);
+        QCOMPARE(Cli::wantsCommandLine(args), cli);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"

@@ -1,0 +1,63 @@
+#include "app/core/settings.h"
+
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace Tactiko;
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QFile::remove(Settings::storeFile(Settings::executableApplication()));
+        QFile::remove(Settings::storeFile(Settings::sharedApplication()));
+    }
+
+    void defaultsWhenUnset()
+    {
+        QCOMPARE(Settings::get(Settings::Key::ShowLoad), QStringLiteral("1"));
+        QCOMPARE(Settings::get(Settings::Key::LastProfile), QString());
+        QCOMPARE(Settings::get(Settings::Key::DifficultyMedium), QStringLiteral("75"));
+        QCOMPARE(Settings::get(Settings::Key::PreferencesTADir), QStringLiteral("C:\\"));
+        QCOMPARE(Settings::get(QStringLiteral("tactiko"), QStringLiteral("settings"), QStringLiteral("ShowLoad")),
+                 QString());
+    }
+
+    void namesMatchWithoutCase()
+    {
+        Settings::set(QStringLiteral("tactiko"), QStringLiteral("settings"), QStringLiteral("showload"), QStringLiteral("0"));
+        QCOMPARE(Settings::get(Settings::Key::ShowLoad), QStringLiteral("0"));
+        Settings::set(Settings::Key::ShowOnStart, QStringLiteral("0"));
+        QCOMPARE(Settings::get(QStringLiteral("TACTIKO"), QStringLiteral("Settings"), QStringLiteral("ShowOnStart")),
+                 QStringLiteral("0"));
+        Settings::set(QStringLiteral("ta tactiko 2.0"), QStringLiteral("unitmax"), QStringLiteral("LIMIT"), QStringLiteral("80"));
+        QCOMPARE(Settings::get(Settings::Key::UnitMaxLimit), QStringLiteral("80"));
+    }
+
+    void valuesKeptAsTyped()
+    {
+        const QString path = QStringLiteral("C:\\Games\\Total Annihilation/x;y=z");
+        Settings::set(Settings::Key::PreferencesTADir, path);
+        QCOMPARE(Settings::get(Settings::Key::PreferencesTADir), path);
+        Settings::set(Settings::Key::LastProfile, QString());
+        QCOMPARE(Settings::get(Settings::Key::LastProfile), QString());
+        // A name with separators stays one key.
+        Settings::set(QStringLiteral("tactiko"), QStringLiteral("a/b"), QStringLiteral("c\\d"), QStringLiteral("v"));
+        QCOMPARE(Settings::get(QStringLiteral("tactiko"), QStringLiteral("A/B"), QStringLiteral("C\\D")), QStringLiteral("v"));
+        QCOMPARE(Settings::get(QStringLiteral("tactiko"), QStringLiteral("a"), QStringLiteral("b/c")), QString());
+    }
+
+    void storesLiveInTheUserConfigFolder()
+    {
+        const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        QVERIFY(Settings::storeFile(Settings::sharedApplication()).startsWith(config));
+        QVERIFY(QFile::exists(Settings::storeFile(Settings::sharedApplication())));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"

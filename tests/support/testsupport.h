@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace TestSupport {
+
+/// Writes bytes to a file, creating folders; fails the test on error.
+void writeFile(const QString &path, const QByteArray &bytes);
+/// Reads a whole file; an empty array when it cannot be read.
+QByteArray readFile(const QString &path);
+
+/// The text of a unit file in the game's syntax, CR LF line ends. Empty
+/// arguments leave their line out.
+QByteArray unitFileText(const QString &unitName, const QString &name, const QString &side,
+                        const QString &tedClass, const QString &description = QString());
+
+/// The folder of the shared fixtures beside the project, or "" when absent.
+QString sharedDir();
+
+} // namespace TestSupport

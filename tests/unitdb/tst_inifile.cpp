@@ -1,0 +1,226 @@
+#include "support/testsupport.h"
+#include "unitdb/core/inifile.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace Tactiko;
+using TestSupport::readFile;
+using TestSupport::writeFile;
+
+class TestIniFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        Ini::clearCache();
+    }
+
+    void read_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+
+        const QByteArray unit = "[UNITINFO]\r\n{\r\n\tUnitName=ARMUNIT4;\r\n\tSide=ARM; // the race\r\n"
+                                "\tTEDClass = KBOT;\r\n\tName=Peewee;  \r\n// Name=commented;\r\n\r\n"
+                                "\tDescription=Fast; light\r\n\tweird=a=b=c\r\n\tnote=x;/* old */\r\n}\r\n";
+        QTest::newRow("section and key ignore case") << unit << "Unitinfo" << "unitname" << "ARMUNIT4;";
+        QTest::newRow("trailing comment dropped") << unit << "UnitInfo" << "Side" << "ARM;";
+        QTest::newRow("blanks around = dropped") << unit << "UNITINFO" << "tedclass" << "KBOT;";
+        QTest::newRow("trailing blanks after ;") << unit << "UNITINFO" << "Name" << "Peewee;";
+        QTest::newRow("text after ; kept") << unit << "UNITINFO" << "description" << "Fast; light";
+        QTest::newRow("value after first =") << unit << "UNITINFO" << "weird" << "a=b=c";
+        QTest::newRow("block comment dropped") << unit << "UNITINFO" << "note" << "x;";
+        QTest::newRow("missing key") << unit << "UNITINFO" << "Weight" << "";
+        QTest::newRow("missing section") << unit << "Other" << "Side" << "";
+
+        const QByteArray db = "[ARMUNIT4;]\nWeight=55\nLimit=\n\n[armunit4;]\nWeight=99\n[Core;]\rLimit=7\rBuildMe=0";
+        QTest::newRow("LF file, section with ;") << db << "armunit4;" << "WEIGHT" << "55";
+        QTest::newRow("empty value") << db << "ARMUNIT4;" << "Limit" << "";
+        QTest::newRow("CR-only file") << db << "CORE;" << "limit" << "7";
+        QTest::newRow("last line without line end") << db << "Core;" << "BuildMe" << "0";
+        QTest::newRow("key of another section") << db << "Core;" << "Weight" << "";
+    }
+
+    void read()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        const QString path = m_dir.filePath(QStringLiteral("read.ini"));
+        writeFile(path, text);
+        IniAccessor ini;
+        ini.FilePath = path;
+        ini.Section = section;
+        ini.Key = key;
+        QCOMPARE(ini.value(), expected);
+    }
+
+    void missingFileReadsEmpty()
+    {
+        QCOMPARE(Ini::read(m_dir.filePath(QStringLiteral("nope.ini")), QStringLiteral("a"), QStringLiteral("b")),
+                 QString());
+    }
+
+    void write_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("after");
+
+        const QByteArray unit = "; header comment\n[UNITINFO]\n{\n\tUnitName=ARMUNIT4;\n\tsIDe = ARM; // x\n"
+                                "\n}\n";
+        QTest::newRow("replace keeps key case, blanks, other lines")
+            << unit << "unitinfo" << "Side" << "CORE;"
+            << QByteArray("; header comment\r\n[UNITINFO]\r\n{\r\n\tUnitName=ARMUNIT4;\r\n\tsIDe = CORE;\r\n"
+                          "\r\n}\r\n");
+        QTest::newRow("new key after the last key line, same indent")
+            << unit << "UNITINFO" << "description" << "No Description Found;"
+            << QByteArray("; header comment\r\n[UNITINFO]\r\n{\r\n\tUnitName=ARMUNIT4;\r\n\tsIDe = ARM; // x\r\n"
+                          "\tdescription=No Description Found;\r\n\r\n}\r\n");
+        QTest::newRow("new key in a section without keys goes inside the braces")
+            << QByteArray("[UNITINFO]\r\n{\r\n}\r\n") << "UNITINFO" << "Name" << "X;"
+            << QByteArray("[UNITINFO]\r\n{\r\nName=X;\r\n}\r\n");
+        QTest::newRow("new section at the end")
+            << QByteArray("[Info]\r\nVersion=2.0\r\n") << "ARMUNIT4;" << "Weight" << "0"
+            << QByteArray("[Info]\r\nVersion=2.0\r\n[ARMUNIT4;]\r\nWeight=0\r\n");
+        QTest::newRow("missing file is created") << QByteArray() << "Info" << "Version" << "2.0"
+                                                 << QByteArray("[Info]\r\nVersion=2.0\r\n");
+        QTest::newRow("line breaks in a value become blanks")
+            << QByteArray("[A]\r\n") << "A" << "Desc" << "two\r\nlines\n[B]"
+            << QByteArray("[A]\r\nDesc=two lines [B]\r\n");
+    }
+
+    void write()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QByteArray, after);
+        const QString path = m_dir.filePath(QStringLiteral("write-%1.ini").arg(QTest::currentDataTag()));
+        if (!before.isEmpty())
+            writeFile(path, before);
+        QString error;
+        QVERIFY2(Ini::write(path, section, key, value, &error), qPrintable(error));
+        QCOMPARE(readFile(path), after);
+    }
+
+    void valuesReadBackExactly_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("number") << "55";
+        QTest::newRow("decimal") << "0.45";
+        QTest::newRow("with semicolon") << "No Description Found;";
+        QTest::newRow("inner semicolon") << "a; b";
+        QTest::newRow("equals sign") << "x=y";
+        QTest::newRow("empty") << "";
+        QTest::newRow("latin-1") << QStringLiteral("Caf\u00e9 \u00fcber");
+    }
+
+    void valuesReadBackExactly()
+    {
+        QFETCH(QString, value);
+        const QString path = m_dir.filePath(QStringLiteral("roundtrip.ini"));
+        QVERIFY(Ini::write(path, QStringLiteral("S;"), QStringLiteral("K"), value));
+        QCOMPARE(Ini::read(path, QStringLiteral("s;"), QStringLiteral("k")), value);
+        Ini::clearCache();
+        QCOMPARE(Ini::read(path, QStringLiteral("S;"), QStringLiteral("K")), value);
+    }
+
+    void badNamesAreRefused()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("names.ini"));
+        QString error;
+        QVERIFY(!Ini::write(path, QStringLiteral("a]b"), QStringLiteral("k"), QStringLiteral("v"), &error));
+        QVERIFY(error.contains(QStringLiteral("a]b")));
+        QVERIFY(!Ini::write(path, QStringLiteral("s"), QStringLiteral("k=1"), QStringLiteral("v"), &error));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void fileReplacedOnDiskIsReadAfresh()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("fresh.ini"));
+        writeFile(path, "[A]\r\nK=1\r\n");
+        QCOMPARE(Ini::read(path, QStringLiteral("A"), QStringLiteral("K")), QStringLiteral("1"));
+        // Same size, new contents: another program or a profile copy.
+        writeFile(path, "[A]\r\nK=2\r\n");
+        QCOMPARE(Ini::read(path, QStringLiteral("A"), QStringLiteral("K")), QStringLiteral("2"));
+        QFile::remove(path);
+        QCOMPARE(Ini::read(path, QStringLiteral("A"), QStringLiteral("K")), QString());
+    }
+
+    void writeReachesDiskAtOnce()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("atonce.ini"));
+        QVERIFY(Ini::write(path, QStringLiteral("U;"), QStringLiteral("Weight"), QStringLiteral("55")));
+        QCOMPARE(readFile(path), QByteArray("[U;]\r\nWeight=55\r\n"));
+    }
+
+    void batchDefersWritesAndSeesThem()
+    {
+        const QString a = m_dir.filePath(QStringLiteral("batch-a.ini"));
+        const QString b = m_dir.filePath(QStringLiteral("batch-b.ini"));
+        writeFile(a, "[S]\r\nK=old\r\n");
+        {
+            IniBatch batch;
+            QVERIFY(Ini::write(a, QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("new")));
+            QVERIFY(Ini::write(b, QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("1")));
+            {
+                IniBatch inner;
+                QVERIFY(Ini::write(b, QStringLiteral("S"), QStringLiteral("L"), QStringLiteral("2")));
+            }
+            QCOMPARE(Ini::read(a, QStringLiteral("s"), QStringLiteral("k")), QStringLiteral("new"));
+            QCOMPARE(readFile(a), QByteArray("[S]\r\nK=old\r\n"));
+            QVERIFY(!QFile::exists(b));
+            QString error;
+            QVERIFY2(batch.commit(&error), qPrintable(error));
+        }
+        QCOMPARE(readFile(a), QByteArray("[S]\r\nK=new\r\n"));
+        QCOMPARE(readFile(b), QByteArray("[S]\r\nK=1\r\nL=2\r\n"));
+    }
+
+    void failedWriteKeepsOldFile()
+    {
+        // A file size limit makes the write fail part-way, as a full disk would.
+        const QString path = m_dir.filePath(QStringLiteral("full.ini"));
+        const QByteArray before = "[S]\r\nK=old\r\n";
+        writeFile(path, before);
+        QCOMPARE(Ini::read(path, QStringLiteral("S"), QStringLiteral("K")), QStringLiteral("old"));
+
+        struct rlimit saved;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        QString error;
+        const bool ok = Ini::write(path, QStringLiteral("S"), QStringLiteral("K"), QString(4096, QLatin1Char('x')), &error);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QVERIFY(!ok);
+        QVERIFY2(error.contains(QStringLiteral("full.ini")), qPrintable(error));
+        QCOMPARE(readFile(path), before);
+        QCOMPARE(Ini::read(path, QStringLiteral("S"), QStringLiteral("K")), QStringLiteral("old"));
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("full")),
+                 QStringList{QStringLiteral("full.ini")});
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QTEST_GUILESS_MAIN(TestIniFile)
+#include "tst_inifile.moc"
