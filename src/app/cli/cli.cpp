@@ -1,4 +1,5 @@
 #include "cli.h"
+#include "command.h"
 
 #include "app/core/settings.h"
 #include "common/datafolder.h"
@@ -17,36 +18,6 @@
 namespace Tactiko::Cli {
 
 namespace {
-
-/// What every command gets: its own arguments (after the command word), the
-/// parsed global options, the data folder and the two output streams.
-struct Context
-{
-    QStringList args;
-    const QCommandLineParser &parser;
-    DataFolder data;
-    QTextStream &out;
-    QTextStream &err;
-
-    int fail(const QString &message) const
-    {
-        err << "tactiko: " << message << Qt::endl;
-        return Failure;
-    }
-    int usage(const QString &message) const
-    {
-        err << "tactiko: " << message << Qt::endl << "Try 'tactiko --help' for more information." << Qt::endl;
-        return UsageError;
-    }
-    bool json() const { return parser.isSet(QStringLiteral("json")); }
-};
-
-struct Command
-{
-    const char *name;
-    const char *synopsis;
-    std::function<int(Context &)> run;
-};
 
 QJsonObject recordToJson(const UnitRecord &r)
 {
@@ -116,6 +87,7 @@ int settingsCommand(Context &c)
 
 const QList<Command> &commands()
 {
+    // Every command word, in the order --help lists them.
     static const QList<Command> list = {
         {"units", "units [--json]                      Build the unit table and print the races and units.",
          unitsCommand},

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "cli.h"
+#include "common/datafolder.h"
+
+#include <QCommandLineParser>
+#include <QStringList>
+#include <QTextStream>
+
+#include <functional>
+
+namespace Tactiko::Cli {
+
+/// What every command gets: its own arguments (after the command word), the
+/// parsed global options, the data folder and the two output streams.
+struct Context
+{
+    QStringList args;
+    const QCommandLineParser &parser;
+    DataFolder data;
+    QTextStream &out;
+    QTextStream &err;
+
+    int fail(const QString &message) const
+    {
+        err << "tactiko: " << message << Qt::endl;
+        return Failure;
+    }
+    int usage(const QString &message) const
+    {
+        err << "tactiko: " << message << Qt::endl << "Try 'tactiko --help' for more information." << Qt::endl;
+        return UsageError;
+    }
+    bool json() const { return parser.isSet(QStringLiteral("json")); }
+};
+
+/// One command word of the command line. Commands print their results to
+/// `out` and return an exit code; failures go through Context::fail.
+struct Command
+{
+    const char *name;
+    const char *synopsis;
+    std::function<int(Context &)> run;
+};
+
+// The commands of each subsystem, defined beside it under src/app/cli/ and
+// listed in cli.cpp. Add one declaration per command here.
+
+} // namespace Tactiko::Cli
