@@ -191,6 +191,18 @@ private slots:
         QCOMPARE(readFile(b), QByteArray("[S]\r\nK=1\r\nL=2\r\n"));
     }
 
+    void batchKeepsEveryPendingFile()
+    {
+        // More pending files than the cache keeps: none may be dropped.
+        {
+            IniBatch batch;
+            for (int i = 0; i < 300; ++i)
+                QVERIFY(Ini::write(m_dir.filePath(QStringLiteral("many/%1.ini").arg(i)), "S", "K", QString::number(i)));
+        }
+        for (int i = 0; i < 300; i += 37)
+            QCOMPARE(readFile(m_dir.filePath(QStringLiteral("many/%1.ini").arg(i))), "[S]\r\nK=" + QByteArray::number(i) + "\r\n");
+    }
+
     void failedWriteKeepsOldFile()
     {
         // A file size limit makes the write fail part-way, as a full disk would.

@@ -388,16 +388,20 @@ private:
         fresh->lastUse = ++m_clock;
         file = fresh.get();
         m_files.insert(path, std::move(fresh));
-        if (m_files.size() > 2 * kKeep)
+        if (m_files.size() > m_trimAt)
             trim();
         return file;
     }
 
     // Keeps the most recently used files; pending writes are never dropped.
+    // The next trim waits until kKeep more files were loaded, so that a batch
+    // holding many pending files does not trim at every load.
     void trim()
     {
-        if (m_files.size() <= kKeep)
+        if (m_files.size() <= kKeep) {
+            m_trimAt = 2 * kKeep;
             return;
+        }
         QList<quint64> uses;
         for (const auto &f : std::as_const(m_files))
             uses.append(f->lastUse);
@@ -409,9 +413,11 @@ private:
             else
                 ++it;
         }
+        m_trimAt = std::max(m_files.size(), kKeep) + kKeep;
     }
 
     static constexpr qsizetype kKeep = 64;
+    qsizetype m_trimAt = 2 * kKeep;
     QMutex m_mutex;
     QHash<QString, std::shared_ptr<CachedFile>> m_files;
     int m_depth = 0;
