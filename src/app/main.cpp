@@ -1,5 +1,6 @@
 #include "app/cli/cli.h"
 #include "app/widgets/mainwindow.h"
+#include "app/widgets/shell.h"
 #include "common/datafolder.h"
 
 #include <QApplication>
@@ -8,7 +9,6 @@
 #include <QTextStream>
 
 #include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -47,7 +47,11 @@ int main(int argc, char **argv)
         QTextStream(stderr) << "tactiko: " << error << Qt::endl;
         return 1;
     }
-    auto window = std::make_unique<Tactiko::MainWindow>(data);
-    window->show();
+    // The main window closes and comes back on a restart: the program ends
+    // only when the shell says so.
+    QApplication::setQuitOnLastWindowClosed(false);
+    Tactiko::Shell shell(data);
+    QObject::connect(&shell, &Tactiko::Shell::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    shell.start();
     return app.exec();
 }

@@ -1,20 +1,109 @@
 #pragma once
 
 #include "common/datafolder.h"
+#include "unitdb/core/unitrecord.h"
 
 #include <QMainWindow>
+#include <QPointer>
+
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QTextEdit;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QAction;
 
 namespace Tactiko {
 
-/// The editor's main window.
+class CategoryView;
+class HeaderStrip;
+class Shell;
+class SplashWindow;
+class SplitterBar;
+
+/// The main window: race list, category list, header strip, status bar and
+/// the tile view. Created by the Shell, which also restarts it.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit MainWindow(const DataFolder &data, QWidget *parent = nullptr);
+    explicit MainWindow(Shell &shell);
+    ~MainWindow() override;
+
+    /// True while the window is in normal use: closing it then ends the
+    /// program. A restart sets it to false first.
+    bool UnloadMe = false;
+
+    /// The start-up sequence: chooser, splash, unit table, race list, prompts
+    /// and caption. The window is shown at its end.
+    void startUp();
+    /// Prepares the units folder, builds the unit table and fills the race list.
+    void LoadForm();
+    /// The race choice: lists the chosen race's categories and opens the first.
+    void raceChosen();
+    /// Opens the category at `row` of the category list, as a click does.
+    void categoryClicked(int row);
+    /// Moves the unit at table position `unitIndex` to a category the user
+    /// picks or types.
+    void moveUnit(int unitIndex);
+    /// Lays the window out (the resize rules).
+    void doLayout();
+    /// The part of the exit paths that runs before the program ends.
+    void releaseForExit();
+
+    Shell &shell() { return m_shell; }
+    CategoryView *categoryView() const { return m_view; }
+    QComboBox *raceList() const { return m_list1; }
+    QTreeWidget *categoryList() const { return m_listView1; }
+    QStringList categoryNames() const;
+    QString currentRace() const;
+    QAction *saveAiAction() const { return m_saveAi; }
+    QLabel *statusPanel(int panel) const { return panel == 1 ? m_panel1 : m_panel2; }
+    HeaderStrip *headerStrip() const { return m_picture1; }
+    SplitterBar *splitter() const { return m_splitter; }
+    int splitterLeftTwips() const { return m_splitterLeft; }
+    /// The window's outer size, in twips.
+    QSize outerSizeTwips() const;
+    /// The last splash window's progress calls, as (value, maximum).
+    const QList<QPair<int, int>> &splashProgress() const { return m_splashProgress; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    DataFolder m_data;
+    void buildWidgets();
+    void splitterDragged(int x);
+
+    Shell &m_shell;
+    QWidget *m_central = nullptr;
+    QWidget *m_pictools = nullptr;
+    QWidget *m_frame2 = nullptr;
+    QWidget *m_frame1 = nullptr;
+    QToolBar *m_toolbar1 = nullptr;
+    QToolBar *m_toolbar2 = nullptr;
+    QToolBar *m_toolbar3 = nullptr;
+    QAction *m_saveAi = nullptr;
+    QAction *m_buildAll = nullptr;
+    QAction *m_buildNone = nullptr;
+    QComboBox *m_list1 = nullptr;
+    HeaderStrip *m_picture1 = nullptr;
+    QWidget *m_picUnitCat = nullptr;
+    QLabel *m_label1 = nullptr;
+    QTreeWidget *m_listView1 = nullptr;
+    QProgressBar *m_progressBar1 = nullptr;
+    QTextEdit *m_text1 = nullptr;
+    SplitterBar *m_splitter = nullptr;
+    QWidget *m_client = nullptr;
+    CategoryView *m_view = nullptr;
+    QLabel *m_panel1 = nullptr;
+    QLabel *m_panel2 = nullptr;
+    QPointer<SplashWindow> m_splash;
+    QList<QPair<int, int>> m_splashProgress;
+    int m_splitterLeft = 0;
+    bool m_closed = false;
 };
 
 } // namespace Tactiko

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QPixmap>
+
+namespace Tactiko::Artwork {
+
+/// The program's picture (an emblem drawn in code), at the given size in
+/// logical pixels.
+QPixmap programPicture(int size);
+
+} // namespace Tactiko::Artwork

@@ -1,0 +1,81 @@
+#include "messagebox.h"
+
+#include <QList>
+
+namespace Tactiko::MessageBox {
+
+namespace {
+
+struct TestState
+{
+    bool on = false;
+    QList<QMessageBox::StandardButton> answers;
+    QStringList log;
+};
+
+TestState &testState()
+{
+    static TestState state;
+    return state;
+}
+
+QMessageBox::StandardButton show(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    TestState &t = testState();
+    if (t.on) {
+        t.log.append(title + QLatin1Char('|') + text);
+        return t.answers.isEmpty() ? defaultButton : t.answers.takeFirst();
+    }
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setDefaultButton(defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+} // namespace
+
+QString programTitle()
+{
+    return QStringLiteral("Total Annihilation Tactiko");
+}
+
+QMessageBox::StandardButton question(QWidget *parent, const QString &text, const QString &title,
+                                     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    return show(parent, QMessageBox::Question, title, text, buttons, defaultButton);
+}
+
+void information(QWidget *parent, const QString &text, const QString &title)
+{
+    show(parent, QMessageBox::Information, title, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void warning(QWidget *parent, const QString &text, const QString &title)
+{
+    show(parent, QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void critical(QWidget *parent, const QString &text, const QString &title)
+{
+    show(parent, QMessageBox::Critical, title, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void setTestMode(bool on)
+{
+    testState() = TestState();
+    testState().on = on;
+}
+
+void queueAnswer(QMessageBox::StandardButton answer)
+{
+    testState().answers.append(answer);
+}
+
+QStringList takeLog()
+{
+    QStringList log;
+    log.swap(testState().log);
+    return log;
+}
+
+} // namespace Tactiko::MessageBox

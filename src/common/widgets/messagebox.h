@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+namespace Tactiko::MessageBox {
+
+/// The title of a message box that names none.
+QString programTitle();
+
+/// Message boxes of the program. In normal use they show a modal box; under
+/// test they answer from a queue instead (see setTestMode), so tests never
+/// wait on a box.
+QMessageBox::StandardButton question(QWidget *parent, const QString &text, const QString &title = programTitle(),
+                                     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::StandardButton defaultButton = QMessageBox::Yes);
+void information(QWidget *parent, const QString &text, const QString &title = programTitle());
+void warning(QWidget *parent, const QString &text, const QString &title = programTitle());
+void critical(QWidget *parent, const QString &text, const QString &title = programTitle());
+
+/// Test hooks. In test mode no box is shown: each box takes the next queued
+/// answer (or its default button when the queue is empty) and is logged as
+/// "title|text".
+void setTestMode(bool on);
+void queueAnswer(QMessageBox::StandardButton answer);
+QStringList takeLog();
+
+} // namespace Tactiko::MessageBox

@@ -1,0 +1,297 @@
+#include "app/core/settings.h"
+#include "app/widgets/headerstrip.h"
+#include "app/widgets/mainwindow.h"
+#include "app/widgets/shell.h"
+#include "common/widgets/messagebox.h"
+#include "editor/widgets/categoryview.h"
+#include "support/testsupport.h"
+#include "unitdb/core/inifile.h"
+#include "unitdb/widgets/changecategoriesdialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+
+using namespace Tactiko;
+using TestSupport::readFile;
+using TestSupport::unitFileText;
+using TestSupport::writeFile;
+
+namespace {
+
+const QString kNoUnits = QStringLiteral("Total Annihilation Tactiko|There were no units found. Would you like to load some now ? ");
+
+// Answers the change-category dialog once it is up: types `name` and presses
+// Ok, or presses Cancel when `name` is null.
+void answerCategoryDialog(const QString &name)
+{
+    QTimer::singleShot(0, [name] {
+        auto *dialog = qobject_cast<ChangeCategoriesDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        if (name.isNull()) {
+            dialog->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+            return;
+        }
+        auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("Combo1"));
+        combo->setEditText(name);
+        dialog->findChild<QPushButton *>(QStringLiteral("cmdOk"))->click();
+    });
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Shell> m_shell;
+    QStringList m_calls;
+
+    QString unitsDir() const { return m_dir->path() + QStringLiteral("/units"); }
+    void addUnit(const QString &file, const QString &unitName, const QString &side, const QString &tedClass)
+    {
+        writeFile(unitsDir() + QLatin1Char('/') + file,
+                  unitFileText(unitName, unitName.toLower(), side, tedClass, QStringLiteral("d")));
+    }
+    MainWindow *window() const { return m_shell->mainWindow(); }
+    QStringList races() const
+    {
+        QStringList list;
+        for (int i = 0; i < window()->raceList()->count(); ++i)
+            list.append(window()->raceList()->itemText(i));
+        return list;
+    }
+    void startShell()
+    {
+        m_shell = std::make_unique<Shell>(DataFolder(m_dir->path()));
+        MainWindowHooks &hooks = m_shell->hooks();
+        hooks.startupChooser = [this](MainWindow &) { m_calls.append(QStringLiteral("chooser")); };
+        hooks.aiProperties = [this](MainWindow &) { m_calls.append(QStringLiteral("properties")); };
+        hooks.unitExtraction = [this](MainWindow &) { m_calls.append(QStringLiteral("extraction")); };
+        m_shell->start();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        MessageBox::setTestMode(true);
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QFile::remove(Settings::storeFile(Settings::executableApplication()));
+        MessageBox::setTestMode(true);
+        Ini::clearCache();
+        m_calls.clear();
+    }
+
+    void cleanup() { m_shell.reset(); }
+
+    void firstStartInEmptyDataFolder()
+    {
+        MessageBox::queueAnswer(QMessageBox::Yes);
+        startShell();
+        QVERIFY(QFileInfo(unitsDir()).isDir());
+        QCOMPARE(window()->raceList()->count(), 0);
+        QVERIFY(!window()->raceList()->isEnabled());
+        QVERIFY(!window()->categoryList()->isEnabled());
+        QVERIFY(!window()->saveAiAction()->isEnabled());
+        QCOMPARE(MessageBox::takeLog(), QStringList{kNoUnits});
+        QCOMPARE(m_calls, (QStringList{"chooser", "properties", "extraction"}));
+        QCOMPARE(window()->windowTitle(), QStringLiteral("Total Annihilation Tactiko v2.5a - "));
+        QVERIFY(window()->isVisible());
+        QCOMPARE(Settings::get(Settings::Key::ShowLoad), QStringLiteral("1"));
+    }
+
+    void startUpOnUnits()
+    {
+        addUnit("a1.fbi", "ARMA", "ARM", "KBOT");
+        addUnit("b1.fbi", "CORB1", "CORE", "B");
+        addUnit("b2.fbi", "CORA", "CORE", "A");
+        addUnit("b3.fbi", "CORB2", "CORE", "B");
+        addUnit("c1.fbi", "ARMT1", "ARM", "TANK");
+        addUnit("c2.fbi", "ARMT2", "arm", "tank");
+        addUnit("d1.fbi", "CORX", "COR", "KBOT");
+        for (int i = 0; i < 5; ++i)
+            addUnit(QStringLiteral("z%1.fbi").arg(i), QStringLiteral("ARMZ%1").arg(i), "ARM", "KBOT");
+        Settings::set(Settings::Key::LastProfile, QStringLiteral("Mine"));
+        Settings::set(Settings::Key::ShowLoad, QStringLiteral("0"));
+        startShell();
+
+        QCOMPARE(m_calls, QStringList{}); // no chooser, no properties, no question
+        QCOMPARE(MessageBox::takeLog(), QStringList{});
+        QCOMPARE(Settings::get(Settings::Key::ShowLoad), QStringLiteral("1"));
+        QCOMPARE(window()->windowTitle(), QStringLiteral("Total Annihilation Tactiko v2.5a - Mine"));
+        // Races in order of first appearance; COR is a race of its own.
+        QCOMPARE(races(), (QStringList{"ARM", "CORE", "COR"}));
+        QCOMPARE(window()->currentRace(), QStringLiteral("ARM"));
+        QCOMPARE(window()->categoryNames(), (QStringList{"KBOT", "TANK"}));
+        QCOMPARE(window()->headerStrip()->title()->text(), QStringLiteral("KBOT"));
+        QCOMPARE(window()->statusPanel(2)->text(), QStringLiteral("Units: 6"));
+        // Twelve unit files: the splash bar was set at 0, 5 and 10.
+        QCOMPARE(window()->splashProgress(), (QList<QPair<int, int>>{{0, 12}, {5, 12}, {10, 12}}));
+
+        window()->raceList()->setCurrentIndex(1);
+        window()->raceChosen();
+        QCOMPARE(window()->categoryNames(), (QStringList{"B", "A"}));
+        QCOMPARE(window()->categoryView()->shownUnits(), (QList<int>{1, 3}));
+        window()->raceList()->setCurrentIndex(0);
+        window()->raceChosen();
+        window()->categoryList()->setCurrentItem(window()->categoryList()->topLevelItem(1));
+        // TANK; and tank; are one category, shown together.
+        QCOMPARE(window()->categoryView()->shownUnits(), (QList<int>{4, 5}));
+    }
+
+    void restartRebuildsFromDisk()
+    {
+        addUnit("a.fbi", "ARMA", "ARM", "KBOT");
+        Settings::set(Settings::Key::LastProfile, QStringLiteral("One"));
+        startShell();
+        m_calls.clear();
+        QCOMPARE(m_shell->table().at(0).Weight, QStringLiteral("0"));
+        MainWindow *old = window();
+
+        // A profile load: the file is replaced, then the restart.
+        writeFile(m_dir->path() + QStringLiteral("/UnitInfo.dat"),
+                  "[ARMA;]\r\nWeight=55\r\nLimit=4\r\nBuildMe=0\r\nIncludeMe=1\r\n");
+        Settings::set(Settings::Key::ShowLoad, QStringLiteral("0"));
+        Settings::set(Settings::Key::LastProfile, QStringLiteral("Two"));
+        QSignalSpy quit(m_shell.get(), &Shell::quitRequested);
+        m_shell->restart();
+        QTRY_VERIFY(window() && window() != old);
+        QCOMPARE(quit.count(), 0);
+        QCOMPARE(m_calls, QStringList{});
+        QCOMPARE(m_shell->table().at(0).Weight, QStringLiteral("55"));
+        QCOMPARE(m_shell->table().at(0).BuildMe, 0);
+        QCOMPARE(window()->windowTitle(), QStringLiteral("Total Annihilation Tactiko v2.5a - Two"));
+    }
+
+    void moveUnitToTypedCategory()
+    {
+        addUnit("a.fbi", "ARMA", "ARM", "KBOT");
+        addUnit("b.fbi", "ARMB", "ARM", "KBOT");
+        addUnit("c.fbi", "ARMC", "ARM", "TANK");
+        startShell();
+        window()->categoryList()->setCurrentItem(window()->categoryList()->topLevelItem(1)); // TANK
+        answerCategoryDialog(QStringLiteral("SHIP"));
+        window()->moveUnit(0);
+        QVERIFY(readFile(unitsDir() + "/a.fbi").contains("\tTEDClass=SHIP;\r\n"));
+        QCOMPARE(m_shell->table().at(0).TedClass, QStringLiteral("SHIP;"));
+        QCOMPARE(window()->categoryNames(), (QStringList{"SHIP", "KBOT", "TANK"}));
+        QCOMPARE(window()->categoryList()->currentItem()->text(0), QStringLiteral("KBOT")); // position 1 again
+        QCOMPARE(window()->headerStrip()->title()->text(), QStringLiteral("KBOT"));
+        QCOMPARE(window()->categoryView()->shownUnits(), QList<int>{1});
+    }
+
+    void moveWritesTheUnitsOwnFile()
+    {
+        // The file is named otherwise than the unit.
+        addUnit("somefile.fbi", "ARMA", "ARM", "KBOT");
+        startShell();
+        answerCategoryDialog(QStringLiteral("TANK"));
+        window()->moveUnit(0);
+        QVERIFY(readFile(unitsDir() + "/somefile.fbi").contains("\tTEDClass=TANK;\r\n"));
+        QCOMPARE(QDir(unitsDir()).entryList(QDir::Files), QStringList{"somefile.fbi"});
+    }
+
+    void moveTheLastUnitOfACategory()
+    {
+        addUnit("a.fbi", "ARMA", "ARM", "KBOT");
+        addUnit("b.fbi", "ARMB", "ARM", "TANK");
+        addUnit("c.fbi", "ARMC", "ARM", "VTOL");
+        startShell();
+        window()->categoryList()->setCurrentItem(window()->categoryList()->topLevelItem(2)); // VTOL
+        answerCategoryDialog(QStringLiteral("TANK"));
+        window()->moveUnit(0); // KBOT loses its only unit
+        QCOMPARE(window()->categoryNames(), (QStringList{"TANK", "VTOL"}));
+        // Position 2 no longer exists: the first category stays open.
+        QCOMPARE(window()->categoryList()->currentItem()->text(0), QStringLiteral("TANK"));
+        QCOMPARE(window()->categoryView()->shownUnits(), (QList<int>{0, 1}));
+    }
+
+    void cancelChangesNothing()
+    {
+        addUnit("a.fbi", "ARMA", "ARM", "KBOT");
+        startShell();
+        const QByteArray before = readFile(unitsDir() + "/a.fbi");
+        answerCategoryDialog(QString());
+        window()->moveUnit(0);
+        QCOMPARE(readFile(unitsDir() + "/a.fbi"), before);
+        QCOMPARE(m_shell->table().at(0).TedClass, QStringLiteral("KBOT;"));
+    }
+
+    void exitPaths()
+    {
+        startShell();
+        QSignalSpy quit(m_shell.get(), &Shell::quitRequested);
+        Settings::set(Settings::Key::ShowLoad, QStringLiteral("0"));
+        // The toolbar's Exit does not write "showload".
+        QList<QAction *> buttons = window()->findChild<QToolBar *>(QStringLiteral("Toolbar2"))->actions();
+        buttons.removeIf([](QAction *a) { return a->isSeparator(); });
+        buttons.last()->trigger();
+        QCOMPARE(quit.count(), 1);
+        QCOMPARE(Settings::get(Settings::Key::ShowLoad), QStringLiteral("0"));
+
+        m_shell.reset();
+        startShell();
+        QSignalSpy quit2(m_shell.get(), &Shell::quitRequested);
+        Settings::set(Settings::Key::ShowLoad, QStringLiteral("0"));
+        window()->findChild<QAction *>(QStringLiteral("mnuexi"))->trigger();
+        QCOMPARE(quit2.count(), 1);
+        QCOMPARE(Settings::get(Settings::Key::ShowLoad), QStringLiteral("1"));
+
+        m_shell.reset();
+        startShell();
+        QSignalSpy quit3(m_shell.get(), &Shell::quitRequested);
+        window()->close();
+        QCOMPARE(quit3.count(), 1);
+    }
+
+    void layoutAndSplitter()
+    {
+        startShell();
+        MainWindow *w = window();
+        // The designed outer size, 9390 x 7785 twips.
+        w->resize(626 - (w->frameGeometry().width() - w->width()), 519 - (w->frameGeometry().height() - w->height()));
+        QTest::qWait(0);
+        QCOMPARE(w->outerSizeTwips(), QSize(9390, 7785));
+        w->doLayout();
+        QCOMPARE(w->findChild<QWidget *>(QStringLiteral("picUnitCat"))->width(), 167);
+        // The header strip (9390 - 150 twips = 616 px) keeps its icon at the right end.
+        QCOMPARE(w->headerStrip()->width(), 616);
+        QCOMPARE(w->headerStrip()->icon()->x(), 616 - 32);
+        QCOMPARE(w->headerStrip()->gradient().pixel(508, 0), qRgb(255, 255, 255));
+
+        // Dragging far left and far right stops at the limits.
+        SplitterBar *bar = w->splitter();
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(1, 5));
+        QTest::mouseMove(bar, QPoint(-400, 5));
+        QCOMPARE(w->splitterLeftTwips(), 1500);
+        QTest::mouseMove(bar, QPoint(600, 5));
+        QCOMPARE(w->splitterLeftTwips(), 5524); // 9390 / 1.7
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(1, 5));
+        QCOMPARE(w->findChild<QWidget *>(QStringLiteral("picUnitCat"))->width(), (5524 + 60 + 7) / 15);
+
+        // Too narrow for a gradient: the strip keeps its background.
+        w->resize(120, 519);
+        QTest::qWait(0);
+        w->doLayout();
+        QVERIFY(w->headerStrip()->gradient().isNull());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
