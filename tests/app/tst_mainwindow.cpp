@@ -139,7 +139,8 @@ private slots:
         QCOMPARE(races(), (QStringList{"ARM", "CORE", "COR"}));
         QCOMPARE(window()->currentRace(), QStringLiteral("ARM"));
         QCOMPARE(window()->categoryNames(), (QStringList{"KBOT", "TANK"}));
-        QCOMPARE(window()->headerStrip()->title()->text(), QStringLiteral("KBOT"));
+        // Tile 0 is hovered; without pictures every unit is locked and excluded.
+        QCOMPARE(window()->headerStrip()->title()->text(), QStringLiteral("KBOT - arma (d) - NOT INCLUDED"));
         QCOMPARE(window()->statusPanel(2)->text(), QStringLiteral("Units: 6"));
         // Twelve unit files: the splash bar was set at 0, 5 and 10.
         QCOMPARE(window()->splashProgress(), (QList<QPair<int, int>>{{0, 12}, {5, 12}, {10, 12}}));
@@ -192,7 +193,7 @@ private slots:
         QCOMPARE(m_shell->table().at(0).TedClass, QStringLiteral("SHIP;"));
         QCOMPARE(window()->categoryNames(), (QStringList{"SHIP", "KBOT", "TANK"}));
         QCOMPARE(window()->categoryList()->currentItem()->text(0), QStringLiteral("KBOT")); // position 1 again
-        QCOMPARE(window()->headerStrip()->title()->text(), QStringLiteral("KBOT"));
+        QVERIFY(window()->headerStrip()->title()->text().startsWith(QStringLiteral("KBOT - armb")));
         QCOMPARE(window()->categoryView()->shownUnits(), QList<int>{1});
     }
 

@@ -174,12 +174,6 @@ void MainWindow::buildWidgets()
     m_splitter = new SplitterBar(m_picUnitCat);
     connect(m_splitter, &SplitterBar::dragged, this, &MainWindow::splitterDragged);
 
-    // The area of the tile view.
-    m_client = new QWidget(m_central);
-    m_client->setObjectName(QStringLiteral("TileArea"));
-    m_view = new CategoryView(m_shell.table(), m_client);
-    m_view->hide();
-
     // Status bar with two panels.
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->setSizeGripEnabled(true);
@@ -190,6 +184,38 @@ void MainWindow::buildWidgets()
     m_panel2->setObjectName(QStringLiteral("StatusBar1Panel2"));
     statusBar()->addWidget(m_panel1, 3);
     statusBar()->addWidget(m_panel2, 1);
+    // The area of the tile view.
+    m_client = new QWidget(m_central);
+    m_client->setObjectName(QStringLiteral("TileArea"));
+    m_view = new CategoryView(m_shell.table(), m_shell.data().unitInfoPath(), m_client);
+    m_view->hide();
+    m_view->setSettings(LoadSettings());
+    connect(m_view, &CategoryView::headerChanged, this, [this](const QString &text, const QColor &color) {
+        QLabel *title = m_picture1->title();
+        QPalette pal = title->palette();
+        pal.setColor(QPalette::WindowText, color);
+        title->setPalette(pal);
+        title->setText(text);
+    });
+    connect(m_view, &CategoryView::statusChanged, m_panel1, &QLabel::setText);
+    connect(m_view, &CategoryView::loadingText, m_panel2, &QLabel::setText);
+    connect(m_view, &CategoryView::progress, this, [this](int value, int maximum) {
+        m_progressBar1->setMaximum(maximum);
+        m_progressBar1->setValue(value);
+    });
+    connect(m_view, &CategoryView::moveRequested, this, &MainWindow::moveUnit);
+    connect(m_buildAll, &QAction::triggered, m_view, &CategoryView::buildAllDisplayed);
+    connect(m_buildNone, &QAction::triggered, m_view, &CategoryView::buildNoneDisplayed);
+
+}
+
+TileSettings MainWindow::LoadSettings()
+{
+    TileSettings settings;
+    settings.Override = Settings::get(Settings::Key::OverrideUnselectable).toInt();
+    settings.WeightMax = Settings::get(Settings::Key::UnitMaxWeight).toInt() * 10;
+    settings.LimitMax = Settings::get(Settings::Key::UnitMaxLimit).toInt();
+    return settings;
 }
 
 void MainWindow::startUp()
@@ -337,16 +363,32 @@ void MainWindow::categoryClicked(int row)
     title->adjustSize();
 
     m_view->hide();
+    m_view->setSettings(LoadSettings());
     m_view->hideHoverFrame();
     m_panel1->clear();
     m_panel2->clear();
     const QTreeWidgetItem *selected = m_listView1->currentItem();
-    const int shown = m_view->chooseCategory(currentRace(), selected ? selected->text(0) : QString());
+    const QString category = selected ? selected->text(0) : QString();
+    m_view->setCategoryTitle(category);
+    int shown = 0;
+    {
+        // No input while the tiles are built.
+        setEnabled(false);
+        m_progressBar1->setValue(0);
+        shown = m_view->chooseCategory(currentRace(), category);
+        m_progressBar1->setValue(m_progressBar1->maximum());
+        setEnabled(true);
+        m_progressBar1->setValue(0);
+    }
     m_panel2->setText(QStringLiteral("Units: ") + QString::number(shown));
+    m_view->syncFirstTileBuild();
     m_view->show();
     doLayout();
-    m_buildAll->setEnabled(shown >= 2);
-    m_buildNone->setEnabled(shown >= 2);
+    if (shown >= 2) {
+        m_buildAll->setEnabled(true);
+        m_buildNone->setEnabled(true);
+        m_view->hoverTile(0);
+    }
 }
 
 void MainWindow::moveUnit(int unitIndex)

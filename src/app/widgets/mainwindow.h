@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/datafolder.h"
+#include "editor/core/unitvalues.h"
 #include "unitdb/core/unitrecord.h"
 
 #include <QMainWindow>
@@ -50,6 +51,8 @@ public:
     void moveUnit(int unitIndex);
     /// Lays the window out (the resize rules).
     void doLayout();
+    /// The tile settings from the settings store.
+    static TileSettings LoadSettings();
     /// The part of the exit paths that runs before the program ends.
     void releaseForExit();
 

@@ -1,29 +1,519 @@
 #include "categoryview.h"
 
+#include "common/widgets/messagebox.h"
+#include "editor/core/tilegrid.h"
 #include "unitdb/core/categories.h"
+#include "unitdb/core/inifile.h"
+#include "unittile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTimer>
 
 namespace Tactiko {
 
-CategoryView::CategoryView(UnitTable &table, QWidget *parent)
+namespace {
+
+// Shows the busy pointer for the lifetime of the object.
+struct BusyCursor
+{
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+int sliderValueOf(const QString &text)
+{
+    return qRound(text.trimmed().toDouble());
+}
+
+// Sets a slider's position, widening its range for a stored value beyond the
+// maximum instead of cutting the stored value down.
+void setSliderPosition(QSlider *slider, int value)
+{
+    if (value > slider->maximum()) {
+        const QSignalBlocker block(slider);
+        slider->setMaximum(value);
+    }
+    slider->setValue(value);
+}
+
+} // namespace
+
+CategoryView::CategoryView(UnitTable &table, const QString &unitInfoPath, QWidget *parent)
     : QWidget(parent)
     , m_table(table)
+    , m_values(table, unitInfoPath)
+    , m_picframe(new QWidget(this))
+    , m_picslide(new QWidget(m_picframe))
+    , m_vsbSlide(new QScrollBar(Qt::Vertical, this))
+    , m_shape1(new QWidget(m_picslide))
 {
     setObjectName(QStringLiteral("frmUnitScroll"));
+    m_picframe->setObjectName(QStringLiteral("picframe"));
+    m_picslide->setObjectName(QStringLiteral("picslide"));
+    m_vsbSlide->setObjectName(QStringLiteral("vsbSlide"));
+    m_shape1->setObjectName(QStringLiteral("Shape1"));
+    m_shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_shape1->setFixedSize(TileGrid::kTileWidth + 8, TileGrid::kTileHeight + 8);
+    m_shape1->setStyleSheet(QStringLiteral("#Shape1 { border: 1px solid palette(dark); background: transparent; }"));
+    m_shape1->hide();
+    m_picslide->move(6, 0);
+    // valueChanged follows the thumb while it is dragged.
+    connect(m_vsbSlide, &QScrollBar::valueChanged, this, [this](int value) { m_picslide->move(m_picslide->x(), -value); });
+
+    m_tiles.append(createTile(0));
+    m_tiles.first()->hide();
+}
+
+CategoryView::~CategoryView() = default;
+
+UnitTile *CategoryView::createTile(int i)
+{
+    auto *tile = new UnitTile(i, m_picslide);
+    tile->hide();
+    connect(tile->sldUnitLimit, &QSlider::valueChanged, this, [this, i] { limitChanged(i); });
+    connect(tile->sldUnitWeight, &QSlider::valueChanged, this, [this, i] { weightChanged(i); });
+    connect(tile->chkBuildThisUnit, &QPushButton::clicked, this, [this, i] { buildClicked(i); });
+    connect(tile->chkDontBuildThisUnit, &QPushButton::clicked, this, [this, i] { dontBuildClicked(i); });
+    connect(tile->chkLimit, &QPushButton::clicked, this, [this, i] {
+        includeClicked(i);
+        includeReleased(i);
+    });
+    connect(tile->picUnit, &UnitPicture::doubleClicked, this, [this, i] { pictureDoubleClicked(i); });
+    connect(tile->picUnit, &UnitPicture::rightPressed, this,
+            [this, i](const QPoint &pos) { openContextMenu(i, pos); });
+
+    tile->installEventFilter(this);
+    const auto children = tile->findChildren<QWidget *>();
+    for (QWidget *child : children) {
+        child->setMouseTracking(true);
+        child->installEventFilter(this);
+    }
+    return tile;
+}
+
+int CategoryView::tileIndexOf(QObject *object) const
+{
+    for (QObject *o = object; o; o = o->parent()) {
+        if (auto *tile = qobject_cast<UnitTile *>(o))
+            return tile->index();
+        if (o == this)
+            break;
+    }
+    return -1;
+}
+
+bool CategoryView::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    const bool isSliderClick =
+        type == QEvent::MouseButtonPress && qobject_cast<QSlider *>(watched) != nullptr;
+    if (type == QEvent::MouseMove || type == QEvent::Enter || isSliderClick) {
+        const int i = tileIndexOf(watched);
+        if (i >= 0 && i < m_shown) {
+            hoverTile(i);
+            UnitTile *t = m_tiles.at(i);
+            if (watched == t->chkLimit && t->chkLimit->toolTip().isEmpty())
+                t->chkLimit->setToolTip(QStringLiteral(
+                    "Will include this unit in your AI profile, otherwise the cavedog default will be used"));
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CategoryView::report(bool ok, const QString &error)
+{
+    if (ok) {
+        m_failureShown = false;
+        return;
+    }
+    // One message for a run of failures (a slider drag writes many times);
+    // shown once the current handler has returned.
+    if (m_failureShown)
+        return;
+    m_failureShown = true;
+    QTimer::singleShot(0, this, [this, error] {
+        MessageBox::warning(this, error + QStringLiteral("\nThe change is shown but was not saved."));
+    });
+}
+
+// --- values ------------------------------------------------------------------
+
+void CategoryView::updateAiValues(int i)
+{
+    UnitTile *t = m_tiles.value(i);
+    if (!t)
+        return;
+    t->txtunitinfo->setText(UnitValues::summaryText(t->unitName, t->sldUnitWeight->value(), t->sldUnitLimit->value(),
+                                                    QLocale().decimalPoint().at(0)));
+}
+
+void CategoryView::limitChanged(int i)
+{
+    UnitTile *t = m_tiles.value(i);
+    if (!t || t->unitIndex < 0)
+        return;
+    QString error;
+    report(m_values.setLimit(t->unitIndex, t->unitName, t->sldUnitLimit->value(), &error), error);
+    updateAiValues(i);
+}
+
+void CategoryView::weightChanged(int i)
+{
+    UnitTile *t = m_tiles.value(i);
+    if (!t || t->unitIndex < 0)
+        return;
+    QString error;
+    report(m_values.setWeight(t->unitIndex, t->unitName, t->sldUnitWeight->value(), &error), error);
+    updateAiValues(i);
+}
+
+void CategoryView::buildClicked(int i)
+{
+    UnitTile *t = m_tiles.value(i);
+    if (!t || t->unitIndex < 0)
+        return;
+    QString error;
+    report(m_values.setBuildMe(t->unitIndex, t->unitName, 1, &error), error);
+    t->lnBuild->hide();
+    t->cirBuild->hide();
+}
+
+void CategoryView::dontBuildClicked(int i)
+{
+    UnitTile *t = m_tiles.value(i);
+    if (!t || t->unitIndex < 0)
+        return;
+    QString error;
+    report(m_values.setBuildMe(t->unitIndex, t->unitName, 0, &error), error);
+    t->lnBuild->show();
+    t->cirBuild->show();
+}
+
+void CategoryView::includeClicked(int i)
+{
+    UnitTile *t = m_tiles.value(i);
+    if (!t || t->unitIndex < 0)
+        return;
+    const bool included = t->chkLimit->isChecked();
+    for (QWidget *w : {static_cast<QWidget *>(t->chkBuildThisUnit), static_cast<QWidget *>(t->chkDontBuildThisUnit),
+                       static_cast<QWidget *>(t->sldUnitLimit), static_cast<QWidget *>(t->sldUnitWeight),
+                       static_cast<QWidget *>(t->txtunitinfo), static_cast<QWidget *>(t->lblUnitMax),
+                       static_cast<QWidget *>(t->lblPriority)})
+        w->setEnabled(included);
+    if (!included) {
+        t->chkLimit->setText(QStringLiteral("This unit is not included"));
+        t->setCaptionGrey(true);
+        t->shpinclude->show();
+        t->lnBuild->hide();
+        t->cirBuild->hide();
+        hoverTile(i);
+    } else {
+        t->chkLimit->setText(QStringLiteral("This unit is included"));
+        t->setCaptionGrey(false);
+        t->shpinclude->hide();
+        t->lnBuild->setVisible(!t->chkBuildThisUnit->isChecked());
+        t->cirBuild->setVisible(!t->chkBuildThisUnit->isChecked());
+    }
+    QString error;
+    report(m_values.setIncludeMe(t->unitIndex, t->unitName, included ? 1 : 0, &error), error);
+}
+
+void CategoryView::includeReleased(int i)
+{
+    UnitTile *t = m_tiles.value(i);
+    if (!t)
+        return;
+    t->chkBuildThisUnit->setEnabled(t->chkLimit->isChecked());
+    t->chkDontBuildThisUnit->setEnabled(t->chkLimit->isChecked());
+}
+
+void CategoryView::pictureDoubleClicked(int i)
+{
+    UnitTile *t = m_tiles.value(i);
+    if (!t || !t->picUnit->isEnabled())
+        return;
+    t->chkLimit->setChecked(!t->chkLimit->isChecked());
+    includeClicked(i);
+}
+
+void CategoryView::setBuildButtons(int i, int buildMe)
+{
+    UnitTile *t = m_tiles.at(i);
+    if (buildMe == 0) {
+        t->chkDontBuildThisUnit->setChecked(true);
+        dontBuildClicked(i);
+    } else {
+        t->chkBuildThisUnit->setChecked(true);
+        buildClicked(i);
+    }
+}
+
+void CategoryView::syncFirstTileBuild()
+{
+    UnitTile *t = m_tiles.first();
+    if (t->unitIndex < 0)
+        return;
+    const QString stored = Ini::read(m_values.unitInfoPath(), t->unitName, QStringLiteral("BuildMe"));
+    if (stored == QLatin1String("1"))
+        setBuildButtons(0, 1);
+    else if (stored == QLatin1String("0"))
+        setBuildButtons(0, 0);
+}
+
+// --- building the tiles ----------------------------------------------------------
+
+QPixmap CategoryView::loadPicture(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString folder = info.path();
+    if (folder != m_pictureFolder) {
+        m_pictureFolder = folder;
+        m_pictureNames.clear();
+        const QStringList names = QDir(folder).entryList(QDir::Files);
+        for (const QString &name : names) {
+            const QString key = name.toLower();
+            if (!m_pictureNames.contains(key) || name == info.fileName())
+                m_pictureNames.insert(key, name);
+        }
+    }
+    const QString actual = m_pictureNames.value(info.fileName().toLower());
+    if (actual.isEmpty())
+        return QPixmap();
+    return QPixmap(folder + QLatin1Char('/') + actual);
+}
+
+void CategoryView::createThumbs(const QString &pictureName, int i, const QString &title, int u)
+{
+    UnitRecord &record = m_table[u];
+    UnitTile *t;
+    if (i > 0) {
+        t = createTile(i);
+        m_tiles.append(t);
+    } else {
+        t = m_tiles.first();
+    }
+    {
+        const QSignalBlocker blockWeight(t->sldUnitWeight);
+        const QSignalBlocker blockLimit(t->sldUnitLimit);
+        t->sldUnitWeight->setRange(0, m_settings.WeightMax);
+        t->sldUnitLimit->setRange(0, m_settings.LimitMax);
+    }
+    if (!title.isEmpty())
+        t->setTitle(record.Name);
+    t->show();
+    t->sldUnitWeight->show();
+
+    const QPixmap picture = loadPicture(pictureName);
+    t->picUnit->setPicture(picture);
+    t->hasPicture = !picture.isNull();
+    const bool locked = !t->hasPicture && m_settings.Override == 0;
+    const QList<QWidget *> controls = {t->lblUnitMax, t->lblPriority, t->sldUnitLimit, t->sldUnitWeight,
+                                       t->chkBuildThisUnit, t->chkDontBuildThisUnit, t->chkLimit, t->txtunitinfo};
+    t->picUnit->show();
+    t->picUnit->setEnabled(!locked);
+    for (QWidget *w : controls) {
+        w->show();
+        w->setEnabled(!locked);
+    }
+
+    t->unitIndex = u;
+    t->unitName = record.UnitName;
+    t->setToolTip(record.Description);
+    m_shown = std::max(m_shown, i + 1);
+
+    if (record.Weight.isEmpty())
+        record.Weight = QStringLiteral("0");
+    setSliderPosition(t->sldUnitWeight, sliderValueOf(record.Weight));
+    if (record.Limit.isEmpty())
+        record.Limit = QStringLiteral("0");
+    setSliderPosition(t->sldUnitLimit, sliderValueOf(record.Limit));
+
+    if (record.IncludeMe == 0 || !t->hasPicture) {
+        if (!t->hasPicture)
+            record.IncludeMe = 0;
+        if (m_settings.Override == 1)
+            record.IncludeMe = 1;
+    }
+    t->chkLimit->setChecked(record.IncludeMe == 1);
+    includeClicked(i);
+    setBuildButtons(i, record.BuildMe);
+    if (!t->hasPicture || !t->chkLimit->isChecked()) {
+        t->cirBuild->hide();
+        t->lnBuild->hide();
+    }
+    updateAiValues(i);
 }
 
 int CategoryView::chooseCategory(const QString &race, const QString &category)
 {
+    emit loadingText(QStringLiteral("Loading Thumbnails..."));
+    emit progress(0, int(m_table.size()));
+    UnitTile *first = m_tiles.first();
+    first->setTitle(QString());
+    first->picUnit->setPicture(QPixmap());
     unloadFrames();
+    m_pictureFolder.clear();
+    int k = 0;
     for (int u = 0; u < m_table.size(); ++u) {
-        if (isShownIn(m_table.at(u), race, category))
-            m_units.append(u);
+        const UnitRecord &record = m_table.at(u);
+        if (record.FbiPath.isEmpty() || !isShownIn(record, race, category))
+            continue;
+        createThumbs(record.PicturePath, k, record.UnitName, u);
+        ++k;
+        emit progress(u, int(m_table.size()));
     }
-    return int(m_units.size());
+    emit progress(int(m_table.size()), int(m_table.size()));
+    m_pictureFolder.clear();
+    m_pictureNames.clear();
+    return k;
 }
 
 void CategoryView::unloadFrames()
 {
-    m_units.clear();
+    for (int i = int(m_tiles.size()) - 1; i >= 1; --i) {
+        UnitTile *t = m_tiles.takeLast();
+        t->hide();
+        t->deleteLater(); // a tile's own context menu may still be on the stack
+    }
+    UnitTile *first = m_tiles.first();
+    first->hide();
+    first->unitIndex = -1;
+    first->unitName.clear();
+    first->setEmphasis(false);
+    m_shown = 0;
+    m_shape1->hide();
+}
+
+QList<int> CategoryView::shownUnits() const
+{
+    QList<int> units;
+    for (int i = 0; i < m_shown; ++i)
+        units.append(m_tiles.at(i)->unitIndex);
+    return units;
+}
+
+// --- hover and context menu -------------------------------------------------------------
+
+void CategoryView::hideHoverFrame()
+{
+    m_shape1->hide();
+    m_tiles.first()->setEmphasis(false);
+}
+
+void CategoryView::hoverTile(int i)
+{
+    UnitTile *t = m_tiles.value(i);
+    if (!t)
+        return;
+    const QString caption = t->title();
+    const QString description = t->toolTip();
+    const QString header = m_categoryTitle + QLatin1String(" - ") + caption + QLatin1String(" (") + description
+                           + QLatin1Char(')');
+    if (!t->shpinclude->isHidden()) {
+        m_shape1->hide();
+        emit statusChanged(description + QLatin1String("- Not Included"));
+        emit headerChanged(header + QLatin1String(" - NOT INCLUDED"), QColor(255, 0, 0));
+        t->setEmphasis(false);
+        return;
+    }
+    for (int k = 0; k < m_tiles.size(); ++k)
+        m_tiles.at(k)->setEmphasis(k == i);
+    m_shape1->show();
+    m_shape1->lower();
+    emit headerChanged(header, QColor(220, 220, 220));
+    emit statusChanged(description);
+    m_shape1->move(t->x() - 4, t->y() - 4);
+}
+
+void CategoryView::openContextMenu(int i, const QPoint &globalPos)
+{
+    UnitTile *t = m_tiles.value(i);
+    if (!t)
+        return;
+    delete m_popup;
+    PictureIndex = i;
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("options"));
+    QAction *move = m_popup->addAction(QStringLiteral("&Move this unit to a different category"));
+    move->setObjectName(QStringLiteral("mnuMove"));
+    QAction *exportPic = m_popup->addAction(QStringLiteral("&Export Unit Pic "));
+    exportPic->setObjectName(QStringLiteral("mnuExport"));
+    exportPic->setEnabled(t->chkLimit->isEnabled() && exportPicture);
+    const int unit = t->unitIndex;
+    connect(move, &QAction::triggered, this, [this, unit] {
+        if (unit >= 0)
+            emit moveRequested(unit);
+    });
+    connect(exportPic, &QAction::triggered, this, [this, i] {
+        if (exportPicture)
+            exportPicture(i);
+    });
+    m_popup->popup(globalPos);
+}
+
+// --- layout -------------------------------------------------------------------------
+
+void CategoryView::layoutTiles()
+{
+    const int s = m_vsbSlide->sizeHint().width();
+    m_picframe->setGeometry(0, 0, width(), height());
+    m_vsbSlide->setGeometry(m_picframe->width() - s, 0, s, height());
+    const int c = TileGrid::columns(m_picframe->width(), s);
+    for (int i = 0; i < m_shown; ++i)
+        m_tiles.at(i)->move(TileGrid::tilePosition(i, c));
+    const int surfaceHeight = TileGrid::surfaceHeight(m_shown, c);
+    m_picslide->resize(TileGrid::surfaceWidth(c), surfaceHeight);
+    const int maximum = TileGrid::scrollMaximum(surfaceHeight, m_picframe->height());
+    m_vsbSlide->setRange(0, maximum);
+    m_vsbSlide->setEnabled(maximum > 0);
+    m_vsbSlide->setSingleStep(TileGrid::kTileHeight + 10);
+    m_vsbSlide->setPageStep(std::max(1, m_picframe->height()));
+    m_vsbSlide->raise();
+    m_picslide->move(m_picslide->x(), -m_vsbSlide->value());
+}
+
+void CategoryView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutTiles();
+}
+
+void CategoryView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    layoutTiles();
+}
+
+// --- bulk commands ----------------------------------------------------------------
+
+void CategoryView::buildAllDisplayed()
+{
+    for (int i = 0; i < m_shown; ++i) {
+        UnitTile *t = m_tiles.at(i);
+        if (!t->picUnit->isEnabled())
+            continue; // locked
+        const BusyCursor busy;
+        t->chkBuildThisUnit->setChecked(true);
+        buildClicked(i);
+    }
+}
+
+void CategoryView::buildNoneDisplayed()
+{
+    for (int i = 0; i < m_shown; ++i) {
+        const BusyCursor busy;
+        m_tiles.at(i)->chkDontBuildThisUnit->setChecked(true);
+        dontBuildClicked(i);
+    }
 }
 
 } // namespace Tactiko

@@ -1,30 +1,126 @@
 #pragma once
 
+#include "editor/core/unitvalues.h"
 #include "unitdb/core/unitrecord.h"
 
+#include <QHash>
+#include <QList>
+#include <QMenu>
+#include <QPointer>
 #include <QWidget>
+
+#include <functional>
+
+
+class QScrollBar;
 
 namespace Tactiko {
 
-/// The tile view: the units of one race and category as tiles.
+class UnitTile;
+
+/// The tile view: every unit of one race and category as a tile, in columns,
+/// scrolled vertically. Each edit on a tile is written through at once to the
+/// unit table and the unit database file.
 class CategoryView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CategoryView(UnitTable &table, QWidget *parent = nullptr);
+    CategoryView(UnitTable &table, const QString &unitInfoPath, QWidget *parent = nullptr);
+    ~CategoryView() override;
 
-    /// Builds the tiles of `race` and `category`; returns the number shown.
+    /// The tile settings; the main window reads them from the settings store
+    /// at each category selection.
+    void setSettings(const TileSettings &settings) { m_settings = settings; }
+    const TileSettings &settings() const { return m_settings; }
+    /// The name of the selected category, used in the hover texts.
+    void setCategoryTitle(const QString &title) { m_categoryTitle = title; }
+
+    /// Builds the tiles of `race` and `category`; returns the number of tiles.
     int chooseCategory(const QString &race, const QString &category);
-    /// Removes all tiles.
+    /// Removes all tiles but tile 0 and hides tile 0.
     void unloadFrames();
-    int tileCount() const { return int(m_units.size()); }
+
+    int tileCount() const { return m_shown; }
+    UnitTile *tile(int i) const { return i >= 0 && i < m_shown ? m_tiles.at(i) : nullptr; }
     /// The table positions of the units shown, in tile order.
-    QList<int> shownUnits() const { return m_units; }
-    void hideHoverFrame() {}
+    QList<int> shownUnits() const;
+
+    /// The hover handler: makes tile i the hovered tile.
+    void hoverTile(int i);
+    void hideHoverFrame();
+    QWidget *hoverFrame() const { return m_shape1; }
+
+    // The values' handlers of tile i, as the controls run them.
+    void limitChanged(int i);
+    void weightChanged(int i);
+    void buildClicked(int i);
+    void dontBuildClicked(int i);
+    void includeClicked(int i);
+    void includeReleased(int i);
+    void pictureDoubleClicked(int i);
+    void updateAiValues(int i);
+
+    /// Sets tile 0's build buttons once more from the stored "BuildMe".
+    void syncFirstTileBuild();
+
+    /// The bulk commands over the tiles on display.
+    void buildAllDisplayed();
+    void buildNoneDisplayed();
+
+    /// Lays the tiles out for the current size.
+    void layoutTiles();
+    QScrollBar *scrollBar() const { return m_vsbSlide; }
+    QWidget *surface() const { return m_picslide; }
+
+    /// The picture export of the context menu; the item is disabled while
+    /// none is set.
+    std::function<void(int tile)> exportPicture;
+    /// The context menu of the last right-click (for tests), and its tile.
+    QMenu *contextMenu() const { return m_popup; }
+    int PictureIndex = -1;
+    /// Opens the context menu of tile i's picture at a global position.
+    void openContextMenu(int i, const QPoint &globalPos);
+
+signals:
+    /// The header line and status text of the hovered tile.
+    void headerChanged(const QString &text, const QColor &color);
+    void statusChanged(const QString &text);
+    /// "Move this unit to a different category" for the unit at table position.
+    void moveRequested(int unitIndex);
+    /// The tiles being built: the status text and the progress over the table.
+    void loadingText(const QString &text);
+    void progress(int value, int maximum);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    UnitTile *createTile(int i);
+    void createThumbs(const QString &pictureName, int i, const QString &title, int u);
+    void applyIncludeState(int i);
+    void setBuildButtons(int i, int buildMe);
+    void report(bool ok, const QString &error);
+    QPixmap loadPicture(const QString &path);
+    int tileIndexOf(QObject *object) const;
+
     UnitTable &m_table;
-    QList<int> m_units;
+    UnitValues m_values;
+    TileSettings m_settings;
+    QString m_categoryTitle;
+    QWidget *m_picframe;
+    QWidget *m_picslide;
+    QScrollBar *m_vsbSlide;
+    QWidget *m_shape1;
+    QList<UnitTile *> m_tiles;
+    int m_shown = 0;
+    QPointer<QMenu> m_popup;
+    // Lower-case name -> file name of the converted pictures' folder, read
+    // once per category.
+    QString m_pictureFolder;
+    QHash<QString, QString> m_pictureNames;
+    bool m_failureShown = false;
 };
 
 } // namespace Tactiko

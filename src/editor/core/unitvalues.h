@@ -1,0 +1,50 @@
+#pragma once
+
+#include "unitdb/core/unitrecord.h"
+
+#include <QString>
+
+namespace Tactiko {
+
+/// The settings that shape the tiles, read from the settings store by the
+/// window layer.
+struct TileSettings
+{
+    int Override = 0;   // 1 unlocks units without a picture
+    int WeightMax = 100; // weight slider maximum, in tenths
+    int LimitMax = 50;  // limit slider maximum
+};
+
+/// Write-through of one unit's tile values: every change goes at once to the
+/// unit's record and to its section of the unit database file. Each setter
+/// returns false with an error text naming the file when the file could not
+/// be written; the record is updated all the same.
+class UnitValues
+{
+public:
+    UnitValues(UnitTable &table, const QString &unitInfoPath)
+        : m_table(table)
+        , m_unitInfoPath(unitInfoPath)
+    {
+    }
+
+    const QString &unitInfoPath() const { return m_unitInfoPath; }
+
+    bool setLimit(int unit, const QString &section, int position, QString *error = nullptr);
+    bool setWeight(int unit, const QString &section, int position, QString *error = nullptr);
+    bool setBuildMe(int unit, const QString &section, int value, QString *error = nullptr);
+    bool setIncludeMe(int unit, const QString &section, int value, QString *error = nullptr);
+
+    /// The tile's summary text: the unit name without its ";", an empty line,
+    /// "Weight: " with the weight (tenths times 0.1, shortest form) and
+    /// "Limit: " with the limit, joined by CR LF.
+    static QString summaryText(const QString &unitName, int weightPosition, int limitPosition,
+                               QChar decimalPoint = QLatin1Char('.'));
+
+private:
+    UnitRecord *record(int unit);
+    UnitTable &m_table;
+    QString m_unitInfoPath;
+};
+
+} // namespace Tactiko

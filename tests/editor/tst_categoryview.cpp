@@ -1,0 +1,323 @@
+#include "common/widgets/messagebox.h"
+#include "editor/widgets/categoryview.h"
+#include "editor/widgets/unittile.h"
+#include "support/testsupport.h"
+#include "unitdb/core/inifile.h"
+#include "unitdb/core/unittable.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Tactiko;
+using TestSupport::unitFileText;
+using TestSupport::writeFile;
+
+class TestCategoryView : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    DataFolder m_data;
+    UnitTable m_table;
+    std::unique_ptr<CategoryView> m_view;
+
+    // A unit of race ARM, category KBOT; with a picture unless told otherwise.
+    void addUnit(const QString &name, bool picture = true, const QString &category = QStringLiteral("KBOT"))
+    {
+        writeFile(m_data.unitsDir() + QLatin1Char('/') + name + QStringLiteral(".fbi"),
+                  unitFileText(name, name.toLower(), QStringLiteral("ARM"), category, QStringLiteral("About ") + name));
+        if (picture) {
+            QImage image(96, 96, QImage::Format_RGB32);
+            image.fill(Qt::darkGreen);
+            // The bitmap's name differs in case from the unit file's.
+            QDir().mkpath(m_data.convertedPicsDir());
+            QVERIFY(image.save(m_data.convertedPicsDir() + QLatin1Char('/') + name.toLower() + QStringLiteral(".BMP"), "BMP"));
+        }
+    }
+    QString stored(const QString &unit, const QString &key)
+    {
+        return Ini::read(m_data.unitInfoPath(), unit + QLatin1Char(';'), key);
+    }
+    int open(const TileSettings &settings = TileSettings(), const QString &category = QStringLiteral("KBOT"))
+    {
+        QString error;
+        if (!BuildUnitCollection(m_data, m_table, {}, &error))
+            qWarning("%s", qPrintable(error));
+        m_view = std::make_unique<CategoryView>(m_table, m_data.unitInfoPath());
+        m_view->setSettings(settings);
+        m_view->setCategoryTitle(category);
+        m_view->resize(500, 600);
+        const int n = m_view->chooseCategory(QStringLiteral("ARM"), category);
+        m_view->show();
+        return n;
+    }
+    UnitTile *tile(int i) { return m_view->tile(i); }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_data = DataFolder(m_dir->path());
+        m_table.clear();
+        Ini::clearCache();
+        MessageBox::setTestMode(true);
+    }
+    void cleanup() { m_view.reset(); }
+
+    void weightDragStoresEveryPosition()
+    {
+        addUnit("ARMPW");
+        QCOMPARE(open(), 1);
+        UnitTile *t = tile(0);
+        QCOMPARE(t->sldUnitWeight->maximum(), 100);
+        QCOMPARE(t->sldUnitLimit->maximum(), 50);
+        for (int step = 1; step <= 57; ++step) {
+            t->sldUnitWeight->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            QCOMPARE(stored("ARMPW", "Weight"), QString::number(step));
+        }
+        QCOMPARE(m_table[0].Weight, QStringLiteral("57"));
+        QCOMPARE(t->txtunitinfo->text(), QStringLiteral("ARMPW\r\n\r\nWeight: 5.7\r\nLimit: 0"));
+
+        t->sldUnitLimit->setValue(12);
+        QCOMPARE(stored("ARMPW", "Limit"), QStringLiteral("12"));
+        QCOMPARE(m_table[0].Limit, QStringLiteral("12"));
+        QCOMPARE(t->txtunitinfo->text(), QStringLiteral("ARMPW\r\n\r\nWeight: 5.7\r\nLimit: 12"));
+    }
+
+    void buildAndDontBuild()
+    {
+        addUnit("ARMPW");
+        writeFile(m_data.unitInfoPath(), "[ARMPW;]\r\nWeight=30\r\nLimit=4\r\n");
+        open();
+        UnitTile *t = tile(0);
+        QVERIFY(t->cirBuild->isHidden());
+        t->chkDontBuildThisUnit->click();
+        QCOMPARE(stored("ARMPW", "BuildMe"), QStringLiteral("0"));
+        QCOMPARE(m_table[0].BuildMe, 0);
+        QVERIFY(!t->cirBuild->isHidden() && !t->lnBuild->isHidden());
+        QVERIFY(!t->chkBuildThisUnit->isChecked());
+        QCOMPARE(stored("ARMPW", "Weight"), QStringLiteral("30"));
+        QCOMPARE(stored("ARMPW", "Limit"), QStringLiteral("4"));
+        t->chkBuildThisUnit->click();
+        QCOMPARE(stored("ARMPW", "BuildMe"), QStringLiteral("1"));
+        QVERIFY(t->cirBuild->isHidden() && t->lnBuild->isHidden());
+    }
+
+    void includeToggle()
+    {
+        addUnit("ARMPW");
+        open();
+        UnitTile *t = tile(0);
+        t->chkDontBuildThisUnit->click();
+        t->chkLimit->click(); // exclude
+        QCOMPARE(stored("ARMPW", "IncludeMe"), QStringLiteral("0"));
+        QCOMPARE(m_table[0].IncludeMe, 0);
+        QCOMPARE(t->chkLimit->text(), QStringLiteral("This unit is not included"));
+        for (QWidget *w : {(QWidget *)t->sldUnitLimit, (QWidget *)t->sldUnitWeight, (QWidget *)t->chkBuildThisUnit,
+                           (QWidget *)t->chkDontBuildThisUnit, (QWidget *)t->txtunitinfo})
+            QVERIFY(!w->isEnabled());
+        QVERIFY(!t->shpinclude->isHidden());
+        QVERIFY(t->cirBuild->isHidden() && t->lnBuild->isHidden()); // hidden even with Don't Build
+        QVERIFY(t->captionGrey());
+        QCOMPARE(stored("ARMPW", "BuildMe"), QStringLiteral("0")); // unchanged
+
+        t->chkLimit->click(); // include again
+        QCOMPARE(stored("ARMPW", "IncludeMe"), QStringLiteral("1"));
+        QVERIFY(t->shpinclude->isHidden());
+        QVERIFY(!t->cirBuild->isHidden()); // Don't Build is still selected
+        QVERIFY(t->chkBuildThisUnit->isEnabled());
+
+        // A double-click on the picture toggles like the check box.
+        QTest::mouseDClick(t->picUnit, Qt::LeftButton);
+        QCOMPARE(stored("ARMPW", "IncludeMe"), QStringLiteral("0"));
+        QVERIFY(!t->chkLimit->isChecked());
+    }
+
+    void unitWithoutPicture_data()
+    {
+        QTest::addColumn<int>("override");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("includeMe");
+        QTest::newRow("locked") << 0 << false << "0";
+        QTest::newRow("unlocked") << 1 << true << "1";
+    }
+
+    void unitWithoutPicture()
+    {
+        QFETCH(int, override);
+        QFETCH(bool, enabled);
+        QFETCH(QString, includeMe);
+        addUnit("ARMNOPIC", false);
+        TileSettings settings;
+        settings.Override = override;
+        open(settings);
+        UnitTile *t = tile(0);
+        QCOMPARE(t->picUnit->isEnabled(), enabled);
+        QCOMPARE(t->chkLimit->isEnabled(), enabled);
+        QCOMPARE(t->sldUnitWeight->isEnabled(), enabled);
+        QCOMPARE(t->chkBuildThisUnit->isEnabled(), enabled);
+        QCOMPARE(t->shpinclude->isHidden(), enabled);
+        QCOMPARE(t->captionGrey(), !enabled);
+        QCOMPARE(stored("ARMNOPIC", "IncludeMe"), includeMe);
+        // A locked picture takes no double-click; an unlocked one toggles.
+        QTest::mouseDClick(t->picUnit, Qt::LeftButton);
+        QCOMPARE(stored("ARMNOPIC", "IncludeMe"), enabled ? QStringLiteral("0") : includeMe);
+    }
+
+    void overrideIncludesExcludedUnitsAgain()
+    {
+        addUnit("ARMPW");
+        writeFile(m_data.unitInfoPath(), "[ARMPW;]\r\nIncludeMe=0\r\n");
+        TileSettings settings;
+        settings.Override = 1;
+        open(settings);
+        QVERIFY(tile(0)->chkLimit->isChecked());
+        QCOMPARE(stored("ARMPW", "IncludeMe"), QStringLiteral("1"));
+    }
+
+    void sliderMaximaAndStoredValues()
+    {
+        addUnit("ARMPW");
+        addUnit("ARMBIG");
+        writeFile(m_data.unitInfoPath(), "[ARMBIG;]\r\nWeight=\r\nLimit=80\r\n");
+        TileSettings settings;
+        settings.WeightMax = 30;
+        open(settings);
+        UnitTile *big = tile(0);
+        QCOMPARE(big->unitName, QStringLiteral("ARMBIG;"));
+        QCOMPARE(m_table[0].Weight, QStringLiteral("0"));
+        QCOMPARE(big->sldUnitWeight->maximum(), 30);
+        // A stored limit above the maximum is kept and shown, not cut down.
+        QCOMPARE(big->sldUnitLimit->value(), 80);
+        QCOMPARE(stored("ARMBIG", "Limit"), QStringLiteral("80"));
+        QCOMPARE(tile(1)->sldUnitLimit->maximum(), 50);
+    }
+
+    void layoutAndScrolling()
+    {
+        for (int i = 0; i < 5; ++i)
+            addUnit(QStringLiteral("ARMU%1").arg(i));
+        QCOMPARE(open(), 5);
+        m_view->resize(500, 400);
+        m_view->layoutTiles();
+        QCOMPARE(tile(0)->pos(), QPoint(10, 10));
+        QCOMPARE(tile(1)->pos(), QPoint(213, 10));
+        QCOMPARE(tile(2)->pos(), QPoint(10, 261));
+        QCOMPARE(tile(4)->pos(), QPoint(10, 512));
+        QCOMPARE(m_view->surface()->height(), 2 * 251 + 18 + 241);
+        QScrollBar *bar = m_view->scrollBar();
+        QVERIFY(bar->isEnabled());
+        QCOMPARE(bar->maximum(), 761 - 400);
+        QCOMPARE(bar->singleStep(), 251);
+        bar->setValue(100);
+        QCOMPARE(m_view->surface()->y(), -100);
+
+        m_view->resize(500, 900); // everything fits
+        m_view->layoutTiles();
+        QCOMPARE(bar->maximum(), 0);
+        QVERIFY(!bar->isEnabled());
+    }
+
+    void hoverTexts()
+    {
+        addUnit("ARMA");
+        addUnit("ARMB");
+        open();
+        QSignalSpy header(m_view.get(), &CategoryView::headerChanged);
+        QSignalSpy status(m_view.get(), &CategoryView::statusChanged);
+        m_view->hoverTile(0);
+        QCOMPARE(header.last().at(0).toString(), QStringLiteral("KBOT - arma (About ARMA)"));
+        QCOMPARE(header.last().at(1).value<QColor>(), QColor(220, 220, 220));
+        QCOMPARE(status.last().at(0).toString(), QStringLiteral("About ARMA"));
+        QVERIFY(tile(0)->emphasis());
+        QVERIFY(!m_view->hoverFrame()->isHidden());
+        QCOMPARE(m_view->hoverFrame()->pos(), tile(0)->pos() - QPoint(4, 4));
+
+        tile(1)->chkLimit->click(); // exclude B: the handler hovers it
+        m_view->hoverTile(1);
+        QCOMPARE(header.last().at(0).toString(), QStringLiteral("KBOT - armb (About ARMB) - NOT INCLUDED"));
+        QCOMPARE(header.last().at(1).value<QColor>(), QColor(255, 0, 0));
+        QCOMPARE(status.last().at(0).toString(), QStringLiteral("About ARMB- Not Included"));
+        QVERIFY(m_view->hoverFrame()->isHidden());
+        QVERIFY(tile(0)->emphasis()); // A keeps its emphasis
+        QVERIFY(!tile(1)->emphasis());
+
+        m_view->hoverTile(0);
+        QVERIFY(!m_view->hoverFrame()->isHidden());
+        QVERIFY(tile(0)->emphasis() && !tile(1)->emphasis());
+    }
+
+    void contextMenuOnPictureOnly()
+    {
+        addUnit("ARMA");
+        addUnit("ARMB");
+        open();
+        QTest::mousePress(tile(0), Qt::RightButton, {}, QPoint(5, 200));
+        QVERIFY(!m_view->contextMenu());
+        QTest::mousePress(tile(1)->picUnit, Qt::RightButton, {}, QPoint(10, 10));
+        QMenu *menu = m_view->contextMenu();
+        QVERIFY(menu);
+        QCOMPARE(m_view->PictureIndex, 1);
+        const QList<QAction *> actions = menu->actions();
+        QCOMPARE(actions.size(), 2);
+        QCOMPARE(actions[0]->text(), QStringLiteral("&Move this unit to a different category"));
+        QCOMPARE(actions[1]->text(), QStringLiteral("&Export Unit Pic "));
+        QSignalSpy move(m_view.get(), &CategoryView::moveRequested);
+        actions[0]->trigger();
+        QCOMPARE(move.count(), 1);
+        QCOMPARE(move.first().at(0).toInt(), 1);
+        menu->close();
+    }
+
+    void bulkCommandsSkipLockedTiles()
+    {
+        addUnit("ARMA");
+        addUnit("ARMB", false);
+        addUnit("ARMC");
+        addUnit("ARMD", false);
+        addUnit("ARME");
+        writeFile(m_data.unitInfoPath(), "[ARMA;]\r\nBuildMe=0\r\n[ARMB;]\r\nBuildMe=0\r\n[ARMC;]\r\nBuildMe=0\r\n"
+                                         "[ARMD;]\r\nBuildMe=0\r\n[ARME;]\r\nBuildMe=0\r\n");
+        QCOMPARE(open(), 5);
+        m_view->buildAllDisplayed();
+        QCOMPARE((QStringList{stored("ARMA", "BuildMe"), stored("ARMB", "BuildMe"), stored("ARMC", "BuildMe"),
+                              stored("ARMD", "BuildMe"), stored("ARME", "BuildMe")}),
+                 (QStringList{"1", "0", "1", "0", "1"}));
+        QVERIFY(tile(0)->chkBuildThisUnit->isChecked());
+        QVERIFY(tile(0)->cirBuild->isHidden());
+        m_view->buildNoneDisplayed();
+        for (const char *unit : {"ARMA", "ARMB", "ARMC", "ARMD", "ARME"})
+            QCOMPARE(stored(unit, "BuildMe"), QStringLiteral("0"));
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(m_table[i].BuildMe, 0);
+        QVERIFY(tile(0)->chkDontBuildThisUnit->isChecked());
+    }
+
+    void failedWritesAreReportedOnce()
+    {
+        addUnit("ARMPW");
+        open();
+        // The unit database file turns into something that cannot be written.
+        QFile::remove(m_data.unitInfoPath());
+        QDir().mkpath(m_data.unitInfoPath());
+        MessageBox::takeLog();
+        for (int i = 0; i < 5; ++i)
+            tile(0)->sldUnitWeight->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QCoreApplication::processEvents();
+        const QStringList log = MessageBox::takeLog();
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log.first().contains(QStringLiteral("UnitInfo.dat")), qPrintable(log.first()));
+        QCOMPARE(m_table[0].Weight, QStringLiteral("5"));
+    }
+};
+
+QTEST_MAIN(TestCategoryView)
+#include "tst_categoryview.moc"
