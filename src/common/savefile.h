@@ -13,7 +13,16 @@ namespace Tactiko {
 /// Returns true on success; on failure returns false and, when `error` is
 /// given, sets it to a text naming the file and the reason. The old file is
 /// then untouched.
-bool saveFileAtomically(const QString &path, const QByteArray &contents, QString *error = nullptr);
+///
+/// With `sync` false the bytes are not flushed to the disk before the rename:
+/// for bulk writes of many files that end with one syncFileSystem() call.
+/// The file is still replaced whole, never half-written, as seen by programs.
+bool saveFileAtomically(const QString &path, const QByteArray &contents, QString *error = nullptr, bool sync = true);
+
+/// Flushes to the disk what was written to the file system that holds
+/// `folder` (after bulk writes with `sync` false). Returns false when the
+/// system reports a failure.
+bool syncFileSystem(const QString &folder);
 
 /// Makes sure the folder exists, creating missing parents. Returns false with
 /// a text naming the folder when it cannot be made.

@@ -96,6 +96,10 @@ const QList<Command> &commands()
          "  settings set APPLICATION SECTION KEY VALUE\n"
          "                                      Store a setting.",
          settingsCommand},
+        {"convert-pics",
+         "convert-pics                        Convert the PCX pictures of unitpics into bitmaps in\n"
+         "                                      unitpics/converted (each PCX is deleted afterwards).",
+         convertPicsCommand},
     };
     return list;
 }

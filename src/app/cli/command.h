@@ -46,4 +46,7 @@ struct Command
 // The commands of each subsystem, defined beside it under src/app/cli/ and
 // listed in cli.cpp. Add one declaration per command here.
 
+/// convert-pics (picturescommand.cpp): the pictures of "unitpics" to bitmaps.
+int convertPicsCommand(Context &c);
+
 } // namespace Tactiko::Cli

@@ -1,0 +1,28 @@
+#include "command.h"
+
+#include "pictures/core/pictureconversion.h"
+
+namespace Tactiko::Cli {
+
+int convertPicsCommand(Context &c)
+{
+    if (!c.args.isEmpty())
+        return c.usage(QStringLiteral("'convert-pics' takes no arguments."));
+    ConversionReport report;
+    QString error;
+    if (!Convert2BMP(c.data, report, {}, &error))
+        return c.fail(error);
+
+    c.out << "Converted: " << report.converted << Qt::endl;
+    c.out << "Could not read: " << report.unreadable.size() << Qt::endl;
+    for (const QString &text : std::as_const(report.unreadable))
+        c.out << "  " << text << Qt::endl;
+    if (report.ownPalettes)
+        c.out << "No palette.dat: each picture was coloured with its own palette." << Qt::endl;
+    c.out.flush();
+    for (const QString &problem : std::as_const(report.problems))
+        c.err << "tactiko: " << problem << Qt::endl;
+    return report.problems.isEmpty() ? Success : Failure;
+}
+
+} // namespace Tactiko::Cli

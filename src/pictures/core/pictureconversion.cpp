@@ -1,0 +1,103 @@
+#include "pictureconversion.h"
+
+#include "clsfastwin.h"
+#include "common/savefile.h"
+#include "gamepalette.h"
+#include "taunitpic.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+namespace Tactiko {
+
+bool isPcxFileName(const QString &fileName)
+{
+    return fileName.endsWith(QLatin1String("pcx"), Qt::CaseInsensitive);
+}
+
+QString convertedBitmapName(const QString &pcxFileName)
+{
+    return pcxFileName.chopped(3) + QLatin1String("bmp");
+}
+
+static void deletePicture(const QString &pcxPath, ConversionReport &report)
+{
+    QFile pcx(pcxPath);
+    if (!pcx.remove())
+        report.problems.append(
+            QStringLiteral("Cannot delete \"%1\": %2").arg(QDir::toNativeSeparators(pcxPath), pcx.errorString()));
+}
+
+bool Convert2BMP(const DataFolder &data, ConversionReport &report, const ProgressFn &progress, QString *error)
+{
+    report = ConversionReport();
+    const QString convertedDir = data.convertedPicsDir();
+    if (!ensureFolder(convertedDir, error))
+        return false;
+
+    GamePalette palette;
+    report.ownPalettes = !QFileInfo::exists(data.palettePath());
+    if (!report.ownPalettes) {
+        QString paletteError;
+        if (!LoadGamePalette(data, palette, &paletteError))
+            report.problems.append(paletteError);
+    }
+    ClsFastWin UnitPic;
+    if (!InitializeGraphics(UnitPic, palette, error))
+        return false;
+    TAUnitPic unitPic(UnitPic);
+    unitPic.setOwnPalettes(report.ownPalettes);
+
+    // The existing bitmaps by folded name: a new bitmap replaces one whose
+    // name differs only in letter case, so that each picture has one bitmap.
+    QHash<QString, QString> bitmaps;
+    const QStringList existing = QDir(convertedDir).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : existing)
+        bitmaps.insert(name.toLower(), name);
+
+    // Bitmaps are written without a sync each; one sync of the file system
+    // follows, and only then are the converted pictures deleted, so that a
+    // crash or power loss never costs a picture.
+    QStringList convertedPictures;
+    const QString picsDir = data.unitPicsDir();
+    const QStringList files = QDir(picsDir).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (progress)
+            progress(int(i), int(files.size()));
+        const QString &name = files[i];
+        if (!isPcxFileName(name))
+            continue;
+        const QString pcxPath = picsDir + QLatin1Char('/') + name;
+        QString fileError;
+        const QImage area = unitPic.LoadPCXFile(pcxPath, &fileError);
+        if (area.isNull()) {
+            report.unreadable.append(fileError);
+        } else {
+            const QString bitmapName = convertedBitmapName(name);
+            const QString oldName = bitmaps.value(bitmapName.toLower());
+            if (SaveBitmapFile(area, convertedDir + QLatin1Char('/') + bitmapName, &fileError, false)) {
+                ++report.converted;
+                convertedPictures.append(pcxPath);
+                if (!oldName.isEmpty() && oldName != bitmapName)
+                    QFile::remove(convertedDir + QLatin1Char('/') + oldName);
+                bitmaps.insert(bitmapName.toLower(), bitmapName);
+                continue;
+            }
+            // The bitmap could not be written (a full disk): the picture is
+            // kept for a later run.
+            report.problems.append(fileError);
+            continue;
+        }
+        deletePicture(pcxPath, report);
+    }
+    if (!syncFileSystem(convertedDir))
+        report.problems.append(
+            QStringLiteral("Cannot flush the bitmaps in \"%1\" to disk.").arg(QDir::toNativeSeparators(convertedDir)));
+    for (const QString &pcxPath : std::as_const(convertedPictures))
+        deletePicture(pcxPath, report);
+    return true;
+}
+
+} // namespace Tactiko

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "common/datafolder.h"
+#include "common/progress.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace Tactiko {
+
+/// What a conversion run did.
+struct ConversionReport
+{
+    int converted = 0; // bitmaps written
+    QStringList unreadable; // one text per picture that could not be read, naming it and the reason
+    QStringList problems; // anything else that failed: a bitmap not written, a picture not deleted, a short palette
+    bool ownPalettes = false; // no "palette.dat": each picture was coloured with its own palette
+};
+
+/// True when the name's last three characters are "pcx" in any letter case.
+bool isPcxFileName(const QString &fileName);
+
+/// The bitmap name of a picture file: its name less the last three
+/// characters, plus "bmp" (TANK1.PCX becomes TANK1.bmp).
+QString convertedBitmapName(const QString &pcxFileName);
+
+/// Converts every PCX picture of the data folder's "unitpics" into a bitmap
+/// of the picture area's size in "unitpics/converted", as the tile view shows
+/// it (TAUnitPic::LoadPCXFile), replacing a bitmap of that name in any letter
+/// case. Every PCX file visited is deleted afterwards, converted or not; files
+/// with other endings are left alone. The pictures are coloured with the game
+/// palette, or each with its own palette when "palette.dat" is missing.
+///
+/// `progress` is called with (i, number of files) before file i of the
+/// folder's listing (all files, sorted by name without regard to case) is
+/// visited; the window layer lets pending events run from it every 50 files.
+///
+/// Returns false with an error text only when the run cannot start (the
+/// "converted" folder cannot be made, the drawing surface cannot be had);
+/// what went wrong with single files is in `report`.
+bool Convert2BMP(
+    const DataFolder &data, ConversionReport &report, const ProgressFn &progress = {}, QString *error = nullptr);
+
+} // namespace Tactiko

@@ -1,0 +1,64 @@
+#include "taunitpic.h"
+
+#include "common/savefile.h"
+#include "pcx.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImageWriter>
+
+namespace Tactiko {
+
+bool InitializeGraphics(ClsFastWin &UnitPic, const GamePalette &palette, QString *error)
+{
+    if (UnitPic.Initialize(UnitPicWidth, UnitPicHeight, palette))
+        return true;
+    if (error)
+        *error = QStringLiteral("The memory for the graphics window could not be initialized.");
+    return false;
+}
+
+TAUnitPic::TAUnitPic(ClsFastWin &surface, int areaWidth, int areaHeight)
+    : m_surface(surface)
+    , m_areaWidth(areaWidth)
+    , m_areaHeight(areaHeight)
+{ }
+
+QImage TAUnitPic::LoadPCXFile(const QString &PCXNAME, QString *error)
+{
+    QImage area(m_areaWidth, m_areaHeight, QImage::Format_Indexed8);
+    if (!m_surface.isInitialized() || area.isNull()) {
+        if (error)
+            *error = QStringLiteral("Cannot draw \"%1\": the drawing surface or the picture area is missing.")
+                         .arg(QDir::toNativeSeparators(PCXNAME));
+        return QImage();
+    }
+    PcxPicture picture;
+    if (!ReadPcx(PCXNAME, picture, error))
+        return QImage();
+    if (m_ownPalettes)
+        m_surface.setColorTable(GamePalette::fromRgb(picture.Palette).colorTable());
+    m_surface.placePicture(picture);
+    area.fill(BlankIndex);
+    m_surface.Show(area, 0, 0, picture.PcxWidth, picture.PcxHeight, 0, 0);
+    return area;
+}
+
+bool SaveBitmapFile(const QImage &image, const QString &path, QString *error, bool sync)
+{
+    auto fail = [&](const QString &reason) {
+        if (error)
+            *error = QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path), reason);
+        return false;
+    };
+    if (image.isNull())
+        return fail(QStringLiteral("there is no picture to save."));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "bmp");
+    if (!writer.write(image))
+        return fail(writer.errorString());
+    return saveFileAtomically(path, buffer.data(), error, sync);
+}
+
+} // namespace Tactiko

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "clsfastwin.h"
+#include "gamepalette.h"
+
+#include <QImage>
+#include <QString>
+
+namespace Tactiko {
+
+/// Size of the program's one drawing surface, UnitPic.
+inline constexpr int UnitPicWidth = 96;
+inline constexpr int UnitPicHeight = 96;
+
+/// Size of a tile's picture area. Converted pictures are saved at this size.
+inline constexpr int PictureAreaWidth = 91;
+inline constexpr int PictureAreaHeight = 95;
+
+/// The colour index of a picture area's pixels that no picture covers.
+inline constexpr uchar BlankIndex = 0;
+
+/// Makes the surface `UnitPic`, 96 x 96 with `palette`, as the tile view does
+/// once when it loads. Returns false when it cannot be made, with the text to
+/// show before the program ends.
+bool InitializeGraphics(ClsFastWin &UnitPic, const GamePalette &palette, QString *error = nullptr);
+
+/// Draws PCX pictures through the drawing surface onto a picture area.
+class TAUnitPic
+{
+public:
+    /// `surface` must outlive this object. The picture area has the given size.
+    explicit TAUnitPic(ClsFastWin &surface, int areaWidth = PictureAreaWidth, int areaHeight = PictureAreaHeight);
+
+    /// When on, each picture is drawn with the 256 colours at its own end
+    /// instead of the surface's colour table: for want of the game palette.
+    void setOwnPalettes(bool on) { m_ownPalettes = on; }
+    bool ownPalettes() const { return m_ownPalettes; }
+
+    /// Decodes the PCX file `PCXNAME`, places it into the surface row by row
+    /// and returns the picture area's new image: Format_Indexed8 with the
+    /// surface's colour table, the picture's top-left part at the area's
+    /// top-left corner (cut at the edges of the surface and of the area), the
+    /// rest BlankIndex. Returns a null image, the area being blank, when the
+    /// file cannot be read or is refused; `error` then names the file and the
+    /// reason.
+    QImage LoadPCXFile(const QString &PCXNAME, QString *error = nullptr);
+
+private:
+    ClsFastWin &m_surface;
+    int m_areaWidth;
+    int m_areaHeight;
+    bool m_ownPalettes = false;
+};
+
+/// Saves `image` as a Windows bitmap file (an Format_Indexed8 image as an
+/// 8-bit bitmap with its colour table), replacing a file of that name. The
+/// picture export of a tile and the conversion both save through this.
+/// Returns false with an error text naming the file and the reason. With
+/// `sync` false the caller syncs the file system at the end (bulk writes).
+bool SaveBitmapFile(const QImage &image, const QString &path, QString *error = nullptr, bool sync = true);
+
+} // namespace Tactiko

@@ -1,0 +1,173 @@
+#include "pcxtestfiles.h"
+#include "pictures/core/pcx.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Tactiko;
+using PcxTestFiles::pcxFile;
+using PcxTestFiles::rampPalette;
+
+class TestPcx : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void decode_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QByteArray>("pixels");
+
+        // 146 runs of 63 and one of 18 (0xD2): 9,216 pixels.
+        QTest::newRow("96 x 96 gives 9,216 bytes")
+            << pcxFile(0, 0, 95, 95, QByteArray("\xFF\x07").repeated(146) + "\xD2\x07") << 96 << 96
+            << QByteArray(9216, '\x07');
+        QTest::newRow("0x41 then 0xC3 0x07")
+            << pcxFile(0, 0, 3, 0, "\x41\xC3\x07") << 4 << 1 << QByteArray("\x41\x07\x07\x07");
+        QTest::newRow("0xC1 0xC5 is one pixel 0xC5")
+            << pcxFile(0, 0, 1, 0, "\xC1\xC5\x10") << 2 << 1 << QByteArray("\xC5\x10");
+        QTest::newRow("run of 5 wraps to the next row")
+            << pcxFile(0, 0, 3, 1, "\x01\x02\xC5\x09\x03") << 4 << 2 << QByteArray("\x01\x02\x09\x09\x09\x09\x09\x03");
+        QTest::newRow("count 0 stores nothing but takes its value byte")
+            << pcxFile(0, 0, 1, 0, "\xC0\x33\x05\x06") << 2 << 1 << QByteArray("\x05\x06");
+        QTest::newRow("size from the edges, not from 0")
+            << pcxFile(-2, 20, 0, 21, "\x01\x02\x03\x04\x05\x06") << 3 << 2 << QByteArray("\x01\x02\x03\x04\x05\x06");
+        QTest::newRow("decoding stops after the last row")
+            << pcxFile(0, 0, 1, 0, "\x01\x02\xC3\x04") << 2 << 1 << QByteArray("\x01\x02");
+        QTest::newRow("a run past the last pixel is cut")
+            << pcxFile(0, 0, 2, 0, "\x01\xC5\x07") << 3 << 1 << QByteArray("\x01\x07\x07");
+        QTest::newRow("short data leaves the rest 0")
+            << pcxFile(0, 0, 2, 1, "\x01\xC2\x02") << 3 << 2 << QByteArray("\x01\x02\x02\x00\x00\x00", 6);
+        QTest::newRow("a run byte without its value ends the data")
+            << pcxFile(0, 0, 2, 0, "\x05\xC2") << 3 << 1 << QByteArray("\x05\x00\x00", 3);
+        // 200 x 200 = 40,000 pixels, more than a 16-bit size can count:
+        // 634 runs of 63 and one of 57 (0xF9) of 0x11, then one 0x22.
+        QTest::newRow("over 32,767 pixels")
+            << pcxFile(0, 0, 199, 199, QByteArray("\xFF\x11").repeated(634) + "\xF9\x11\x22") << 200 << 200
+            << QByteArray(39999, '\x11') + '\x22';
+        QTest::newRow("4,096 wide is accepted")
+            << pcxFile(0, 0, 4095, 0, QByteArray("\xFF\x05").repeated(65) + "\xC1\x05") << 4096 << 1
+            << QByteArray(4096, '\x05');
+    }
+
+    void decode()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QByteArray, pixels);
+        PcxPicture picture;
+        QString reason;
+        QVERIFY2(DecodePcx(file, picture, &reason), qPrintable(reason));
+        QCOMPARE(picture.PcxWidth, width);
+        QCOMPARE(picture.PcxHeight, height);
+        QCOMPARE(picture.PcxPixels, pixels);
+        QCOMPARE(picture.Palette, rampPalette());
+    }
+
+    void refuse_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("reason");
+
+        const QByteArray good = pcxFile(0, 0, 1, 0, "\x01\x02");
+        QTest::newRow("version 3 with a palette")
+            << pcxFile(0, 0, 1, 0, "\x01\x02", rampPalette(), 3) << "not a version 5 PCX file (version 3)";
+        QTest::newRow("16 colours, no palette block")
+            << pcxFile(0, 0, 1, 0, "\x01\x02", QByteArray()) << "no 256-colour palette at the end of the file";
+        QTest::newRow("marker 11") << pcxFile(0, 0, 1, 0, "\x01\x02", rampPalette(), 5, 11)
+                                   << "no 256-colour palette at the end of the file";
+        QTest::newRow("palette cut short") << good.chopped(1) << "no 256-colour palette at the end of the file";
+        QTest::newRow("palette block inside the header")
+            << good.left(100) + char(12) + rampPalette() << "no 256-colour palette at the end of the file";
+        QTest::newRow("shorter than a header")
+            << good.left(127) << "the file is too short for a PCX header (127 bytes)";
+        QTest::newRow("empty file") << QByteArray() << "the file is too short for a PCX header (0 bytes)";
+        QTest::newRow("4,097 wide") << pcxFile(0, 0, 4096, 0, "\x01")
+                                    << "the picture is 4097 x 1 pixels, larger than 4096 x 4096";
+        QTest::newRow("4,097 high") << pcxFile(0, 5, 0, 4101, "\x01")
+                                    << "the picture is 1 x 4097 pixels, larger than 4096 x 4096";
+        QTest::newRow("the whole 16-bit range")
+            << pcxFile(-32768, 0, 32767, 0, "\x01") << "the picture is 65536 x 1 pixels, larger than 4096 x 4096";
+        QTest::newRow("Xmax left of Xmin") << pcxFile(5, 0, 3, 0, "\x01") << "invalid picture size -1 x 1";
+        QTest::newRow("no rows") << pcxFile(0, 1, 0, 0, "\x01") << "invalid picture size 1 x 0";
+    }
+
+    void refuse()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, reason);
+        PcxPicture picture;
+        picture.PcxPixels = "kept";
+        picture.PcxWidth = 2;
+        picture.PcxHeight = 2;
+        QString text;
+        QVERIFY(!DecodePcx(file, picture, &text));
+        QCOMPARE(text, reason);
+        QCOMPARE(picture.PcxPixels, QByteArray("kept"));
+        QCOMPARE(picture.PcxWidth, 2);
+        QCOMPARE(picture.PcxHeight, 2);
+    }
+
+    void readPcxNamesTheFile()
+    {
+        QTemporaryDir dir;
+        const QString good = dir.filePath(QStringLiteral("GOOD.PCX"));
+        const QString old = dir.filePath(QStringLiteral("OLD.PCX"));
+        TestSupport::writeFile(good, pcxFile(0, 0, 1, 0, "\xC2\x09"));
+        TestSupport::writeFile(old, pcxFile(0, 0, 1, 0, "\xC2\x09", rampPalette(), 3));
+
+        PcxPicture picture;
+        QString error;
+        QVERIFY2(ReadPcx(good, picture, &error), qPrintable(error));
+        QCOMPARE(picture.PcxPixels, QByteArray("\x09\x09"));
+
+        QVERIFY(!ReadPcx(old, picture, &error));
+        QCOMPARE(error,
+            QStringLiteral("Cannot read \"%1\": not a version 5 PCX file (version 3).")
+                .arg(QDir::toNativeSeparators(old)));
+        QVERIFY(!ReadPcx(dir.filePath(QStringLiteral("MISSING.PCX")), picture, &error));
+        QVERIFY2(error.startsWith(QStringLiteral("Cannot read \"%1\": ")
+                                      .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("MISSING.PCX"))))),
+            qPrintable(error));
+    }
+
+    // Files that Pillow wrote, against the pixels and palette Pillow decoded
+    // from them (see tests/data/pictures/README.md).
+    void pillowFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("96 x 96") << "pillow-96x96" << 96 << 96;
+        QTest::newRow("64 x 40") << "pillow-64x40" << 64 << 40;
+        QTest::newRow("200 x 180") << "pillow-200x180" << 200 << 180;
+    }
+
+    void pillowFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const QString base = QStringLiteral(TACTIKO_TEST_DATA_DIR "/pictures/") + name;
+        const QByteArray pixels = TestSupport::readFile(base + QStringLiteral(".raw"));
+        const QByteArray palette = TestSupport::readFile(base + QStringLiteral(".pal"));
+        QCOMPARE(pixels.size(), qsizetype(width) * height);
+        QCOMPARE(palette.size(), 768);
+
+        PcxPicture picture;
+        QString error;
+        QVERIFY2(ReadPcx(base + QStringLiteral(".pcx"), picture, &error), qPrintable(error));
+        QCOMPARE(picture.PcxWidth, width);
+        QCOMPARE(picture.PcxHeight, height);
+        QCOMPARE(picture.PcxPixels, pixels);
+        QCOMPARE(picture.Palette, palette);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPcx)
+#include "tst_pcx.moc"

@@ -1,0 +1,365 @@
+#include "pcxtestfiles.h"
+#include "pictures/core/clsfastwin.h"
+#include "pictures/core/pcx.h"
+#include "pictures/core/pictureconversion.h"
+#include "pictures/core/taunitpic.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <tuple>
+
+using namespace Tactiko;
+using PcxTestFiles::patternPcx;
+using PcxTestFiles::patternPixel;
+using TestSupport::readFile;
+using TestSupport::writeFile;
+
+namespace {
+
+/// palette.dat bytes: colour i is red 255 - i, green i, blue 3i mod 256.
+QByteArray paletteDat()
+{
+    QByteArray rgb;
+    for (int i = 0; i < 256; ++i)
+        rgb += char(255 - i), rgb += char(i), rgb += char(3 * i % 256);
+    return rgb;
+}
+
+QRgb paletteDatColour(int i)
+{
+    return qRgb(255 - i, i, 3 * i % 256);
+}
+
+/// Checks that `image` shows the pattern in its top-left `width` x `height`
+/// pixels and `other` everywhere else.
+void verifyPattern(const QImage &image, int width, int height, int other)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int expected = x < width && y < height ? patternPixel(x, y) : other;
+            if (image.pixelIndex(x, y) != expected)
+                QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) is %3, not %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(image.pixelIndex(x, y))
+                                     .arg(expected)));
+        }
+    }
+}
+
+} // namespace
+
+class TestUnitPics : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString path(const QString &relative) const { return m_dir->filePath(relative); }
+
+private slots:
+    void init()
+    {
+        m_dir.reset(new QTemporaryDir);
+        QVERIFY(m_dir->isValid());
+        m_data = DataFolder(m_dir->path());
+    }
+
+    void initializeGraphics()
+    {
+        ClsFastWin UnitPic;
+        QString error;
+        QVERIFY2(InitializeGraphics(UnitPic, GamePalette::fromRgb(paletteDat()), &error), qPrintable(error));
+        QCOMPARE(UnitPic.BmpWidth(), 96);
+        QCOMPARE(UnitPic.BmpHeight(), 96);
+        QCOMPARE(UnitPic.image().format(), QImage::Format_Indexed8);
+        QCOMPARE(UnitPic.image().colorCount(), 256);
+        QCOMPARE(UnitPic.image().color(0), paletteDatColour(0));
+        QCOMPARE(UnitPic.image().color(200), paletteDatColour(200));
+        QCOMPARE(UnitPic.image().pixelIndex(95, 95), 0);
+
+        QVERIFY(!UnitPic.Initialize(0, 96, GamePalette()));
+        QVERIFY(!UnitPic.isInitialized());
+    }
+
+    void show_data()
+    {
+        // Surface pixel (x, y) holds the pattern; the 10 x 10 target holds
+        // 0xEE. Expected: the target rectangle that changes, and where its
+        // top-left pixel comes from in the surface.
+        QTest::addColumn<QRect>("dest");
+        QTest::addColumn<QPoint>("src");
+        QTest::addColumn<QRect>("changed");
+        QTest::addColumn<QPoint>("from");
+        QTest::newRow("inside both") << QRect(1, 2, 3, 2) << QPoint(4, 5) << QRect(1, 2, 3, 2) << QPoint(4, 5);
+        QTest::newRow("cut at the target's edges")
+            << QRect(8, 7, 5, 5) << QPoint(0, 0) << QRect(8, 7, 2, 3) << QPoint(0, 0);
+        QTest::newRow("cut at the surface's edges")
+            << QRect(0, 0, 5, 5) << QPoint(94, 93) << QRect(0, 0, 2, 3) << QPoint(94, 93);
+        QTest::newRow("starting left of the target")
+            << QRect(-2, -1, 4, 3) << QPoint(0, 0) << QRect(0, 0, 2, 2) << QPoint(2, 1);
+        QTest::newRow("starting left of the surface")
+            << QRect(0, 0, 4, 3) << QPoint(-1, -2) << QRect(1, 2, 3, 1) << QPoint(0, 0);
+        QTest::newRow("wholly outside") << QRect(10, 0, 5, 5) << QPoint(0, 0) << QRect() << QPoint();
+    }
+
+    void show()
+    {
+        QFETCH(QRect, dest);
+        QFETCH(QPoint, src);
+        QFETCH(QRect, changed);
+        QFETCH(QPoint, from);
+        ClsFastWin surface;
+        QVERIFY(surface.Initialize(96, 96, GamePalette::fromRgb(paletteDat())));
+        PcxPicture picture;
+        QVERIFY(DecodePcx(patternPcx(96, 96), picture));
+        surface.placePicture(picture);
+
+        QImage target(10, 10, QImage::Format_Indexed8);
+        target.fill(0xEE);
+        surface.Show(target, dest.left(), dest.top(), dest.width(), dest.height(), src.x(), src.y());
+        QCOMPARE(target.colorTable(), surface.image().colorTable());
+        for (int y = 0; y < 10; ++y) {
+            for (int x = 0; x < 10; ++x) {
+                const int expected = changed.contains(x, y)
+                    ? patternPixel(x - changed.left() + from.x(), y - changed.top() + from.y())
+                    : 0xEE;
+                QCOMPARE(target.pixelIndex(x, y), expected);
+            }
+        }
+    }
+
+    void loadPcxFile_data()
+    {
+        // The picture area is 91 x 95; the surface 96 x 96.
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QSize>("inSurface");
+        QTest::addColumn<QSize>("inArea");
+        QTest::newRow("96 x 96") << 96 << 96 << QSize(96, 96) << QSize(91, 95);
+        QTest::newRow("10 x 4 placed row by row") << 10 << 4 << QSize(10, 4) << QSize(10, 4);
+        QTest::newRow("64 x 64") << 64 << 64 << QSize(64, 64) << QSize(64, 64);
+        QTest::newRow("130 x 100 cut at the surface") << 130 << 100 << QSize(96, 96) << QSize(91, 95);
+        QTest::newRow("1 x 1") << 1 << 1 << QSize(1, 1) << QSize(1, 1);
+    }
+
+    void loadPcxFile()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QSize, inSurface);
+        QFETCH(QSize, inArea);
+        ClsFastWin UnitPic;
+        QVERIFY(InitializeGraphics(UnitPic, GamePalette::fromRgb(paletteDat())));
+        // An earlier picture of 0xAB everywhere: what the new one does not
+        // cover stays in the surface but never reaches the area.
+        PcxPicture earlier;
+        earlier.PcxPixels = QByteArray(96 * 96, '\xAB');
+        earlier.PcxWidth = earlier.PcxHeight = 96;
+        UnitPic.placePicture(earlier);
+
+        const QString file = path(QStringLiteral("PIC.PCX"));
+        writeFile(file, patternPcx(width, height));
+        TAUnitPic unitPic(UnitPic);
+        QString error;
+        const QImage area = unitPic.LoadPCXFile(file, &error);
+        QVERIFY2(!area.isNull(), qPrintable(error));
+        QCOMPARE(area.size(), QSize(91, 95));
+        QCOMPARE(area.format(), QImage::Format_Indexed8);
+        QCOMPARE(area.colorTable(), GamePalette::fromRgb(paletteDat()).colorTable());
+        verifyPattern(area, inArea.width(), inArea.height(), BlankIndex);
+        verifyPattern(UnitPic.image(), inSurface.width(), inSurface.height(), 0xAB);
+    }
+
+    void loadPcxFileWithOwnPalette()
+    {
+        ClsFastWin UnitPic;
+        QVERIFY(InitializeGraphics(UnitPic, GamePalette()));
+        const QString file = path(QStringLiteral("PIC.PCX"));
+        writeFile(file, patternPcx(4, 4)); // colour i: red i, green 255 - i, blue i / 2
+        TAUnitPic unitPic(UnitPic);
+        unitPic.setOwnPalettes(true);
+        const QImage area = unitPic.LoadPCXFile(file);
+        QCOMPARE(area.color(0), qRgb(0, 255, 0));
+        QCOMPARE(area.color(201), qRgb(201, 54, 100));
+        verifyPattern(area, 4, 4, BlankIndex);
+    }
+
+    void unreadablePictureLeavesTheAreaBlank()
+    {
+        ClsFastWin UnitPic;
+        QVERIFY(InitializeGraphics(UnitPic, GamePalette()));
+        TAUnitPic unitPic(UnitPic);
+        const QString file = path(QStringLiteral("OLD.PCX"));
+        writeFile(file, PcxTestFiles::pcxFile(0, 0, 1, 0, "\x01\x02", PcxTestFiles::rampPalette(), 3));
+        QString error;
+        QVERIFY(unitPic.LoadPCXFile(file, &error).isNull());
+        QVERIFY2(error.contains(QDir::toNativeSeparators(file)), qPrintable(error));
+
+        ClsFastWin none;
+        TAUnitPic withoutSurface(none);
+        writeFile(file, patternPcx(4, 4));
+        QVERIFY(withoutSurface.LoadPCXFile(file, &error).isNull());
+        QVERIFY2(error.contains(QDir::toNativeSeparators(file)), qPrintable(error));
+    }
+
+    void convert2Bmp()
+    {
+        writeFile(path(QStringLiteral("palette.dat")), paletteDat());
+        writeFile(path(QStringLiteral("unitpics/TANK1.PCX")), patternPcx(96, 96));
+        writeFile(path(QStringLiteral("unitpics/small.pcx")), patternPcx(10, 4));
+        writeFile(path(QStringLiteral("unitpics/BAD.PCX")), patternPcx(4, 4).chopped(1));
+        writeFile(path(QStringLiteral("unitpics/notes.txt")), "keep");
+        writeFile(path(QStringLiteral("unitpics/TANK1.fbi")), "keep");
+        writeFile(path(QStringLiteral("unitpics/converted/TANK1.bmp")), "old");
+        writeFile(path(QStringLiteral("unitpics/converted/SMALL.BMP")), "old");
+        writeFile(path(QStringLiteral("unitpics/converted/BAD.bmp")), "old");
+
+        QList<QPair<int, int>> steps;
+        ConversionReport report;
+        QString error;
+        QVERIFY2(Convert2BMP(
+                     m_data, report,
+                     [&](int value, int maximum) {
+                         steps.append({ value, maximum });
+                     },
+                     &error),
+            qPrintable(error));
+        QCOMPARE(report.converted, 2);
+        QCOMPARE(report.unreadable,
+            QStringList { QStringLiteral("Cannot read \"%1\": no 256-colour palette at the end of the file.")
+                              .arg(QDir::toNativeSeparators(path(QStringLiteral("unitpics/BAD.PCX")))) });
+        QCOMPARE(report.problems, QStringList());
+        QVERIFY(!report.ownPalettes);
+        // BAD.PCX, notes.txt, small.pcx, TANK1.fbi, TANK1.PCX
+        QCOMPARE(steps, (QList<QPair<int, int>> { { 0, 5 }, { 1, 5 }, { 2, 5 }, { 3, 5 }, { 4, 5 } }));
+
+        // Every picture is gone, converted or not; other files stay.
+        QCOMPARE(QDir(path(QStringLiteral("unitpics"))).entryList(QDir::Files, QDir::Name),
+            (QStringList { QStringLiteral("TANK1.fbi"), QStringLiteral("notes.txt") }));
+        // SMALL.BMP gave way to small.bmp; an old bitmap of an unreadable picture stays.
+        QCOMPARE(QDir(path(QStringLiteral("unitpics/converted"))).entryList(QDir::Files, QDir::Name),
+            (QStringList { QStringLiteral("BAD.bmp"), QStringLiteral("TANK1.bmp"), QStringLiteral("small.bmp") }));
+
+        const QByteArray bmp = readFile(path(QStringLiteral("unitpics/converted/TANK1.bmp")));
+        QVERIFY(bmp.startsWith("BM"));
+        QCOMPARE(int(bmp[28]), 8); // bits per pixel: an 8-bit bitmap with a colour table
+        for (const auto &[name, width, height] :
+            { std::tuple { "TANK1.bmp", 91, 95 }, std::tuple { "small.bmp", 10, 4 } }) {
+            const QImage image(path(QStringLiteral("unitpics/converted/") + QLatin1String(name)));
+            QCOMPARE(image.size(), QSize(91, 95));
+            QCOMPARE(image.format(), QImage::Format_Indexed8);
+            QCOMPARE(image.color(0), paletteDatColour(0));
+            QCOMPARE(image.color(171), paletteDatColour(171));
+            verifyPattern(image, width, height, BlankIndex);
+        }
+    }
+
+    void convert2BmpWithoutPaletteUsesEachPicturesOwn()
+    {
+        QByteArray own(768, '\0');
+        own[3 * 7] = char(0x12), own[3 * 7 + 1] = char(0x34), own[3 * 7 + 2] = char(0x56);
+        writeFile(path(QStringLiteral("UnitPics/A.PCX")), PcxTestFiles::pcxFile(0, 0, 1, 0, "\x07\x07", own));
+        writeFile(path(QStringLiteral("UnitPics/B.PCX")), patternPcx(2, 1));
+        ConversionReport report;
+        QVERIFY(Convert2BMP(m_data, report));
+        QVERIFY(report.ownPalettes);
+        QCOMPARE(report.converted, 2);
+        const QImage a(path(QStringLiteral("UnitPics/converted/A.bmp")));
+        const QImage b(path(QStringLiteral("UnitPics/converted/B.bmp")));
+        QCOMPARE(a.color(7), qRgb(0x12, 0x34, 0x56));
+        QCOMPARE(b.color(7), qRgb(7, 248, 3)); // the ramp palette of patternPcx
+        QCOMPARE(a.pixelIndex(1, 0), 7);
+    }
+
+    void convert2BmpWithoutPictures()
+    {
+        ConversionReport report;
+        QString error;
+        QVERIFY2(Convert2BMP(m_data, report, {}, &error), qPrintable(error));
+        QCOMPARE(report.converted, 0);
+        QVERIFY(QFileInfo(path(QStringLiteral("unitpics/converted"))).isDir());
+
+        // A file where the folder should be: the run cannot start.
+        QTemporaryDir other;
+        writeFile(other.filePath(QStringLiteral("unitpics")), "a file");
+        QVERIFY(!Convert2BMP(DataFolder(other.path()), report, {}, &error));
+        QVERIFY2(error.contains(QStringLiteral("converted")), qPrintable(error));
+    }
+
+    void pictureKeptWhenItsBitmapCannotBeWritten()
+    {
+        writeFile(path(QStringLiteral("unitpics/TANK1.PCX")), patternPcx(96, 96));
+        writeFile(path(QStringLiteral("unitpics/TANK2.PCX")), patternPcx(96, 96));
+        // A folder where TANK1's bitmap should go: that write fails.
+        QVERIFY(QDir().mkpath(path(QStringLiteral("unitpics/converted/TANK1.bmp"))));
+        ConversionReport report;
+        QString error;
+        QVERIFY2(Convert2BMP(m_data, report, {}, &error), qPrintable(error));
+        QCOMPARE(report.converted, 1);
+        QCOMPARE(report.problems.size(), 1);
+        QVERIFY2(report.problems.first().contains(QStringLiteral("TANK1.bmp")), qPrintable(report.problems.first()));
+        QVERIFY(QFile::exists(path(QStringLiteral("unitpics/TANK1.PCX"))));
+        QVERIFY(!QFile::exists(path(QStringLiteral("unitpics/TANK2.PCX"))));
+        QVERIFY(QFileInfo(path(QStringLiteral("unitpics/converted/TANK2.bmp"))).isFile());
+    }
+
+    void bitmapName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("isPcx");
+        QTest::addColumn<QString>("bitmap");
+        QTest::newRow("upper case") << "TANK1.PCX" << true << "TANK1.bmp";
+        QTest::newRow("lower case") << "tank1.pcx" << true << "tank1.bmp";
+        QTest::newRow("mixed") << "Arm.PcX" << true << "Arm.bmp";
+        QTest::newRow("other ending") << "TANK1.pcx.txt" << false << QString();
+    }
+
+    void bitmapName()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, isPcx);
+        QFETCH(QString, bitmap);
+        QCOMPARE(isPcxFileName(name), isPcx);
+        if (isPcx)
+            QCOMPARE(convertedBitmapName(name), bitmap);
+    }
+
+    void exportPicture()
+    {
+        QImage area(91, 95, QImage::Format_Indexed8);
+        area.setColorTable(GamePalette::fromRgb(paletteDat()).colorTable());
+        for (int y = 0; y < 95; ++y)
+            for (int x = 0; x < 91; ++x)
+                area.setPixel(x, y, patternPixel(x, y));
+        const QString file = path(QStringLiteral("export/unit.bmp"));
+        QString error;
+        QVERIFY2(SaveBitmapFile(area, file, &error), qPrintable(error));
+        const QImage saved(file);
+        QCOMPARE(saved.format(), QImage::Format_Indexed8);
+        QCOMPARE(saved.colorTable(), area.colorTable());
+        verifyPattern(saved, 91, 95, -1);
+
+        QVERIFY(!SaveBitmapFile(QImage(), path(QStringLiteral("none.bmp")), &error));
+        QCOMPARE(error,
+            QStringLiteral("Cannot write \"%1\": there is no picture to save.")
+                .arg(QDir::toNativeSeparators(path(QStringLiteral("none.bmp")))));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("none.bmp"))));
+
+        writeFile(path(QStringLiteral("afile")), "x");
+        const QString blocked = path(QStringLiteral("afile/unit.bmp"));
+        QVERIFY(!SaveBitmapFile(area, blocked, &error));
+        QVERIFY2(error.contains(QStringLiteral("afile")), qPrintable(error));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    DataFolder m_data;
+};
+
+QTEST_GUILESS_MAIN(TestUnitPics)
+#include "tst_unitpics.moc"
