@@ -1,0 +1,153 @@
+#include "profilestore.h"
+
+#include "common/savefile.h"
+#include "common/textfile.h"
+#include "unitdb/core/inifile.h"
+#include "unitdb/core/unittable.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace Tactiko {
+
+namespace {
+
+// Copies a file's bytes through the atomic save: the target is either the old
+// file or the whole new one.
+bool copyFile(const QString &from, const QString &to, QString *error)
+{
+    QByteArray bytes;
+    if (!readFileBytes(from, &bytes, error))
+        return false;
+    return saveFileAtomically(to, bytes, error);
+}
+
+} // namespace
+
+ProfileStore::ProfileStore(const DataFolder &data)
+    : m_data(data)
+{
+}
+
+QString ProfileStore::folder() const
+{
+    return m_data.profilesDir();
+}
+
+bool ProfileStore::ensureFolder(QString *error) const
+{
+    return Tactiko::ensureFolder(folder(), error);
+}
+
+QStringList ProfileStore::files() const
+{
+    return unitsFolderListing(folder());
+}
+
+QStringList ProfileStore::names() const
+{
+    QStringList list;
+    const QStringList all = files();
+    for (const QString &file : all)
+        list.append(nameOfFile(file));
+    return list;
+}
+
+QString ProfileStore::nameOfFile(const QString &fileName)
+{
+    return fileName.size() > 4 ? fileName.chopped(4) : QString();
+}
+
+QString ProfileStore::invalidNameReason(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("the name is empty");
+    if (trimmed == QLatin1String(".") || trimmed == QLatin1String(".."))
+        return QStringLiteral("\"%1\" is not a name").arg(trimmed);
+    if (trimmed != name)
+        return QStringLiteral("the name starts or ends with a blank");
+    if (name.size() > 120)
+        return QStringLiteral("the name is longer than 120 characters");
+    for (const QChar c : name) {
+        if (c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(c))
+            return QStringLiteral("the name holds the character \"%1\", which cannot stand in a file name")
+                .arg(c.unicode() < 32 ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0')) : QString(c));
+    }
+    if (name.endsWith(QLatin1Char('.')))
+        return QStringLiteral("the name ends with a dot");
+    return QString();
+}
+
+QString ProfileStore::pathOf(const QString &name) const
+{
+    return folder() + QLatin1Char('/') + name + QLatin1String(".dat");
+}
+
+bool ProfileStore::save(const QString &name, QString *error) const
+{
+    const QString reason = invalidNameReason(name);
+    if (!reason.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Cannot save the profile \"%1\": %2.").arg(name, reason);
+        return false;
+    }
+    return copyFile(m_data.unitInfoPath(), pathOf(name), error);
+}
+
+bool ProfileStore::loadFile(const QString &file, QString *error) const
+{
+    const bool ok = copyFile(file, m_data.unitInfoPath(), error);
+    Ini::clearCache();
+    return ok;
+}
+
+bool ProfileStore::load(const QString &name, QString *error) const
+{
+    const QString reason = invalidNameReason(name);
+    if (!reason.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Cannot load the profile \"%1\": %2.").arg(name, reason);
+        return false;
+    }
+    return loadFile(pathOf(name), error);
+}
+
+bool ProfileStore::remove(const QString &name, QString *error) const
+{
+    const QString reason = invalidNameReason(name);
+    QFile file(pathOf(name));
+    if (!reason.isEmpty() || !file.exists()) {
+        if (error)
+            *error = reason.isEmpty() ? QStringLiteral("The profile file \"%1\" does not exist.")
+                                            .arg(QDir::toNativeSeparators(pathOf(name)))
+                                      : QStringLiteral("Cannot remove the profile \"%1\": %2.").arg(name, reason);
+        return false;
+    }
+    if (!file.remove()) {
+        if (error)
+            *error = QStringLiteral("Cannot remove \"%1\": %2").arg(QDir::toNativeSeparators(file.fileName()),
+                                                                   file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool ProfileStore::deleteUnitDatabase(QString *error) const
+{
+    QFile file(m_data.unitInfoPath());
+    Ini::clearCache();
+    if (!file.exists() || file.remove())
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot delete \"%1\": %2").arg(QDir::toNativeSeparators(file.fileName()),
+                                                                file.errorString());
+    return false;
+}
+
+bool ProfileStore::exportTo(const QString &target, QString *error) const
+{
+    return copyFile(m_data.unitInfoPath(), target, error);
+}
+
+} // namespace Tactiko
