@@ -2,6 +2,7 @@
 #include "app/widgets/headerstrip.h"
 #include "app/widgets/mainwindow.h"
 #include "app/widgets/shell.h"
+#include "common/widgets/filedialog.h"
 #include "common/widgets/messagebox.h"
 #include "editor/widgets/categoryview.h"
 #include "support/testsupport.h"
@@ -9,6 +10,7 @@
 #include "unitdb/widgets/changecategoriesdialog.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -232,6 +234,34 @@ private slots:
         window()->moveUnit(0);
         QCOMPARE(readFile(unitsDir() + "/a.fbi"), before);
         QCOMPARE(m_shell->table().at(0).TedClass, QStringLiteral("KBOT;"));
+    }
+
+    void exportUnitPicture()
+    {
+        addUnit("a.fbi", "ARMA", "ARM", "KBOT");
+        QImage picture(96, 96, QImage::Format_RGB32);
+        picture.fill(qRgb(10, 200, 30));
+        QDir().mkpath(m_dir->path() + "/unitpics/converted");
+        QVERIFY(picture.save(m_dir->path() + "/unitpics/converted/a.bmp"));
+        startShell();
+        FileDialog::setTestMode(true);
+        CategoryView *view = window()->categoryView();
+        auto exportVia = [&](const QString &answer) {
+            FileDialog::queueFileName(answer);
+            view->openContextMenu(0, QPoint(0, 0));
+            QAction *item = view->contextMenu()->findChild<QAction *>(QStringLiteral("mnuExport"));
+            QVERIFY(item && item->isEnabled());
+            item->trigger();
+            view->contextMenu()->close();
+        };
+        exportVia(QString()); // cancelled: nothing written
+        QCOMPARE(FileDialog::takeLog().value(0).section(QLatin1Char('|'), 2), QStringLiteral("Bitmap (*.bmp)|*.bmp"));
+        const QString target = m_dir->path() + "/export/Pic.bmp";
+        exportVia(target);
+        const QImage saved(target);
+        QCOMPARE(saved.size(), QSize(91, 95)); // the picture area's size
+        QCOMPARE(saved.pixel(5, 5), qRgb(10, 200, 30));
+        FileDialog::setTestMode(false);
     }
 
     void exitPaths()

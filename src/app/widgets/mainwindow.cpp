@@ -3,7 +3,9 @@
 #include "app/core/mainlayout.h"
 #include "app/core/settings.h"
 #include "common/savefile.h"
+#include "common/widgets/filedialog.h"
 #include "common/widgets/messagebox.h"
+#include "pictures/core/taunitpic.h"
 #include "editor/widgets/categoryview.h"
 #include "headerstrip.h"
 #include "shell.h"
@@ -204,6 +206,15 @@ void MainWindow::buildWidgets()
         m_progressBar1->setValue(value);
     });
     connect(m_view, &CategoryView::moveRequested, this, &MainWindow::moveUnit);
+    m_view->exportPicture = [this](int tile) {
+        const QString path = FileDialog::getSaveFileName(this, QStringLiteral("Export Unit Pic"), m_shell.data().root(),
+                                                         QStringLiteral("Bitmap (*.bmp)|*.bmp"), QStringLiteral("bmp"));
+        if (path.isEmpty())
+            return;
+        QString error;
+        if (!SaveBitmapFile(m_view->pictureAreaImage(tile), path, &error))
+            MessageBox::warning(this, error);
+    };
     connect(m_buildAll, &QAction::triggered, m_view, &CategoryView::buildAllDisplayed);
     connect(m_buildNone, &QAction::triggered, m_view, &CategoryView::buildNoneDisplayed);
 

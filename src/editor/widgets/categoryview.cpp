@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
@@ -362,6 +363,9 @@ int CategoryView::chooseCategory(const QString &race, const QString &category)
     first->picUnit->setPicture(QPixmap());
     unloadFrames();
     m_pictureFolder.clear();
+    // Filling a tile stores its values; the unit database file is written
+    // once when all tiles are built.
+    IniBatch batch;
     int k = 0;
     for (int u = 0; u < m_table.size(); ++u) {
         const UnitRecord &record = m_table.at(u);
@@ -371,6 +375,8 @@ int CategoryView::chooseCategory(const QString &race, const QString &category)
         ++k;
         emit progress(u, int(m_table.size()));
     }
+    QString error;
+    report(batch.commit(&error), error);
     emit progress(int(m_table.size()), int(m_table.size()));
     m_pictureFolder.clear();
     m_pictureNames.clear();
@@ -460,6 +466,18 @@ void CategoryView::openContextMenu(int i, const QPoint &globalPos)
     m_popup->popup(globalPos);
 }
 
+QImage CategoryView::pictureAreaImage(int i) const
+{
+    const UnitTile *t = m_tiles.value(i);
+    if (!t)
+        return QImage();
+    QImage image(t->picUnit->size(), QImage::Format_RGB32);
+    image.fill(t->picUnit->palette().color(QPalette::Window));
+    QPainter p(&image);
+    p.drawPixmap(0, 0, t->picUnit->picture());
+    return image;
+}
+
 // --- layout -------------------------------------------------------------------------
 
 void CategoryView::layoutTiles()
@@ -497,6 +515,7 @@ void CategoryView::showEvent(QShowEvent *event)
 
 void CategoryView::buildAllDisplayed()
 {
+    IniBatch batch;
     for (int i = 0; i < m_shown; ++i) {
         UnitTile *t = m_tiles.at(i);
         if (!t->picUnit->isEnabled())
@@ -505,15 +524,20 @@ void CategoryView::buildAllDisplayed()
         t->chkBuildThisUnit->setChecked(true);
         buildClicked(i);
     }
+    QString error;
+    report(batch.commit(&error), error);
 }
 
 void CategoryView::buildNoneDisplayed()
 {
+    IniBatch batch;
     for (int i = 0; i < m_shown; ++i) {
         const BusyCursor busy;
         m_tiles.at(i)->chkDontBuildThisUnit->setChecked(true);
         dontBuildClicked(i);
     }
+    QString error;
+    report(batch.commit(&error), error);
 }
 
 } // namespace Tactiko

@@ -4,6 +4,7 @@
 #include "unitdb/core/unitrecord.h"
 
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QMenu>
 #include <QPointer>
@@ -71,6 +72,10 @@ public:
     void layoutTiles();
     QScrollBar *scrollBar() const { return m_vsbSlide; }
     QWidget *surface() const { return m_picslide; }
+
+    /// The image of tile i's picture area (the picture on the area's
+    /// background, without the marks drawn over it); null without a tile.
+    QImage pictureAreaImage(int i) const;
 
     /// The picture export of the context menu; the item is disabled while
     /// none is set.
