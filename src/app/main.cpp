@@ -52,6 +52,7 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     Tactiko::Shell shell(data);
     QObject::connect(&shell, &Tactiko::Shell::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    shell.useStandardDialogs();
     shell.start();
     return app.exec();
 }

@@ -32,4 +32,83 @@ bool endsWithNoCase(const QString &name, const QString &suffix)
     return name.endsWith(suffix, Qt::CaseInsensitive);
 }
 
+QString unsafeNameReason(const QString &name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("an empty name");
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return QStringLiteral("the name \"%1\" points at a folder, not into one").arg(name);
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
+            return QStringLiteral("a folder separator inside the name \"%1\"").arg(name);
+        if (c == QLatin1Char(':'))
+            return QStringLiteral("a drive letter or ':' in the name \"%1\"").arg(name);
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return QStringLiteral("a control character (0x%1) in the name").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+    }
+    return QString();
+}
+
+NoCaseDestination::NoCaseDestination(const QString &root, const QStringList &ownFolders)
+    : m_root(root)
+    , m_ownFolders(ownFolders)
+{
+}
+
+std::optional<QString> NoCaseDestination::map(const QString &relativePath, QString *reason)
+{
+    // Empty parts are kept, so that a leading, doubled or trailing separator is
+    // refused rather than quietly read as something else.
+    const QStringList parts = QString(relativePath).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
+    for (const QString &part : parts) {
+        const QString why = unsafeNameReason(part);
+        if (!why.isEmpty()) {
+            if (reason)
+                *reason = why;
+            return std::nullopt;
+        }
+    }
+    if (m_root.isEmpty()) {
+        // Joined onto nothing, the path would start at the file system's root.
+        if (reason)
+            *reason = QStringLiteral("there is no destination folder");
+        return std::nullopt;
+    }
+    QString current = m_root;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        current += QLatin1Char('/') + spellingIn(current, parts[i], i == 0);
+    return current;
+}
+
+QString NoCaseDestination::spellingIn(const QString &folder, const QString &name, bool atRoot)
+{
+    auto listing = m_listings.find(folder);
+    if (listing == m_listings.end()) {
+        QHash<QString, QString> names;
+        const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                                           QDir::Name);
+        for (const QString &entry : entries)
+            names.insert(entry.toCaseFolded(), entry);
+        // Every key matches its spelling without regard to case; when the disk
+        // holds several spellings of one name, the one asked for exactly wins.
+        for (const QString &entry : entries)
+            names.insert(entry, entry);
+        listing = m_listings.insert(folder, names);
+    }
+    if (const auto exact = listing->constFind(name); exact != listing->constEnd())
+        return exact.value();
+    const QString folded = name.toCaseFolded();
+    if (const auto match = listing->constFind(folded); match != listing->constEnd())
+        return match.value();
+    QString spelling = name;
+    if (atRoot) {
+        for (const QString &own : std::as_const(m_ownFolders)) {
+            if (own.compare(name, Qt::CaseInsensitive) == 0)
+                spelling = own;
+        }
+    }
+    listing->insert(folded, spelling);
+    return spelling;
+}
+
 } // namespace Tactiko

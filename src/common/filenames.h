@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace Tactiko {
 
@@ -19,5 +23,43 @@ QString resolvePathNoCase(const QString &folder, const QString &relativePath);
 
 /// True when `name` ends in `suffix`, compared without regard to case.
 bool endsWithNoCase(const QString &name, const QString &suffix);
+
+/// Checks one path component that comes from outside the program (a name
+/// stored in an archive) before it is joined onto a local folder. Returns why
+/// it is not a plain name: empty, "." or "..", or holding '/', '\\', ':' (a
+/// drive letter) or a control character. An empty result means it is safe.
+QString unsafeNameReason(const QString &name);
+
+/// Maps relative paths that come from outside the program onto a destination
+/// folder: each component is checked with unsafeNameReason and then matched
+/// without regard to case against what the folder holds, as resolveNoCase
+/// does, so the result always lies inside the destination. Missing components
+/// keep their given spelling, except that a missing first component that
+/// matches one of `ownFolders` gets the spelling given there.
+///
+/// The listing of each folder is read once and every mapped name is
+/// remembered, so later paths that differ only in case land on the same file
+/// even before it exists. Meant for one run over a folder that nothing else
+/// changes meanwhile. Nothing is created on disk.
+class NoCaseDestination
+{
+public:
+    explicit NoCaseDestination(const QString &root, const QStringList &ownFolders = {});
+
+    QString root() const { return m_root; }
+
+    /// Returns the local path for `relativePath` (components separated by
+    /// '\\' or '/'), or std::nullopt with `reason` set when the path is not a
+    /// plain relative path or the destination folder is empty.
+    std::optional<QString> map(const QString &relativePath, QString *reason = nullptr);
+
+private:
+    QString spellingIn(const QString &folder, const QString &name, bool atRoot);
+
+    QString m_root;
+    QStringList m_ownFolders;
+    // folder path -> case-folded name -> spelling on disk (or claimed)
+    QHash<QString, QHash<QString, QString>> m_listings;
+};
 
 } // namespace Tactiko

@@ -1,5 +1,5 @@
 #include "app/cli/cli.h"
-#include "app/core/settings.h"
+#include "common/settings.h"
 #include "support/testsupport.h"
 
 #include <QDirIterator>

@@ -1,4 +1,4 @@
-#include "app/core/settings.h"
+#include "common/settings.h"
 #include "app/widgets/headerstrip.h"
 #include "app/widgets/mainwindow.h"
 #include "app/widgets/shell.h"
@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using namespace Tactiko;
@@ -78,7 +79,10 @@ private:
     {
         m_shell = std::make_unique<Shell>(DataFolder(m_dir->path()));
         MainWindowHooks &hooks = m_shell->hooks();
-        hooks.startupChooser = [this](MainWindow &) { m_calls.append(QStringLiteral("chooser")); };
+        hooks.startupChooser = [this](MainWindow &) {
+            m_calls.append(QStringLiteral("chooser"));
+            return true;
+        };
         hooks.aiProperties = [this](MainWindow &) { m_calls.append(QStringLiteral("properties")); };
         hooks.unitExtraction = [this](MainWindow &) { m_calls.append(QStringLiteral("extraction")); };
         m_shell->start();
@@ -270,9 +274,7 @@ private slots:
         QSignalSpy quit(m_shell.get(), &Shell::quitRequested);
         Settings::set(Settings::Key::ShowLoad, QStringLiteral("0"));
         // The toolbar's Exit does not write "showload".
-        QList<QAction *> buttons = window()->findChild<QToolBar *>(QStringLiteral("Toolbar2"))->actions();
-        buttons.removeIf([](QAction *a) { return a->isSeparator(); });
-        buttons.last()->trigger();
+        window()->findChild<QToolButton *>(QStringLiteral("Toolbar2Button9"))->click();
         QCOMPARE(quit.count(), 1);
         QCOMPARE(Settings::get(Settings::Key::ShowLoad), QStringLiteral("0"));
 

@@ -1,4 +1,4 @@
-#include "app/core/settings.h"
+#include "common/settings.h"
 
 #include <QStandardPaths>
 #include <QTest>

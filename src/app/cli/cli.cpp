@@ -1,7 +1,7 @@
 #include "cli.h"
 #include "command.h"
 
-#include "app/core/settings.h"
+#include "common/settings.h"
 #include "common/datafolder.h"
 #include "common/savefile.h"
 #include "unitdb/core/races.h"
@@ -96,6 +96,10 @@ const QList<Command> &commands()
          "  settings set APPLICATION SECTION KEY VALUE\n"
          "                                      Store a setting.",
          settingsCommand},
+        {"profile",
+         "profile list|save|add NAME|load NAME|delete NAME|new|export FILE|import FILE\n"
+         "                                      Manage the saved profiles (as the Profile Manager does).",
+         profileCommand},
         {"convert-pics",
          "convert-pics                        Convert the PCX pictures of unitpics into bitmaps in\n"
          "                                      unitpics/converted (each PCX is deleted afterwards).",
@@ -155,7 +159,7 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         QStringLiteral("data-dir"),
         QStringLiteral("The data folder (default: $TACTIKO_DATA_DIR, else the per-user data folder)."),
         QStringLiteral("DIR"));
-    const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("Print JSON (units)."));
+    const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("Print JSON (units, hpi list)."));
     parser.addOption(helpOption);
     parser.addOption(versionOption);
     parser.addOption(dataDirOption);

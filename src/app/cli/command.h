@@ -46,6 +46,9 @@ struct Command
 // The commands of each subsystem, defined beside it under src/app/cli/ and
 // listed in cli.cpp. Add one declaration per command here.
 
+/// profile (profilecommand.cpp): the profile commands.
+int profileCommand(Context &c);
+
 /// convert-pics (picturescommand.cpp): the pictures of "unitpics" to bitmaps.
 int convertPicsCommand(Context &c);
 

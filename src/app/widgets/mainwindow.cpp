@@ -1,13 +1,16 @@
 #include "mainwindow.h"
 
 #include "app/core/mainlayout.h"
-#include "app/core/settings.h"
+#include "common/settings.h"
 #include "common/savefile.h"
 #include "common/widgets/filedialog.h"
 #include "common/widgets/messagebox.h"
 #include "pictures/core/taunitpic.h"
 #include "editor/widgets/categoryview.h"
 #include "headerstrip.h"
+#include "profiles/core/profileactions.h"
+#include "profiles/core/profilestore.h"
+#include "profiles/widgets/profilemanagerdialog.h"
 #include "shell.h"
 #include "splashwindow.h"
 #include "unitdb/core/categories.h"
@@ -21,6 +24,8 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QKeySequence>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
@@ -75,12 +80,7 @@ void MainWindow::buildWidgets()
 {
     const QStyle *s = style();
 
-    // Menus: the commands are added by the command set; Exit is the window's own.
-    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("mnufile"));
-    QAction *exit = file->addAction(QStringLiteral("&Exit"));
-    exit->setObjectName(QStringLiteral("mnuexi"));
-    connect(exit, &QAction::triggered, this, [this] { m_shell.exitProgram(true); });
+    buildMenus();
 
     m_central = new QWidget(this);
     m_central->setObjectName(QStringLiteral("MDIClient"));
@@ -92,32 +92,8 @@ void MainWindow::buildWidgets()
     m_frame2 = new QWidget(m_pictools);
     m_frame2->setObjectName(QStringLiteral("Frame2"));
     m_toolbar1 = makeToolBar(QStringLiteral("Toolbar1"), m_frame2);
-    QAction *profiles = m_toolbar1->addAction(s->standardIcon(QStyle::SP_DirHomeIcon), QString());
-    profiles->setToolTip(QStringLiteral("Manage your AI Profiles"));
-    m_toolbar1->addSeparator();
-    m_toolbar1->addAction(s->standardIcon(QStyle::SP_FileDialogInfoView), QString());
-    m_toolbar1->addSeparator();
-
     m_toolbar2 = makeToolBar(QStringLiteral("Toolbar2"), m_frame2);
-    QAction *loadUnits = m_toolbar2->addAction(s->standardIcon(QStyle::SP_DriveHDIcon), QString());
-    loadUnits->setToolTip(QStringLiteral("Manage the database of units that Tactiko works with"));
-    connect(loadUnits, &QAction::triggered, this, [this] {
-        if (m_shell.hooks().unitExtraction)
-            m_shell.hooks().unitExtraction(*this);
-    });
-    m_toolbar2->addSeparator();
-    QAction *options = m_toolbar2->addAction(s->standardIcon(QStyle::SP_FileDialogDetailedView), QString());
-    options->setToolTip(QStringLiteral("Set Tactiko Options"));
-    m_toolbar2->addSeparator();
-    m_saveAi = m_toolbar2->addAction(s->standardIcon(QStyle::SP_DialogSaveButton), QString());
-    m_saveAi->setToolTip(QStringLiteral("Save your current AI Profile"));
-    m_toolbar2->addSeparator();
-    m_toolbar2->addAction(s->standardIcon(QStyle::SP_DialogHelpButton), QString());
-    m_toolbar2->addSeparator();
-    QAction *exitButton = m_toolbar2->addAction(s->standardIcon(QStyle::SP_DialogCloseButton), QString());
-    exitButton->setToolTip(QStringLiteral("Exit the program"));
-    connect(exitButton, &QAction::triggered, this, [this] { m_shell.exitProgram(false); });
-    m_toolbar2->addSeparator();
+    buildToolbars();
 
     m_frame1 = new QWidget(m_pictools);
     m_frame1->setObjectName(QStringLiteral("Frame1"));
@@ -232,8 +208,13 @@ TileSettings MainWindow::LoadSettings()
 void MainWindow::startUp()
 {
     // 1. The start-up chooser, unless a restart asked to skip it.
-    if (Settings::get(Settings::Key::ShowLoad) == QLatin1String("1") && m_shell.hooks().startupChooser)
-        m_shell.hooks().startupChooser(*this);
+    if (Settings::get(Settings::Key::ShowLoad) == QLatin1String("1") && m_shell.hooks().startupChooser
+        && !m_shell.hooks().startupChooser(*this)) {
+        // "Exit" in the chooser ends the program at once.
+        UnloadMe = false;
+        emit m_shell.quitRequested();
+        return;
+    }
 
     // 2. The splash window.
     m_splash = new SplashWindow(this);
@@ -252,8 +233,8 @@ void MainWindow::startUp()
         m_splash->close();
 
     // 6-7.
-    if (m_shell.hooks().populateProfiles)
-        m_shell.hooks().populateProfiles(*this);
+    PopulateAIList();
+    CheckSaveMenu();
     doLayout();
 
     // 8. No current profile: ask for the AI's properties.
@@ -518,6 +499,303 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->accept();
     if (UnloadMe)
         emit m_shell.quitRequested();
+}
+
+
+// --- menus and toolbars ------------------------------------------------------------
+
+QAction *MainWindow::addMenuItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut)
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    return action;
+}
+
+void MainWindow::buildMenus()
+{
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnufile"));
+    QAction *mnunew = addMenuItem(file, "mnunew", QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    file->addSeparator()->setObjectName(QStringLiteral("mnuspc1"));
+    m_mnusave = addMenuItem(file, "mnusave", QStringLiteral("&Save Profile"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    QAction *mnusaveas = addMenuItem(file, "mnusaveas", QStringLiteral("Save Profile &As..."), {});
+    mnusaveas->setVisible(false);
+    file->addSeparator()->setObjectName(QStringLiteral("mnuspc2"));
+    m_mnusavetxt = addMenuItem(file, "mnusavetxt", QStringLiteral("&Save .txt file"), {});
+    file->addSeparator()->setObjectName(QStringLiteral("mnuspc3"));
+    QAction *mnuexi = addMenuItem(file, "mnuexi", QStringLiteral("&Exit"), {});
+
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("mnuedit"));
+    QAction *mnuloadunits =
+        addMenuItem(edit, "mnuloadunits", QStringLiteral("&Load Untis..."), QKeySequence(Qt::CTRL | Qt::Key_L));
+    edit->addSeparator()->setObjectName(QStringLiteral("mnuspc6"));
+    QAction *mnuimport =
+        addMenuItem(edit, "mnuimport", QStringLiteral("&Import AI Profile"), QKeySequence(Qt::CTRL | Qt::Key_I));
+    QAction *mnuexport =
+        addMenuItem(edit, "mnuexport", QStringLiteral("&Export AI Profile"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    QAction *spc5 = edit->addSeparator();
+    spc5->setObjectName(QStringLiteral("mnuspc5"));
+    spc5->setVisible(false);
+    QAction *mnuimptxt = addMenuItem(edit, "mnuimptxt", QStringLiteral("&Import AI from a .txt file"), {});
+    mnuimptxt->setVisible(false);
+
+    QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("mnuview"));
+    m_mnuproperties =
+        addMenuItem(view, "mnuproperties", QStringLiteral("&A.I. Properties"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QAction *mnuprofmgr =
+        addMenuItem(view, "mnuprofmgr", QStringLiteral("&Profile Manager..."), QKeySequence(Qt::CTRL | Qt::Key_M));
+    view->addSeparator()->setObjectName(QStringLiteral("mnuspc8"));
+    QAction *mnuoptions = addMenuItem(view, "mnuoptions", QStringLiteral("&Options..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("mnuhelp"));
+    QAction *mnuabout = addMenuItem(help, "mnuabout", QStringLiteral("&About Tactiko"), QKeySequence(Qt::Key_F5));
+    QAction *mnuhelpguide = addMenuItem(help, "mnuhelpguide", QStringLiteral("Help Guide..."), QKeySequence(Qt::Key_F1));
+
+    connect(mnunew, &QAction::triggered, this, &MainWindow::newProfile);
+    connect(m_mnusave, &QAction::triggered, this, &MainWindow::saveProfile);
+    connect(mnusaveas, &QAction::triggered, this, &MainWindow::saveProfileAs);
+    connect(m_mnusavetxt, &QAction::triggered, this, [this] { runCommand(m_commands.exportAiText); });
+    connect(mnuexi, &QAction::triggered, this, [this] { m_shell.exitProgram(true); });
+    connect(mnuloadunits, &QAction::triggered, this, [this] { toolbar2Click(1); });
+    connect(mnuimport, &QAction::triggered, this, [this] { toolbar2Menu(QStringLiteral("import")); });
+    connect(mnuexport, &QAction::triggered, this, [this] { toolbar2Menu(QStringLiteral("export")); });
+    connect(mnuimptxt, &QAction::triggered, this, [this] { toolbar2Menu(QStringLiteral("imptext")); });
+    connect(m_mnuproperties, &QAction::triggered, this, [this] { runCommand(m_commands.aiPropertiesModeless); });
+    connect(mnuprofmgr, &QAction::triggered, this, &MainWindow::openProfileManager);
+    connect(mnuoptions, &QAction::triggered, this, [this] { toolbar2Click(3); });
+    connect(mnuabout, &QAction::triggered, this, [this] { toolbar2Menu(QStringLiteral("about")); });
+    connect(mnuhelpguide, &QAction::triggered, this, [this] { toolbar2Click(7); });
+}
+
+void MainWindow::buildToolbars()
+{
+    const QStyle *s = style();
+
+    // The profile toolbar: the manager (its drop-down lists the profiles), and
+    // the AI properties.
+    auto *manager = new QToolButton(m_toolbar1);
+    manager->setObjectName(QStringLiteral("Toolbar1Button1"));
+    manager->setIcon(s->standardIcon(QStyle::SP_DirHomeIcon));
+    manager->setToolTip(QStringLiteral("Manage your AI Profiles"));
+    manager->setPopupMode(QToolButton::MenuButtonPopup);
+    m_profileMenu = new QMenu(manager);
+    m_profileMenu->setObjectName(QStringLiteral("ProfileMenu"));
+    manager->setMenu(m_profileMenu);
+    connect(manager, &QToolButton::clicked, this, &MainWindow::openProfileManager);
+    m_toolbar1->addWidget(manager);
+    m_toolbar1->addSeparator();
+    QAction *properties = m_toolbar1->addAction(s->standardIcon(QStyle::SP_FileDialogInfoView), QString());
+    properties->setObjectName(QStringLiteral("Toolbar1Button3"));
+    properties->setToolTip(QStringLiteral("A.I. Properties"));
+    connect(properties, &QAction::triggered, this, [this] {
+        if (m_shell.hooks().aiProperties)
+            m_shell.hooks().aiProperties(*this);
+    });
+    m_toolbar1->addSeparator();
+
+    // The main toolbar, dispatched by position (1-based, separators counted).
+    auto addButton = [this](int position, QStyle::StandardPixmap icon, const QString &key, const QString &tip,
+                            QMenu *menu = nullptr) {
+        auto *button = new QToolButton(m_toolbar2);
+        button->setObjectName(QStringLiteral("Toolbar2Button%1").arg(position));
+        button->setProperty("key", key);
+        button->setIcon(style()->standardIcon(icon));
+        button->setToolTip(tip);
+        if (menu) {
+            button->setMenu(menu);
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+        }
+        connect(button, &QToolButton::clicked, this, [this, position] { toolbar2Click(position); });
+        m_toolbar2->addWidget(button);
+        m_toolbar2->addSeparator();
+        return button;
+    };
+    auto menuEntry = [this](QMenu *menu, const QString &caption, const QString &key) {
+        QAction *entry = menu->addAction(caption);
+        entry->setObjectName(QStringLiteral("Toolbar2Menu_") + key);
+        entry->setData(key);
+        connect(entry, &QAction::triggered, this, [this, key] { toolbar2Menu(key); });
+    };
+    auto *optionsMenu = new QMenu(this);
+    menuEntry(optionsMenu, QStringLiteral("Export AI Profile"), QStringLiteral("export"));
+    menuEntry(optionsMenu, QStringLiteral("Import AI Profile"), QStringLiteral("import"));
+    optionsMenu->addSeparator();
+    menuEntry(optionsMenu, QStringLiteral("Import AI from a .txt file"), QStringLiteral("imptext"));
+    auto *helpMenu = new QMenu(this);
+    menuEntry(helpMenu, QStringLiteral("About Tactiko..."), QStringLiteral("about"));
+
+    addButton(1, QStyle::SP_DriveHDIcon, QStringLiteral("Load Units"),
+              QStringLiteral("Manage the database of units that Tactiko works with"));
+    addButton(3, QStyle::SP_FileDialogDetailedView, QStringLiteral("Options"), QStringLiteral("Set Tactiko Options"),
+              optionsMenu);
+    QToolButton *save = addButton(5, QStyle::SP_DialogSaveButton, QStringLiteral("Save AI"),
+                                  QStringLiteral("Save your current AI Profile"));
+    m_saveAi = new QAction(this); // the button's enabled state
+    connect(m_saveAi, &QAction::changed, save, [this, save] { save->setEnabled(m_saveAi->isEnabled()); });
+    addButton(7, QStyle::SP_DialogHelpButton, QStringLiteral("Help"), QString(), helpMenu);
+    addButton(9, QStyle::SP_DialogCloseButton, QStringLiteral("Exit"), QStringLiteral("Exit the program"));
+}
+
+void MainWindow::runCommand(const std::function<void(MainWindow &)> &command)
+{
+    if (command)
+        command(*this);
+}
+
+void MainWindow::toolbar2Click(int position)
+{
+    switch (position) {
+    case 1:
+        if (m_shell.hooks().unitExtraction)
+            m_shell.hooks().unitExtraction(*this);
+        break;
+    case 3:
+        runCommand(m_commands.options);
+        break;
+    case 5:
+        saveProfile();
+        break;
+    case 7:
+        runCommand(m_commands.help);
+        break;
+    case 9:
+        m_shell.exitProgram(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::toolbar2Menu(const QString &key)
+{
+    if (key == QLatin1String("export"))
+        exportProfile();
+    else if (key == QLatin1String("import"))
+        importProfile();
+    else if (key == QLatin1String("imptext"))
+        runCommand(m_commands.importText);
+    else if (key == QLatin1String("about"))
+        runCommand(m_commands.about);
+}
+
+// --- profiles ---------------------------------------------------------------------
+
+void MainWindow::CheckSaveMenu()
+{
+    const QString current = ProfileActions::GetLastProfile();
+    const bool have = !current.isEmpty();
+    m_mnusave->setEnabled(have);
+    m_saveAi->setEnabled(have && !m_shell.table().isEmpty());
+    if (have)
+        m_mnusave->setText(QStringLiteral("&Save - ") + current);
+}
+
+void MainWindow::PopulateAIList()
+{
+    m_profileMenu->clear();
+    const QStringList names = ProfileStore(m_shell.data()).names();
+    for (int i = 0; i < names.size(); ++i) {
+        QAction *entry = m_profileMenu->addAction(names.at(i));
+        connect(entry, &QAction::triggered, this, [this, i] { loadProfileFromMenu(i); });
+    }
+}
+
+void MainWindow::loadProfileFromMenu(int index)
+{
+    if (MessageBox::question(this, QStringLiteral("This will load the selected profile and replace your \r\n"
+                                                  "existing settings. Are you sure ?"))
+        != QMessageBox::Yes)
+        return;
+    const QStringList files = ProfileStore(m_shell.data()).files();
+    if (index < 0 || index >= files.size())
+        return;
+    QString error;
+    if (!ProfileActions::loadListed(m_shell.data(), files.at(index), &error)) {
+        MessageBox::warning(this, error);
+        return;
+    }
+    m_shell.restart();
+}
+
+void MainWindow::saveProfile()
+{
+    if (ProfileActions::GetLastProfile().isEmpty())
+        return;
+    QString error;
+    if (!ProfileActions::saveCurrent(m_shell.data(), &error))
+        MessageBox::warning(this, error);
+}
+
+void MainWindow::saveProfileAs()
+{
+    ProfileManagerDialog manager(m_shell.data(), this);
+    manager.profilesChanged = [this] {
+        PopulateAIList();
+        CheckSaveMenu();
+    };
+    manager.addProfile();
+}
+
+void MainWindow::newProfile()
+{
+    if (MessageBox::question(this, QStringLiteral("This will reset all of the values to 0. Continue ?"))
+        != QMessageBox::Yes)
+        return;
+    QString error;
+    if (!ProfileActions::createNewAI(m_shell.data(), &error)) {
+        MessageBox::warning(this, error);
+        return;
+    }
+    m_shell.restart();
+}
+
+void MainWindow::openProfileManager()
+{
+    ProfileManagerDialog manager(m_shell.data(), this);
+    manager.profilesChanged = [this] {
+        PopulateAIList();
+        CheckSaveMenu();
+    };
+    manager.restartRequested = [this] { m_shell.restart(); };
+    manager.exec();
+    PopulateAIList();
+}
+
+void MainWindow::exportProfile()
+{
+    const QString path = FileDialog::getSaveFileName(this, QStringLiteral("Export an AI Profile"),
+                                                     m_shell.data().root(), QStringLiteral("aip (*.aip)|*.aip"),
+                                                     QStringLiteral("aip"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!ProfileActions::exportExchangeFile(m_shell.data(), path, &error))
+        MessageBox::warning(this, error);
+}
+
+void MainWindow::importProfile()
+{
+    if (MessageBox::question(this,
+                             QStringLiteral("This will overwrite your current settings, are you sure you wish to "
+                                            "continue ?"),
+                             QStringLiteral("Are you sure ?"))
+        != QMessageBox::Yes)
+        return;
+    const QString path = FileDialog::getOpenFileName(this, QStringLiteral("Import an AI Profile"),
+                                                     m_shell.data().root(), QStringLiteral("aip (*.aip)|*.aip"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!ProfileActions::importExchangeFile(m_shell.data(), path, &error)) {
+        MessageBox::warning(this, error);
+        return;
+    }
+    m_shell.restart();
 }
 
 } // namespace Tactiko

@@ -15,14 +15,31 @@ class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QAction;
+class QMenu;
+class QKeySequence;
+
+#include <functional>
 
 namespace Tactiko {
 
 class CategoryView;
 class HeaderStrip;
+class MainWindow;
 class Shell;
 class SplashWindow;
 class SplitterBar;
+
+/// Commands of other subsystems that the main window routes to; an empty one
+/// does nothing.
+struct MainWindowCommands
+{
+    std::function<void(MainWindow &)> exportAiText;         // "&Save .txt file"
+    std::function<void(MainWindow &)> aiPropertiesModeless; // View, "&A.I. Properties"
+    std::function<void(MainWindow &)> options;              // the options dialog
+    std::function<void(MainWindow &)> importText;           // import an AI text file
+    std::function<void(MainWindow &)> about;                // the about box
+    std::function<void(MainWindow &)> help;                 // the help guide
+};
 
 /// The main window: race list, category list, header strip, status bar and
 /// the tile view. Created by the Shell, which also restarts it.
@@ -53,6 +70,25 @@ public:
     void doLayout();
     /// The tile settings from the settings store.
     static TileSettings LoadSettings();
+    /// The commands routed to other subsystems.
+    MainWindowCommands &commands() { return m_commands; }
+    /// Main toolbar: a click on the button at `position` (1-based, separators
+    /// counted), and a drop-down entry by its key.
+    void toolbar2Click(int position);
+    void toolbar2Menu(const QString &key);
+
+    // Profile commands.
+    void CheckSaveMenu();
+    void PopulateAIList();
+    void loadProfileFromMenu(int index);
+    void saveProfile();
+    void saveProfileAs();
+    void newProfile();
+    void openProfileManager();
+    void exportProfile();
+    void importProfile();
+    QMenu *profileMenu() const { return m_profileMenu; }
+
     /// The part of the exit paths that runs before the program ends.
     void releaseForExit();
 
@@ -78,6 +114,10 @@ protected:
 
 private:
     void buildWidgets();
+    void buildMenus();
+    void buildToolbars();
+    QAction *addMenuItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut);
+    void runCommand(const std::function<void(MainWindow &)> &command);
     void splitterDragged(int x);
 
     Shell &m_shell;
@@ -89,6 +129,11 @@ private:
     QToolBar *m_toolbar2 = nullptr;
     QToolBar *m_toolbar3 = nullptr;
     QAction *m_saveAi = nullptr;
+    QAction *m_mnusave = nullptr;
+    QAction *m_mnusavetxt = nullptr;
+    QAction *m_mnuproperties = nullptr;
+    QMenu *m_profileMenu = nullptr;
+    MainWindowCommands m_commands;
     QAction *m_buildAll = nullptr;
     QAction *m_buildNone = nullptr;
     QComboBox *m_list1 = nullptr;

@@ -1,7 +1,8 @@
 #include "shell.h"
 
-#include "app/core/settings.h"
+#include "common/settings.h"
 #include "mainwindow.h"
+#include "profiles/widgets/startupchooserdialog.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -18,6 +19,14 @@ Shell::Shell(const DataFolder &data, QObject *parent)
 Shell::~Shell()
 {
     delete m_window;
+}
+
+void Shell::useStandardDialogs()
+{
+    m_hooks.startupChooser = [this](MainWindow &window) {
+        StartupChooserDialog chooser(m_data, &window);
+        return chooser.choose() == StartupChooserDialog::Continue;
+    };
 }
 
 void Shell::start()

@@ -16,10 +16,11 @@ class MainWindow;
 /// the subsystems that own them. An empty function returns at once.
 struct MainWindowHooks
 {
-    std::function<void(MainWindow &)> startupChooser;   // the start-up profile chooser, modal
-    std::function<void(MainWindow &)> aiProperties;     // the AI properties dialog, modal
-    std::function<void(MainWindow &)> unitExtraction;   // the unit extraction dialog, modal
-    std::function<void(MainWindow &)> populateProfiles; // fill the profile drop-down, set Save
+    /// The start-up profile chooser, modal; returns false when the user chose
+    /// to end the program.
+    std::function<bool(MainWindow &)> startupChooser;
+    std::function<void(MainWindow &)> aiProperties;   // the AI properties dialog, modal
+    std::function<void(MainWindow &)> unitExtraction; // the unit extraction dialog, modal
 };
 
 /// Owns what outlives the main window: the data folder, the unit table and
@@ -45,6 +46,9 @@ public:
     /// The caller writes the settings it changes first and closes its own
     /// dialog; the restart itself runs once control is back in the event loop.
     void restart();
+
+    /// Sets the hooks to the program's own dialogs.
+    void useStandardDialogs();
 
     /// Ends the program; the File menu's Exit writes "showload" = "1" first.
     void exitProgram(bool writeShowLoad);

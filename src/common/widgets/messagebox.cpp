@@ -1,5 +1,6 @@
 #include "messagebox.h"
 
+#include <QInputDialog>
 #include <QList>
 
 namespace Tactiko::MessageBox {
@@ -10,6 +11,7 @@ struct TestState
 {
     bool on = false;
     QList<QMessageBox::StandardButton> answers;
+    QStringList inputs;
     QStringList log;
 };
 
@@ -58,6 +60,23 @@ void warning(QWidget *parent, const QString &text, const QString &title)
 void critical(QWidget *parent, const QString &text, const QString &title)
 {
     show(parent, QMessageBox::Critical, title, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+QString inputText(QWidget *parent, const QString &prompt, const QString &title)
+{
+    TestState &t = testState();
+    if (t.on) {
+        t.log.append(title + QLatin1Char('|') + prompt);
+        return t.inputs.isEmpty() ? QString() : t.inputs.takeFirst();
+    }
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, QString(), &ok);
+    return ok ? text : QString();
+}
+
+void queueInput(const QString &text)
+{
+    testState().inputs.append(text);
 }
 
 void setTestMode(bool on)

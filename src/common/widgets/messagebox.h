@@ -18,6 +18,11 @@ void information(QWidget *parent, const QString &text, const QString &title = pr
 void warning(QWidget *parent, const QString &text, const QString &title = programTitle());
 void critical(QWidget *parent, const QString &text, const QString &title = programTitle());
 
+/// A text-entry box; returns the text, or "" when cancelled. Under test it
+/// takes the next queued text ("" when none).
+QString inputText(QWidget *parent, const QString &prompt, const QString &title);
+void queueInput(const QString &text);
+
 /// Test hooks. In test mode no box is shown: each box takes the next queued
 /// answer (or its default button when the queue is empty) and is logged as
 /// "title|text".

@@ -55,7 +55,8 @@ QStringList ProfileStore::names() const
 
 QString ProfileStore::nameOfFile(const QString &fileName)
 {
-    return fileName.size() > 4 ? fileName.chopped(4) : QString();
+    // A name of four characters or fewer is listed whole, never as "".
+    return fileName.size() > 4 ? fileName.chopped(4) : fileName;
 }
 
 QString ProfileStore::invalidNameReason(const QString &name)

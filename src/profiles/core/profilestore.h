@@ -26,7 +26,8 @@ public:
     QStringList files() const;
     /// The profile names of files(), in the same order.
     QStringList names() const;
-    /// The profile name of a file name: the name less its last four characters.
+    /// The profile name of a file name: the name less its last four
+    /// characters; a name of four characters or fewer stays whole.
     static QString nameOfFile(const QString &fileName);
 
     /// Why `name` cannot be a profile name (empty after trimming, a path

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+namespace Tactiko {
+
+/// The per-user settings store: string values under an application name, a
+/// section and a key, all three matched without regard to case ("ShowLoad"
+/// and "showload" are one key). Kept as one INI file per application name in
+/// the per-user configuration folder.
+namespace Settings {
+
+/// Every key the program uses, with its place and default.
+enum class Key {
+    ShowLoad,             // executable, "settings", "ShowLoad", "1"
+    LastProfile,          // executable, "settings", "lastprofile", ""
+    ShowOnStart,          // executable, "settings", "ShowonStart", "1"
+    DifficultyEasy,       // "TA Tactiko 2.0", "DifficultyOptions", "Easy", "50"
+    DifficultyMedium,     // ..., "Medium", "75"
+    DifficultyHard,       // ..., "Hard", "100"
+    UnitMaxLimit,         // "TA Tactiko 2.0", "UnitMax", "Limit", "50"
+    UnitMaxWeight,        // ..., "Weight", "10"
+    OverrideUnselectable, // "TA Tactiko 2.0", "Configuration", "OverrideUnselectable", "0"
+    PreferencesDrive,     // "TA Tactiko 2.0", "Preferences", "Drive", "C:\"
+    PreferencesTADir,     // ..., "TADir", "C:\"
+};
+
+struct KeyInfo
+{
+    const char *application;
+    const char *section;
+    const char *key;
+    const char *defaultValue;
+};
+
+/// The application name under which the executable keeps its own settings.
+QString executableApplication();
+/// The other application name, "TA Tactiko 2.0".
+QString sharedApplication();
+
+const KeyInfo &info(Key key);
+
+/// The stored value, or the key's default when none is stored.
+QString get(Key key);
+void set(Key key, const QString &value);
+
+/// Raw access by names; "" when nothing is stored.
+QString get(const QString &application, const QString &section, const QString &key);
+void set(const QString &application, const QString &section, const QString &key, const QString &value);
+
+/// The file that holds an application's settings.
+QString storeFile(const QString &application);
+
+} // namespace Settings
+} // namespace Tactiko
