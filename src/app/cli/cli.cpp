@@ -164,6 +164,16 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
     parser.addOption(versionOption);
     parser.addOption(dataDirOption);
     parser.addOption(jsonOption);
+    parser.addOptions({
+        {QStringLiteral("easy"), QStringLiteral("Write the easy plan (export-ai).")},
+        {QStringLiteral("medium"), QStringLiteral("Write the medium plan (export-ai).")},
+        {QStringLiteral("hard"), QStringLiteral("Write the hard plan (export-ai).")},
+        {QStringLiteral("global-weights"), QStringLiteral("Write the global weights (export-ai).")},
+        {QStringLiteral("author"), QStringLiteral("The author in the header (export-ai)."), QStringLiteral("TEXT")},
+        {QStringLiteral("contact"), QStringLiteral("The contact in the header (export-ai)."), QStringLiteral("TEXT")},
+        {QStringLiteral("description"), QStringLiteral("The description in the header (export-ai)."),
+         QStringLiteral("TEXT")},
+    });
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run."),
                                  QStringLiteral("[command [arguments...]]"));
 

@@ -7,7 +7,10 @@
 #include "common/widgets/messagebox.h"
 #include "pictures/core/taunitpic.h"
 #include "editor/widgets/categoryview.h"
+#include "aboutdialog.h"
 #include "headerstrip.h"
+#include "helpwindow.h"
+#include "optionsdialog.h"
 #include "profiles/core/profileactions.h"
 #include "profiles/core/profilestore.h"
 #include "profiles/widgets/profilemanagerdialog.h"
@@ -28,6 +31,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -35,6 +39,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+
+void tactikoInitResources();
 
 namespace Tactiko {
 
@@ -63,8 +69,10 @@ QToolBar *makeToolBar(const QString &name, QWidget *parent)
 MainWindow::MainWindow(Shell &shell)
     : m_shell(shell)
 {
+    tactikoInitResources();
     setObjectName(QStringLiteral("FrmMainTactiko"));
     setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/tactiko.svg")));
     m_splitterLeft = kLeftPanelWidth - kSplitterWidth;
     buildWidgets();
 
@@ -78,7 +86,6 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::buildWidgets()
 {
-    const QStyle *s = style();
 
     buildMenus();
 
@@ -107,10 +114,10 @@ void MainWindow::buildWidgets()
     raceLabel->setBuddy(m_list1);
     connect(m_list1, &QComboBox::activated, this, [this](int) { raceChosen(); });
     m_toolbar3 = makeToolBar(QStringLiteral("Toolbar3"), m_frame1);
-    m_buildAll = m_toolbar3->addAction(s->standardIcon(QStyle::SP_DialogApplyButton), QString());
+    m_buildAll = m_toolbar3->addAction(QIcon(QStringLiteral(":/icons/buildall.svg")), QString());
     m_buildAll->setObjectName(QStringLiteral("Toolbar3Button1"));
     m_toolbar3->addSeparator();
-    m_buildNone = m_toolbar3->addAction(s->standardIcon(QStyle::SP_DialogCancelButton), QString());
+    m_buildNone = m_toolbar3->addAction(QIcon(QStringLiteral(":/icons/buildnone.svg")), QString());
     m_buildNone->setObjectName(QStringLiteral("Toolbar3Button3"));
     m_buildNone->setToolTip(QStringLiteral("Exclude all or currently displayed units "));
     m_toolbar3->addSeparator();
@@ -574,13 +581,12 @@ void MainWindow::buildMenus()
 
 void MainWindow::buildToolbars()
 {
-    const QStyle *s = style();
 
     // The profile toolbar: the manager (its drop-down lists the profiles), and
     // the AI properties.
     auto *manager = new QToolButton(m_toolbar1);
     manager->setObjectName(QStringLiteral("Toolbar1Button1"));
-    manager->setIcon(s->standardIcon(QStyle::SP_DirHomeIcon));
+    manager->setIcon(QIcon(QStringLiteral(":/icons/profiles.svg")));
     manager->setToolTip(QStringLiteral("Manage your AI Profiles"));
     manager->setPopupMode(QToolButton::MenuButtonPopup);
     m_profileMenu = new QMenu(manager);
@@ -589,7 +595,7 @@ void MainWindow::buildToolbars()
     connect(manager, &QToolButton::clicked, this, &MainWindow::openProfileManager);
     m_toolbar1->addWidget(manager);
     m_toolbar1->addSeparator();
-    QAction *properties = m_toolbar1->addAction(s->standardIcon(QStyle::SP_FileDialogInfoView), QString());
+    QAction *properties = m_toolbar1->addAction(QIcon(QStringLiteral(":/icons/properties.svg")), QString());
     properties->setObjectName(QStringLiteral("Toolbar1Button3"));
     properties->setToolTip(QStringLiteral("A.I. Properties"));
     connect(properties, &QAction::triggered, this, [this] {
@@ -599,12 +605,12 @@ void MainWindow::buildToolbars()
     m_toolbar1->addSeparator();
 
     // The main toolbar, dispatched by position (1-based, separators counted).
-    auto addButton = [this](int position, QStyle::StandardPixmap icon, const QString &key, const QString &tip,
+    auto addButton = [this](int position, const char *icon, const QString &key, const QString &tip,
                             QMenu *menu = nullptr) {
         auto *button = new QToolButton(m_toolbar2);
         button->setObjectName(QStringLiteral("Toolbar2Button%1").arg(position));
         button->setProperty("key", key);
-        button->setIcon(style()->standardIcon(icon));
+        button->setIcon(QIcon(QStringLiteral(":/icons/") + QLatin1String(icon) + QStringLiteral(".svg")));
         button->setToolTip(tip);
         if (menu) {
             button->setMenu(menu);
@@ -629,16 +635,16 @@ void MainWindow::buildToolbars()
     auto *helpMenu = new QMenu(this);
     menuEntry(helpMenu, QStringLiteral("About Tactiko..."), QStringLiteral("about"));
 
-    addButton(1, QStyle::SP_DriveHDIcon, QStringLiteral("Load Units"),
+    addButton(1, "loadunits", QStringLiteral("Load Units"),
               QStringLiteral("Manage the database of units that Tactiko works with"));
-    addButton(3, QStyle::SP_FileDialogDetailedView, QStringLiteral("Options"), QStringLiteral("Set Tactiko Options"),
+    addButton(3, "options", QStringLiteral("Options"), QStringLiteral("Set Tactiko Options"),
               optionsMenu);
-    QToolButton *save = addButton(5, QStyle::SP_DialogSaveButton, QStringLiteral("Save AI"),
+    QToolButton *save = addButton(5, "save", QStringLiteral("Save AI"),
                                   QStringLiteral("Save your current AI Profile"));
     m_saveAi = new QAction(this); // the button's enabled state
     connect(m_saveAi, &QAction::changed, save, [this, save] { save->setEnabled(m_saveAi->isEnabled()); });
-    addButton(7, QStyle::SP_DialogHelpButton, QStringLiteral("Help"), QString(), helpMenu);
-    addButton(9, QStyle::SP_DialogCloseButton, QStringLiteral("Exit"), QStringLiteral("Exit the program"));
+    addButton(7, "help", QStringLiteral("Help"), QString(), helpMenu);
+    addButton(9, "exit", QStringLiteral("Exit"), QStringLiteral("Exit the program"));
 }
 
 void MainWindow::runCommand(const std::function<void(MainWindow &)> &command)
@@ -655,13 +661,13 @@ void MainWindow::toolbar2Click(int position)
             m_shell.hooks().unitExtraction(*this);
         break;
     case 3:
-        runCommand(m_commands.options);
+        showOptions();
         break;
     case 5:
         saveProfile();
         break;
     case 7:
-        runCommand(m_commands.help);
+        HelpWindow::showGuide(this, m_shell.data());
         break;
     case 9:
         m_shell.exitProgram(false);
@@ -679,8 +685,23 @@ void MainWindow::toolbar2Menu(const QString &key)
         importProfile();
     else if (key == QLatin1String("imptext"))
         runCommand(m_commands.importText);
-    else if (key == QLatin1String("about"))
-        runCommand(m_commands.about);
+    else if (key == QLatin1String("about")) {
+        AboutDialog about(this);
+        about.exec();
+    }
+}
+
+void MainWindow::showOptions()
+{
+    OptionsDialog options(this);
+    const int scroll = m_view->scrollBar()->value();
+    options.exec();
+    // A new slider maximum rebuilds the open category, scrolled as it was.
+    QTreeWidgetItem *item = m_listView1->currentItem();
+    if (options.closedByButton() && options.SliderMaxChanged && item) {
+        categoryClicked(m_listView1->indexOfTopLevelItem(item));
+        m_view->scrollBar()->setValue(scroll);
+    }
 }
 
 // --- profiles ---------------------------------------------------------------------

@@ -35,10 +35,7 @@ struct MainWindowCommands
 {
     std::function<void(MainWindow &)> exportAiText;         // "&Save .txt file"
     std::function<void(MainWindow &)> aiPropertiesModeless; // View, "&A.I. Properties"
-    std::function<void(MainWindow &)> options;              // the options dialog
     std::function<void(MainWindow &)> importText;           // import an AI text file
-    std::function<void(MainWindow &)> about;                // the about box
-    std::function<void(MainWindow &)> help;                 // the help guide
 };
 
 /// The main window: race list, category list, header strip, status bar and
@@ -76,6 +73,9 @@ public:
     /// counted), and a drop-down entry by its key.
     void toolbar2Click(int position);
     void toolbar2Menu(const QString &key);
+
+    /// The options dialog; a changed slider maximum rebuilds the tiles.
+    void showOptions();
 
     // Profile commands.
     void CheckSaveMenu();
