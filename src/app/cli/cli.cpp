@@ -96,6 +96,11 @@ const QList<Command> &commands()
          "  settings set APPLICATION SECTION KEY VALUE\n"
          "                                      Store a setting.",
          settingsCommand},
+        {"hpi",
+         "hpi list ARCHIVE [--json]           List the entries of a game archive (.hpi, .ufo, .ccx, .gp3).\n"
+         "  hpi extract ARCHIVE DEST [ENTRY...]\n"
+         "                                      Extract every file, or the named ones, under DEST.",
+         hpiCommand},
         {"profile",
          "profile list|save|add NAME|load NAME|delete NAME|new|export FILE|import FILE\n"
          "                                      Manage the saved profiles (as the Profile Manager does).",

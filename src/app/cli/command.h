@@ -52,4 +52,7 @@ int profileCommand(Context &c);
 /// convert-pics (picturescommand.cpp): the pictures of "unitpics" to bitmaps.
 int convertPicsCommand(Context &c);
 
+/// hpi (hpicommand.cpp): list or extract a game archive.
+int hpiCommand(Context &c);
+
 } // namespace Tactiko::Cli

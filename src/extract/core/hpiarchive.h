@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QIODevice;
+
+namespace Tactiko {
+
+/// Limits and constants of the game's archive files (".hpi", ".ufo", ".ccx",
+/// ".gp3", version 1). The limits bound what a damaged or hostile archive can
+/// make the reader do; real archives stay far below them.
+namespace Hpi {
+constexpr quint32 ChunkSize = 65536; // every chunk of a file but the last unpacks to this
+constexpr quint32 ChunkHeaderSize = 19;
+constexpr quint32 MaxPackedChunk = 2 * ChunkSize; // a real chunk packs 64 KiB into at most ~72 KiB
+constexpr quint32 MaxFileSize = 256u << 20;
+constexpr quint32 MaxDirectorySize = 32u << 20;
+constexpr int MaxEntries = 200000;
+constexpr int MaxDepth = 64;
+constexpr int MaxNameLength = 1024;
+
+enum Method : quint8 { Stored = 0, Lz77 = 1, Zlib = 2 };
+} // namespace Hpi
+
+/// One entry of an archive's directory.
+struct HpiEntry
+{
+    QString path; // names from the root joined by "\", spelled as stored
+    bool folder = false;
+    quint32 size = 0; // unpacked size of a file; 0 for a folder
+    quint8 method = 0; // Hpi::Method of a file; 0 for a folder
+    quint32 dataOffset = 0; // where a file's data starts
+};
+
+/// One job of HpiArchive::extractFiles.
+struct HpiExtraction
+{
+    qsizetype index = -1; // entry to extract
+    QString destination; // file to write; its folder must exist
+    bool ok = false; // out
+    QString error; // out, when not ok
+};
+
+/// A game archive opened for reading. Opening reads and checks the whole
+/// directory once; file data is read later, chunk by chunk, and checked as it
+/// goes (sizes, checksums, compressed streams), so no operation holds more
+/// than a few chunks in memory whatever the archive claims.
+///
+/// Errors are returned as texts that name the archive, the entry and what is
+/// wrong. An entry whose name is unsafe to write to disk (see
+/// unsafeNameReason) or whose record cannot be used is left out of entries()
+/// and reported in refusals(); the rest of the archive stays readable.
+///
+/// After open() the const operations may be called from several threads at
+/// once: each opens the archive file for itself.
+class HpiArchive
+{
+public:
+    HpiArchive() = default;
+    HpiArchive(const HpiArchive &) = delete;
+    HpiArchive &operator=(const HpiArchive &) = delete;
+
+    /// Opens `path` and reads its directory. Refuses anything but a version 1
+    /// archive (TA: Kingdoms archives, saved games) and any directory that is
+    /// damaged. On failure the archive stays closed and `error` says why.
+    bool open(const QString &path, QString *error = nullptr);
+    void close();
+    bool isOpen() const { return !m_path.isEmpty(); }
+    QString path() const { return m_path; }
+
+    /// Every usable entry, in the order the archive stores them: depth first,
+    /// a folder's entry before its contents.
+    const QList<HpiEntry> &entries() const { return m_entries; }
+
+    /// The entries left out while reading the directory, one text each.
+    const QStringList &refusals() const { return m_refusals; }
+    /// Names of one folder that differ only in letter case, one text per pair.
+    /// Both stay listed; the game uses the later one.
+    const QStringList &warnings() const { return m_warnings; }
+
+    /// Finds an entry by its path, with "\" or "/" between names; an exact
+    /// match wins, else the last entry that matches without regard to case.
+    /// Returns -1 when there is none.
+    qsizetype indexOf(const QString &path) const;
+
+    /// Writes the file entry's contents to `out`, chunk by chunk. On failure
+    /// part of the contents may have been written.
+    bool extractTo(qsizetype index, QIODevice &out, QString *error = nullptr) const;
+
+    /// Writes the file entry's contents to `destination`, replacing it only
+    /// when the whole entry was read and written without error. The folder of
+    /// `destination` must exist.
+    ///
+    /// With `sync` false the file is not flushed to the disk before it
+    /// replaces the target: for runs over many files, which end with one
+    /// syncFileSystem() (a sync per file costs more than the decoding). The
+    /// file is still replaced whole, never half-written.
+    bool extractToFile(qsizetype index, const QString &destination, QString *error = nullptr, bool sync = true) const;
+
+    /// Reads the file entry into memory; refuses entries larger than `maxSize`.
+    std::optional<QByteArray> read(qsizetype index, qint64 maxSize = 16 << 20, QString *error = nullptr) const;
+
+    /// Runs extractToFile without sync for every job, on up to `workers`
+    /// threads (0: as many as the machine has cores); the caller ends with
+    /// syncFileSystem(). The jobs' destinations must differ.
+    void extractFiles(QList<HpiExtraction> &jobs, int workers = 0) const;
+
+private:
+    QString archiveError(const QString &what) const;
+    QString entryError(const HpiEntry &entry, const QString &what) const;
+    const HpiEntry *fileEntry(qsizetype index, QString *error) const;
+
+    QString m_path;
+    quint8 m_xor = 0;
+    QList<HpiEntry> m_entries;
+    QStringList m_refusals;
+    QStringList m_warnings;
+    QHash<QString, qsizetype> m_byPath;
+    QHash<QString, qsizetype> m_byFoldedPath;
+};
+
+} // namespace Tactiko

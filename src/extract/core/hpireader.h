@@ -1,0 +1,99 @@
+#pragma once
+
+#include "common/datafolder.h"
+#include "common/filenames.h"
+#include "hpiutil.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace Tactiko {
+
+/// What the archive reader needs from the extraction window, which owns the
+/// hidden flag `Check1`, the progress bar and the message boxes. Any member
+/// may be left empty; the command line and the tests leave out what they do
+/// not watch.
+struct HpiReaderWindow
+{
+    std::function<void()> processEvents; // let pending window events run
+    std::function<void(bool checked)> setCheck1; // set: the last open failed
+    std::function<void(const QString &text, const QString &title)> showMessage; // a message box with an OK button
+    std::function<void(int minimum, int maximum)> setProgressRange; // ProgressBar1
+    std::function<void(int value)> setProgressValue;
+    std::function<void(const QString &text)> reportProblem; // an error the reader passes over
+};
+
+/// One entry of `HPIList`.
+struct HpiListEntry
+{
+    QString name; // path from the archive's root, "\" between names
+    qint32 itemData = 0; // the type HPIGetFiles gave: nonzero for a folder
+
+    bool operator==(const HpiListEntry &) const = default;
+};
+
+/// The archive reader: opens one archive at a time, lists its entries and
+/// copies the unit files and unit pictures among them into the data folder
+/// under their paths inside the archive. Each path component lands on an
+/// existing file or folder of the same name in any letter case, so
+/// "UNITS\X.FBI" and "units\x.fbi" are one file, and the folders it creates
+/// for the program are spelled "units" and "unitpics". Entry names that would
+/// lead outside the data folder are refused.
+///
+/// Failures that the reader passes over (an entry that cannot be extracted,
+/// entries refused while reading the directory) go to
+/// HpiReaderWindow::reportProblem, one text each.
+class HpiReader
+{
+public:
+    explicit HpiReader(const DataFolder &data, HpiReaderWindow window = {});
+    ~HpiReader(); // closes the archive
+    HpiReader(const HpiReader &) = delete;
+    HpiReader &operator=(const HpiReader &) = delete;
+
+    /// Opens the archive at `HPIName` and fills `HPIList`. On failure shows
+    /// "Error opening " and the path (title "Error"), sets `Check1` and
+    /// returns false; the list is left as it was.
+    bool OpenHPI(const QString &HPIName);
+
+    /// Extracts every listed entry that isSelected(), in list order, moving
+    /// the progress bar along, and flushes the written files to the disk once
+    /// at the end. Returns the number of files written.
+    int ExtractAIINfo();
+
+    /// Extracts the listed entry `FileNo` into the data folder. A negative
+    /// number does nothing; a folder entry shows "That's a directory, not a
+    /// file". Returns true when the file was written.
+    bool Extract(int FileNo);
+
+    /// Closes the archive and empties the list; does nothing when none is open.
+    void CloseHPIFile();
+
+    /// Reads the named entry of the open archive into memory (any letter case).
+    std::optional<QByteArray> ReadEntry(const QString &name, QString *error = nullptr) const;
+
+    HpiHandle ArchiveHandle() const { return m_archiveHandle; }
+    const QList<HpiListEntry> &HPIList() const { return m_hpiList; }
+
+    /// The selection rule of ExtractAIINfo, all without regard to case: names
+    /// ending in ".fbi"; and names ending in ".pcx" that begin neither with
+    /// "bit" nor with "palettes\".
+    static bool isSelected(const QString &name);
+
+private:
+    void FillList();
+    void report(const QString &text) const;
+
+    DataFolder m_data;
+    HpiReaderWindow m_window;
+    HpiHandle m_archiveHandle = 0;
+    QString m_archiveName;
+    QList<HpiListEntry> m_hpiList;
+    std::optional<NoCaseDestination> m_destination;
+    bool m_inRun = false; // inside ExtractAIINfo, which syncs once at its end
+};
+
+} // namespace Tactiko
