@@ -77,7 +77,6 @@ private:
         MainWindowCommands &c = window()->commands();
         c.exportAiText = [this](MainWindow &) { m_calls.append("exportAiText"); };
         c.aiPropertiesModeless = [this](MainWindow &) { m_calls.append("aiProperties"); };
-        c.importText = [this](MainWindow &) { m_calls.append("importText"); };
     }
 
 private slots:
@@ -116,7 +115,9 @@ private slots:
                                         << "Are you sure ?|This will overwrite your current settings, are you sure "
                                            "you wish to continue ?";
         QTest::newRow("Export profile") << "mnuexport" << "Ctrl+X" << "" << "Export an AI Profile";
-        QTest::newRow("Import text") << "mnuimptxt" << "" << "" << "importText";
+        QTest::newRow("Import text") << "mnuimptxt" << "" << ""
+                                     << "Are you sure ?|This will overwrite your current settings, are you sure "
+                                        "you wish to continue ?";
         QTest::newRow("A.I. Properties") << "mnuproperties" << "Ctrl+Z" << "" << "aiProperties";
         QTest::newRow("Profile Manager") << "mnuprofmgr" << "Ctrl+M" << "frmProfileMgr" << "";
         QTest::newRow("Options") << "mnuoptions" << "Ctrl+O" << "frmColor" << "";

@@ -101,6 +101,9 @@ const QList<Command> &commands()
          "  hpi extract ARCHIVE DEST [ENTRY...]\n"
          "                                      Extract every file, or the named ones, under DEST.",
          hpiCommand},
+        {"import-ai",
+         "import-ai FILE                      Make an AI text file's weights the unit database.",
+         importAiCommand},
         {"profile",
          "profile list|save|add NAME|load NAME|delete NAME|new|export FILE|import FILE\n"
          "                                      Manage the saved profiles (as the Profile Manager does).",

@@ -46,6 +46,9 @@ struct Command
 // The commands of each subsystem, defined beside it under src/app/cli/ and
 // listed in cli.cpp. Add one declaration per command here.
 
+/// import-ai (importcommand.cpp): an AI text file's weights become the unit database.
+int importAiCommand(Context &c);
+
 /// profile (profilecommand.cpp): the profile commands.
 int profileCommand(Context &c);
 

@@ -7,6 +7,7 @@
 #include "common/widgets/messagebox.h"
 #include "pictures/core/taunitpic.h"
 #include "editor/widgets/categoryview.h"
+#include "exchange/core/textaiimport.h"
 #include "aboutdialog.h"
 #include "headerstrip.h"
 #include "helpwindow.h"
@@ -684,7 +685,7 @@ void MainWindow::toolbar2Menu(const QString &key)
     else if (key == QLatin1String("import"))
         importProfile();
     else if (key == QLatin1String("imptext"))
-        runCommand(m_commands.importText);
+        importTextAi();
     else if (key == QLatin1String("about")) {
         AboutDialog about(this);
         about.exec();
@@ -702,6 +703,33 @@ void MainWindow::showOptions()
         categoryClicked(m_listView1->indexOfTopLevelItem(item));
         m_view->scrollBar()->setValue(scroll);
     }
+}
+
+void MainWindow::importTextAi()
+{
+    if (MessageBox::question(this,
+                             QStringLiteral("This will overwrite your current settings, are you sure you wish to "
+                                            "continue ?"),
+                             QStringLiteral("Are you sure ?"))
+        != QMessageBox::Yes)
+        return;
+    const QString path = FileDialog::getOpenFileName(this, QStringLiteral("Import a text AI"), m_shell.data().root(),
+                                                     QStringLiteral("Text (*.txt)|*.txt"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    bool ok;
+    {
+        const BusyCursor busy;
+        ok = ImportTextAi(m_shell.data(), path, nullptr, &error);
+    }
+    if (!ok) {
+        // The unit database file is unchanged: nothing to restart for.
+        MessageBox::warning(this, error);
+        return;
+    }
+    // "showload" stays as it is: the start-up chooser shows when enabled.
+    m_shell.restart();
 }
 
 // --- profiles ---------------------------------------------------------------------

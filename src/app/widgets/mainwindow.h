@@ -35,7 +35,6 @@ struct MainWindowCommands
 {
     std::function<void(MainWindow &)> exportAiText;         // "&Save .txt file"
     std::function<void(MainWindow &)> aiPropertiesModeless; // View, "&A.I. Properties"
-    std::function<void(MainWindow &)> importText;           // import an AI text file
 };
 
 /// The main window: race list, category list, header strip, status bar and
@@ -74,6 +73,8 @@ public:
     void toolbar2Click(int position);
     void toolbar2Menu(const QString &key);
 
+    /// Imports an AI text file's weights as the new unit database, then restarts.
+    void importTextAi();
     /// The options dialog; a changed slider maximum rebuilds the tiles.
     void showOptions();
 
