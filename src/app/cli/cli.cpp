@@ -112,6 +112,12 @@ const QList<Command> &commands()
          "convert-pics                        Convert the PCX pictures of unitpics into bitmaps in\n"
          "                                      unitpics/converted (each PCX is deleted afterwards).",
          convertPicsCommand},
+        {"export-ai",
+         "export-ai OUT [--easy] [--medium] [--hard] [--global-weights]\n"
+         "    [--author TEXT] [--contact TEXT] [--description TEXT]\n"
+         "                                      Write the AI file with the plans given to OUT (- for standard\n"
+         "                                      output); the texts default to the stored AI properties.",
+         exportAiCommand},
     };
     return list;
 }
@@ -181,6 +187,15 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         {QStringLiteral("contact"), QStringLiteral("The contact in the header (export-ai)."), QStringLiteral("TEXT")},
         {QStringLiteral("description"), QStringLiteral("The description in the header (export-ai)."),
          QStringLiteral("TEXT")},
+    });
+    parser.addOptions({
+        {QStringLiteral("original"), QStringLiteral("Extract the original units, totala1.hpi (extract).")},
+        {QStringLiteral("cc"), QStringLiteral("Extract the Core Contingency units, ccdata.ccx (extract).")},
+        {QStringLiteral("third-party"), QStringLiteral("Extract every other archive of the game folder (extract).")},
+        {QStringLiteral("patch"), QStringLiteral("Extract the 3.1 patch, rev31.gp3, last (extract).")},
+        {QStringLiteral("archive"), QStringLiteral("Extract this archive of the game folder; repeatable (extract)."),
+         QStringLiteral("NAME")},
+        {QStringLiteral("delete"), QStringLiteral("Delete the current units first (extract).")},
     });
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run."),
                                  QStringLiteral("[command [arguments...]]"));

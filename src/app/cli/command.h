@@ -58,4 +58,7 @@ int convertPicsCommand(Context &c);
 /// hpi (hpicommand.cpp): list or extract a game archive.
 int hpiCommand(Context &c);
 
+/// export-ai (exportcommand.cpp): write the AI file of the data folder.
+int exportAiCommand(Context &c);
+
 } // namespace Tactiko::Cli

@@ -1,0 +1,445 @@
+#include "aiscriptwriter.h"
+
+#include "common/numbertext.h"
+#include "unitdb/core/categories.h"
+
+#include <QDir>
+#include <QLocale>
+
+#include <cmath>
+
+namespace Tactiko {
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString kBackslashes = QStringLiteral("\\\\");
+
+// The failure codes.
+constexpr int kInvalidArgument = 5;
+constexpr int kOverflow = 6;
+constexpr int kTypeMismatch = 13;
+
+// Reads a stored number: "." is the decimal point, blanks around it are
+// allowed.
+bool readNumber(const QString &text, double *value)
+{
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    *value = v;
+    return true;
+}
+
+// The unit as an error message names it.
+QString unitLabel(const UnitRecord &unit)
+{
+    if (!unit.UnitName.isEmpty())
+        return unit.UnitName.chopped(1);
+    return QStringLiteral("of the file \"%1\"").arg(QDir::toNativeSeparators(unit.FbiPath));
+}
+
+QString keyword(LimitType type)
+{
+    return type == LimitType::Weight ? QStringLiteral("weight") : QStringLiteral("limit");
+}
+
+struct PercentOf
+{
+    const char *key;
+    QString ExportOptions::*text;
+};
+
+PercentOf percentOf(Difficulty difficulty)
+{
+    switch (difficulty) {
+    case Difficulty::Easy:
+        return {"Easy", &ExportOptions::EasyPercent};
+    case Difficulty::Medium:
+        return {"Medium", &ExportOptions::MediumPercent};
+    case Difficulty::Hard:
+    case Difficulty::None:
+        break;
+    }
+    return {"Hard", &ExportOptions::HardPercent};
+}
+
+// A difficulty percentage as a 16-bit whole number (an exact half rounds to
+// the even neighbour).
+bool readPercentage(const ExportOptions &options, Difficulty difficulty, int *percent, ExportError *error)
+{
+    const PercentOf p = percentOf(difficulty);
+    const QString &text = options.*p.text;
+    double value = 0;
+    if (!readNumber(text, &value)) {
+        *error = {kTypeMismatch, QStringLiteral("Type mismatch: the difficulty percentage \"%1\" is \"%2\", which is "
+                                                "not a number.")
+                                     .arg(QLatin1String(p.key), text)};
+        return false;
+    }
+    const double rounded = std::nearbyint(value);
+    if (rounded < -32768 || rounded > 32767) {
+        *error = {kOverflow, QStringLiteral("Overflow: the difficulty percentage \"%1\" is %2, which is out of range.")
+                                 .arg(QLatin1String(p.key), text)};
+        return false;
+    }
+    *percent = int(rounded);
+    return true;
+}
+
+// Appends one wrapped line to `lines`: the text and two backslashes.
+void closeLine(QStringList &lines, const QString &line)
+{
+    lines.append(line + kBackslashes);
+}
+
+} // namespace
+
+QString ExportError::message() const
+{
+    return QStringLiteral("Error Number: ") + QString::number(number) + QLatin1Char('\n')
+        + QStringLiteral("Error Description: ") + description;
+}
+
+const SectionSpec &weightsSection()
+{
+    static const SectionSpec weights{QStringLiteral("Calculating Weights for all units..."),
+                                     QStringLiteral("// **Weights for all units** \\\\"), LimitType::Weight, true,
+                                     Difficulty::None};
+    return weights;
+}
+
+const SectionSpec &planSection(Difficulty difficulty)
+{
+    static const SectionSpec easy{QStringLiteral("Calculating plan EASY..."), QStringLiteral("plan easy"),
+                                  LimitType::Limit, false, Difficulty::Easy};
+    static const SectionSpec medium{QStringLiteral("Calculating plan MEDIUM..."), QStringLiteral("plan medium"),
+                                    LimitType::Limit, false, Difficulty::Medium};
+    static const SectionSpec hard{QStringLiteral("Calculating plan HARD..."), QStringLiteral("plan hard"),
+                                  LimitType::Limit, false, Difficulty::Hard};
+    switch (difficulty) {
+    case Difficulty::Easy:
+        return easy;
+    case Difficulty::Medium:
+        return medium;
+    case Difficulty::Hard:
+    case Difficulty::None:
+        break;
+    }
+    return hard;
+}
+
+AIScriptWriter::AIScriptWriter(UnitTable &table, const QStringList &races, QStringList &categories)
+    : m_table(table)
+    , m_races(races)
+    , m_categories(categories)
+{
+}
+
+bool AIScriptWriter::fail(const ExportError &error)
+{
+    m_errors.append(error);
+    if (reportError)
+        reportError(error);
+    return false;
+}
+
+void AIScriptWriter::setProgress(const QString &label, int value, int maximum)
+{
+    m_label = label;
+    m_maximum = maximum;
+    if (progress)
+        progress(label, value, maximum);
+}
+
+bool AIScriptWriter::unitValue(UnitRecord &unit, const SectionSpec &section, int percent, QString *value)
+{
+    QString v;
+    if (unit.BuildMe == 1) {
+        if (unit.Weight.isEmpty())
+            unit.Weight = QStringLiteral("0");
+        if (section.limitType == LimitType::Weight) {
+            double weight = 0;
+            if (!readNumber(unit.Weight, &weight)) {
+                return fail({kTypeMismatch, QStringLiteral("Type mismatch: the Weight of the unit %1 is \"%2\", "
+                                                           "which is not a number.")
+                                                .arg(unitLabel(unit), unit.Weight)});
+            }
+            v = shortestDecimal(weight * 0.1);
+        } else {
+            if (unit.Limit.isEmpty())
+                unit.Limit = QStringLiteral("0");
+            if (section.DifficultyValue == Difficulty::None) {
+                v = unit.Limit;
+            } else {
+                double limit = 0;
+                if (!readNumber(unit.Limit, &limit)) {
+                    return fail({kTypeMismatch, QStringLiteral("Type mismatch: the Limit of the unit %1 is \"%2\", "
+                                                               "which is not a number.")
+                                                    .arg(unitLabel(unit), unit.Limit)});
+                }
+                // In this order, in double precision: the factor first. The
+                // default rounding mode takes an exact half to the even
+                // neighbour.
+                const double factor = percent * 0.01;
+                const double scaled = std::nearbyint(limit * factor);
+                if (std::fabs(scaled) > 2147483647.0) {
+                    return fail({kOverflow, QStringLiteral("Overflow: the Limit %1 of the unit %2 is too large.")
+                                                .arg(unit.Limit, unitLabel(unit))});
+                }
+                v = QString::number(qint64(scaled));
+            }
+        }
+    }
+    if (v.isEmpty() || unit.BuildMe == 0)
+        v = QStringLiteral("0");
+    *value = v;
+    return true;
+}
+
+bool AIScriptWriter::appendUnitLine(const SectionSpec &section, int index)
+{
+    const UnitRecord &unit = m_table.at(index);
+    if (unit.UnitName.isEmpty()) {
+        return fail({kInvalidArgument,
+                     QStringLiteral("Invalid procedure call or argument: the unit %1 has no UnitName.").arg(unitLabel(unit))});
+    }
+    m_buffer += keyword(section.limitType);
+    m_buffer += QLatin1Char(' ');
+    m_buffer += QStringView(unit.UnitName).chopped(1);
+    m_buffer += QLatin1Char(' ');
+    m_buffer += m_values.at(index);
+    m_buffer += CRLF;
+    return true;
+}
+
+bool AIScriptWriter::GenerateAISection(const SectionSpec &section, const ExportOptions &options)
+{
+    // 1. Only a plan that scales its limits needs its percentage.
+    int percent = 100;
+    if (section.limitType == LimitType::Limit && section.DifficultyValue != Difficulty::None) {
+        ExportError error;
+        if (!readPercentage(options, section.DifficultyValue, &percent, &error))
+            return fail(error);
+    }
+
+    // 2.
+    if (section.IsNew)
+        m_buffer = section.DescriptiveText + CRLF + CRLF;
+    else
+        m_buffer += CRLF + section.DescriptiveText + CRLF + CRLF;
+
+    // The selection does not change during a section: the records of each
+    // race and category are found once instead of scanning the whole table
+    // for every heading.
+    m_selected.clear();
+    m_values = QStringList(m_table.size(), QString());
+    for (int i = 0; i < m_table.size(); ++i) {
+        const UnitRecord &unit = m_table.at(i);
+        if (unit.IncludeMe == 1 || unit.BuildMe == 0)
+            m_selected[{unit.Side.toLower(), unit.TedClass.toLower()}].append(i);
+    }
+
+    // 3.
+    bool valuesKnown = false;
+    for (const QString &race : std::as_const(m_races)) {
+        GenerateCategoryList(m_table, race, m_categories);
+        m_buffer += CRLF + CRLF + QStringLiteral("// ") + race + CRLF + CRLF;
+        const QString label = section.LabelName + QStringLiteral(" (") + race + QLatin1Char(')');
+        const int count = int(m_categories.size());
+        setProgress(label, 0, count);
+        const QString raceKey = race.toLower() + QLatin1Char(';');
+        for (int position = 1; position <= count; ++position) {
+            const QString category = m_categories.at(position - 1);
+            m_buffer += CRLF + QStringLiteral("// ") + category + CRLF;
+            setProgress(label, position, count);
+            const QList<int> selected = m_selected.value({raceKey, category.toLower() + QLatin1Char(';')});
+            if (!valuesKnown) {
+                // The first heading visits every record in table order: each
+                // value is computed (empty values become "0" in the table),
+                // and the first failure ends the section there.
+                valuesKnown = true;
+                qsizetype next = 0;
+                for (int i = 0; i < m_table.size(); ++i) {
+                    QString value;
+                    if (!unitValue(m_table[i], section, percent, &value))
+                        return false;
+                    m_values[i] = value;
+                    if (next < selected.size() && selected.at(next) == i) {
+                        ++next;
+                        if (!appendUnitLine(section, i))
+                            return false;
+                    }
+                }
+                continue;
+            }
+            for (const int i : selected) {
+                if (!appendUnitLine(section, i))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+void AIScriptWriter::storeSection(int index)
+{
+    m_AISections[index] = m_buffer;
+    m_buffer.clear();
+    setProgress(m_label, 0, m_maximum);
+}
+
+QString AIScriptWriter::ExportAI(const ExportOptions &options)
+{
+    for (QString &section : m_AISections)
+        section.clear();
+    m_buffer.clear();
+    m_errors.clear();
+
+    GenerateAISection(weightsSection(), options);
+    storeSection(0);
+    if (options.IncludeAdditionalWeights)
+        m_buffer = globalWeightsSection(options.weights);
+    storeSection(1);
+    if (options.Easy)
+        GenerateAISection(planSection(Difficulty::Easy), options);
+    storeSection(2);
+    if (options.Medium)
+        GenerateAISection(planSection(Difficulty::Medium), options);
+    storeSection(3);
+    if (options.Hard)
+        GenerateAISection(planSection(Difficulty::Hard), options);
+    setProgress(m_label, 0, m_maximum);
+
+    // Assembly: the hard plan (or nothing) is still in the buffer.
+    m_AISections[4] = m_buffer;
+    m_buffer.clear();
+    QString text = headerText(options);
+    for (QString &section : m_AISections) {
+        text += section;
+        section.clear();
+    }
+    return text;
+}
+
+QString authorLineStart()
+{
+    return QStringLiteral("//Author: ");
+}
+
+QString contactLineStart()
+{
+    return QStringLiteral("//Contact: ");
+}
+
+QString descriptionLineStart()
+{
+    return QStringLiteral("//Description: ");
+}
+
+QStringList wrapHeaderLine(const QString &start, const QString &text)
+{
+    QString oneLine = text;
+    oneLine.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // The line's own characters, without its CR LF.
+    constexpr int maxLength = kMaxAILineBytes - 2;
+    if (start.size() + oneLine.size() + kBackslashes.size() <= maxLength)
+        return {start + oneLine + kBackslashes};
+
+    const QString continuation = QStringLiteral("// ");
+    const qsizetype room = maxLength - kBackslashes.size(); // for a line's text
+    QStringList lines;
+    QString line = start;
+    bool hasWord = false;
+    QStringList words = oneLine.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (qsizetype w = 0; w < words.size(); ++w) {
+        QString word = words.at(w);
+        for (;;) {
+            const qsizetype needed = (hasWord ? 1 : 0) + word.size();
+            if (line.size() + needed <= room) {
+                if (hasWord)
+                    line += QLatin1Char(' ');
+                line += word;
+                hasWord = true;
+                break;
+            }
+            // A word that fits a line of its own goes on the next line.
+            if (hasWord || continuation.size() + word.size() <= room) {
+                closeLine(lines, line);
+                line = continuation;
+                hasWord = false;
+                if (continuation.size() + word.size() <= room)
+                    continue;
+            }
+            // Too long for any line: cut it.
+            const qsizetype fits = room - line.size();
+            line += word.left(fits);
+            word = word.mid(fits);
+            closeLine(lines, line);
+            line = continuation;
+            hasWord = false;
+            if (word.isEmpty())
+                break;
+        }
+    }
+    if (hasWord || lines.isEmpty())
+        closeLine(lines, line);
+    return lines;
+}
+
+QString headerText(const ExportOptions &options)
+{
+    const QDateTime created = options.created.isValid() ? options.created : QDateTime::currentDateTime();
+    QString dateFormat = options.dateFormat;
+    if (dateFormat.isEmpty()) {
+        const QLocale locale = QLocale::system();
+        // Without a user setting the date is numeric, year first.
+        dateFormat = locale.language() == QLocale::C ? QStringLiteral("yyyy-MM-dd")
+                                                     : locale.dateFormat(QLocale::ShortFormat);
+    }
+    QStringList lines;
+    lines.append(QStringLiteral("// ---Created By Tactiko 2.5--- \\\\"));
+    lines.append(QStringLiteral("//Date: ") + created.date().toString(dateFormat) + QStringLiteral(" - ")
+                 + created.time().toString(QStringLiteral("HH:mm:ss")) + kBackslashes);
+    lines += wrapHeaderLine(authorLineStart(), options.author);
+    lines += wrapHeaderLine(contactLineStart(), options.contact);
+    lines += wrapHeaderLine(descriptionLineStart(), options.description);
+    return lines.join(CRLF) + CRLF + CRLF + CRLF;
+}
+
+QString globalWeightsSection(const GlobalWeights &weights)
+{
+    return CRLF + QStringLiteral("// **Global Weights** \\\\") + CRLF                  //
+        + QStringLiteral("weight ARM ") + weights.Arm + CRLF                           //
+        + QStringLiteral("weight CORE ") + weights.Core + CRLF                         //
+        + QStringLiteral("weight ENERGY ") + weights.Energy + CRLF                     //
+        + QStringLiteral("weight METAL ") + weights.Metal + CRLF                       //
+        + QStringLiteral("weight CONSTR ") + weights.Constr + CRLF                     //
+        + QStringLiteral("weight FORT ") + weights.Fort + CRLF                         //
+        + QStringLiteral("weight PLANT ") + weights.Plant;
+}
+
+QByteArray aiFileBytes(const QString &text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size() + text.size() / 16 + 2);
+    const QByteArray latin1 = text.toLatin1();
+    for (qsizetype i = 0; i < latin1.size(); ++i) {
+        const char c = latin1.at(i);
+        if (c == '\r') {
+            bytes += "\r\n";
+            if (i + 1 < latin1.size() && latin1.at(i + 1) == '\n')
+                ++i;
+        } else if (c == '\n') {
+            bytes += "\r\n";
+        } else {
+            bytes += c;
+        }
+    }
+    bytes += "\r\n";
+    return bytes;
+}
+
+} // namespace Tactiko

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "exportoptions.h"
+#include "unitdb/core/unitrecord.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QStringList>
+
+#include <functional>
+
+namespace Tactiko {
+
+/// The longest line, its CR LF included, that the writer produces for its own
+/// texts: the game's reader of the AI file overruns its line buffer on long
+/// lines, so every line stays under 100 bytes.
+inline constexpr int kMaxAILineBytes = 99;
+
+/// The keyword of a section's unit lines.
+enum class LimitType {
+    Weight, // "weight": the unit weights section
+    Limit,  // "limit": a plan
+};
+
+/// The difficulty of a plan section; None writes the stored limits unscaled.
+enum class Difficulty { None, Easy, Medium, Hard };
+
+/// One section of the AI text: what the progress window shows while it is
+/// generated, its title line, its keyword, whether it starts the section
+/// buffer afresh and its difficulty.
+struct SectionSpec
+{
+    QString LabelName;
+    QString DescriptiveText;
+    LimitType limitType = LimitType::Weight;
+    bool IsNew = false;
+    Difficulty DifficultyValue = Difficulty::None;
+};
+
+/// The sections of an export, in the order in which they are generated.
+const SectionSpec &weightsSection();
+const SectionSpec &planSection(Difficulty difficulty);
+
+/// A failure that ended a section: a code and a description.
+struct ExportError
+{
+    int number = 0;
+    QString description;
+
+    /// "Error Number: " code, a line break, "Error Description: " text: the
+    /// message box's text.
+    QString message() const;
+    bool operator==(const ExportError &) const = default;
+};
+
+/// Turns the unit table into the text of the game's AI file.
+///
+/// The table is changed in one way only: a record marked to build whose
+/// Weight (or, in a plan, Limit) is empty gets "0" there, in the table only.
+/// The category list grows by the categories of every race, as
+/// GenerateCategoryList adds them; the caller hands the grown list back to
+/// its window.
+///
+/// A Weight, Limit or difficulty percentage that is not a number, or a
+/// selected unit without a UnitName, ends the section being generated: what
+/// was appended before stays, the failure is passed to `reportError` (and
+/// kept in errors()), and the export goes on with the next section.
+class AIScriptWriter
+{
+public:
+    AIScriptWriter(UnitTable &table, const QStringList &races, QStringList &categories);
+
+    /// Called with the progress label, the position and the number of
+    /// category entries: when a race starts (position 0), for every category
+    /// heading written, and with position 0 after each stored section. The
+    /// window repaints its progress window and lets pending events run here.
+    std::function<void(const QString &label, int value, int maximum)> progress;
+    /// Called for every failure, when it happens.
+    std::function<void(const ExportError &error)> reportError;
+
+    /// Generates the unit weights section, the global weights when asked for
+    /// and the ticked plans, and returns the file text: the header followed by
+    /// the five sections. Saving adds one CR LF (see aiFileBytes).
+    QString ExportAI(const ExportOptions &options);
+
+    /// Generates one section into the section buffer: afresh when `IsNew`,
+    /// else appended to it after a line end. Returns false when a failure
+    /// ended the section.
+    bool GenerateAISection(const SectionSpec &section, const ExportOptions &options);
+
+    /// The section buffer.
+    const QString &buffer() const { return m_buffer; }
+    void clearBuffer() { m_buffer.clear(); }
+
+    /// The failures of the last ExportAI, or of the sections since then.
+    const QList<ExportError> &errors() const { return m_errors; }
+
+private:
+    bool fail(const ExportError &error);
+    bool unitValue(UnitRecord &unit, const SectionSpec &section, int percent, QString *value);
+    bool appendUnitLine(const SectionSpec &section, int index);
+    void storeSection(int index);
+    void setProgress(const QString &label, int value, int maximum);
+
+    UnitTable &m_table;
+    QStringList m_races;
+    QStringList &m_categories;
+    QString m_buffer;
+    // The finished sections: 0 the unit weights, 1 the global weights, 2 to 4
+    // the easy, medium and hard plans; empty outside an export.
+    QString m_AISections[5];
+    QList<ExportError> m_errors;
+    // Of the section being generated: each record's value, and the selected
+    // records by lower-cased Side and TedClass, in table order.
+    QStringList m_values;
+    QHash<QPair<QString, QString>, QList<int>> m_selected;
+    QString m_label;
+    int m_maximum = 0;
+};
+
+/// The header of the AI text: the program line, the date line and the
+/// author, contact and description lines, then two empty lines.
+QString headerText(const ExportOptions &options);
+
+/// One header line: `start` (such as "//Author: "), `text` and two
+/// backslashes. When that is longer than a line may be, the text goes on over
+/// further lines "// " text "\\", split between words; a word too long for a
+/// line of its own is cut. Line breaks in `text` count as blanks.
+QStringList wrapHeaderLine(const QString &start, const QString &text);
+
+/// The starts of the header lines that carry the AI properties.
+QString authorLineStart();      // "//Author: "
+QString contactLineStart();     // "//Contact: "
+QString descriptionLineStart(); // "//Description: "
+
+/// The global weights section: a line end, its title, then seven lines of
+/// the form "weight ARM " and the box's text; the last one has no line end.
+QString globalWeightsSection(const GlobalWeights &weights);
+
+/// The bytes of the AI file for `text`: every line break (CR LF, LF or CR)
+/// written as CR LF, one CR LF added at the end, 8-bit (Latin-1; characters
+/// outside it become "?").
+QByteArray aiFileBytes(const QString &text);
+
+} // namespace Tactiko

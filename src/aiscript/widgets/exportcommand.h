@@ -1,0 +1,50 @@
+#pragma once
+
+#include "common/datafolder.h"
+#include "profiles/core/aiproperties.h"
+#include "unitdb/core/unitrecord.h"
+
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+namespace Tactiko {
+
+/// What the export command takes from the main window.
+struct ExportContext
+{
+    UnitTable &table;
+    DataFolder data;
+    /// The race list, in list order.
+    QStringList races;
+    /// The category list as the window shows it. The export adds every race's
+    /// categories; the window takes the grown list back afterwards.
+    QStringList categories;
+    /// The main window's AI properties and IsCancel.
+    AIState &state;
+    /// Passed on to the AI properties dialog: after its OK the profile
+    /// drop-down is to be refilled and the Save item updated.
+    std::function<void()> profilesChanged;
+    /// "Options..." of the export options: shows the program's options dialog
+    /// modally over the given window.
+    std::function<void(QWidget *parent)> showOptions;
+};
+
+/// "&Save .txt file": the AI properties dialog, the export options dialog,
+/// then the sections with the progress window over the disabled `parent`, and
+/// the preview, whose Save writes the file. Returns when the preview has
+/// closed, or at once when a dialog was cancelled (`state.IsCancel`).
+///
+/// `parent` is the main window: it owns the export options dialog, which is
+/// kept hidden between exports and dies with it. The difficulty percentages
+/// and the game folder ("TADir") are read from the settings store after the
+/// export options dialog closed.
+void runExportCommand(QWidget *parent, ExportContext &context);
+
+/// Where the preview's Save starts: the game's "ai" folder (`gameFolder`
+/// plus "ai", in any letter case) when it exists, else the data folder.
+QString aiSaveFolder(const QString &gameFolder, const DataFolder &data);
+
+} // namespace Tactiko

@@ -1,0 +1,113 @@
+#include "exportoptionsdialog.h"
+
+#include "common/widgets/messagebox.h"
+#include "ui_exportoptionsdialog.h"
+
+namespace Tactiko {
+
+ExportOptionsDialog::ExportOptionsDialog(const QString &unitInfoPath, QWidget *parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_unitInfoPath(unitInfoPath)
+    , m_ui(std::make_unique<Ui::ExportOptionsDialog>())
+{
+    m_ui->setupUi(this);
+    connect(m_ui->Check5, &QCheckBox::toggled, this, &ExportOptionsDialog::applyCheck5);
+    connect(m_ui->Command1, &QPushButton::clicked, this, &ExportOptionsDialog::confirm);
+    connect(m_ui->Command2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ui->Command3, &QPushButton::clicked, this, [this] {
+        if (showOptions)
+            showOptions(this);
+    });
+    LoadAdditionalWeights();
+    applyCheck5();
+}
+
+ExportOptionsDialog::~ExportOptionsDialog() = default;
+
+bool ExportOptionsDialog::ask()
+{
+    m_ui->Command3->setEnabled(bool(showOptions));
+    return exec() == QDialog::Accepted;
+}
+
+QList<QLineEdit *> ExportOptionsDialog::boxes() const
+{
+    return {m_ui->Text1, m_ui->Text2, m_ui->Text3,  m_ui->Text4,  m_ui->Text5, m_ui->Text6,
+            m_ui->Text7, m_ui->Text8, m_ui->Text9, m_ui->Text10, m_ui->Text11};
+}
+
+GlobalWeights ExportOptionsDialog::boxTexts() const
+{
+    GlobalWeights w;
+    w.Arm = m_ui->Text1->text();
+    w.Core = m_ui->Text2->text();
+    w.Energy = m_ui->Text3->text();
+    w.Metal = m_ui->Text4->text();
+    w.Constr = m_ui->Text5->text();
+    w.Fort = m_ui->Text6->text();
+    w.Plant = m_ui->Text7->text();
+    w.Ship = m_ui->Text8->text();
+    w.Vtol = m_ui->Text9->text();
+    w.Tank = m_ui->Text10->text();
+    w.Kbot = m_ui->Text11->text();
+    return w;
+}
+
+ExportOptions ExportOptionsDialog::options() const
+{
+    ExportOptions o;
+    o.Easy = m_ui->Check1->isChecked();
+    o.Medium = m_ui->Check2->isChecked();
+    o.Hard = m_ui->Check3->isChecked();
+    o.IncludeAdditionalWeights = m_ui->Check5->isChecked();
+    o.weights = boxTexts();
+    return o;
+}
+
+void ExportOptionsDialog::LoadAdditionalWeights()
+{
+    const GlobalWeights w = readGlobalWeights(m_unitInfoPath);
+    m_ui->Text1->setText(w.Arm);
+    m_ui->Text2->setText(w.Core);
+    m_ui->Text3->setText(w.Energy);
+    m_ui->Text4->setText(w.Metal);
+    m_ui->Text5->setText(w.Constr);
+    m_ui->Text6->setText(w.Fort);
+    m_ui->Text7->setText(w.Plant);
+    m_ui->Text8->setText(w.Ship);
+    m_ui->Text9->setText(w.Vtol);
+    m_ui->Text10->setText(w.Tank);
+    m_ui->Text11->setText(w.Kbot);
+}
+
+void ExportOptionsDialog::SaveAdditionalWeights()
+{
+    QString error;
+    if (!writeGlobalWeights(m_unitInfoPath, boxTexts(), &error))
+        MessageBox::warning(this, error);
+}
+
+void ExportOptionsDialog::applyCheck5()
+{
+    const bool on = m_ui->Check5->isChecked();
+    const QColor background = palette().color(on ? QPalette::Base : QPalette::Button);
+    for (QLineEdit *box : boxes()) {
+        box->setEnabled(on);
+        QPalette p = box->palette();
+        p.setColor(QPalette::Base, background);
+        box->setPalette(p);
+    }
+}
+
+void ExportOptionsDialog::confirm()
+{
+    // The global weights are kept whatever "Include Additional Weights" says.
+    SaveAdditionalWeights();
+    if (!m_ui->Check1->isChecked() && !m_ui->Check2->isChecked() && !m_ui->Check3->isChecked()) {
+        MessageBox::warning(this, QStringLiteral("You must select at least one difficulty level"));
+        return;
+    }
+    accept();
+}
+
+} // namespace Tactiko

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "aiscript/core/exportoptions.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class QLineEdit;
+
+namespace Ui {
+class ExportOptionsDialog;
+}
+
+namespace Tactiko {
+
+/// The export options: the plans to write and the global weights. The
+/// dialog is hidden, not destroyed, between exports, so its ticks and texts
+/// stay as the user left them; the global weights are read from the unit
+/// database file when it is created and stored there on every OK.
+class ExportOptionsDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit ExportOptionsDialog(const QString &unitInfoPath, QWidget *parent = nullptr);
+    ~ExportOptionsDialog() override;
+
+    /// "Options...": shows the program's options dialog over this one. The
+    /// button is disabled when this is empty.
+    std::function<void(QWidget *parent)> showOptions;
+
+    /// Shows the dialog modally. Returns true after OK (at least one plan
+    /// ticked), false after Cancel.
+    bool ask();
+
+    /// The ticks and the global weights; the other members keep their
+    /// defaults.
+    ExportOptions options() const;
+
+    /// Fills the eleven boxes from the "AdvancedWeights" section.
+    void LoadAdditionalWeights();
+    /// Writes the eleven boxes to the "AdvancedWeights" section; a failure is
+    /// shown in a message box.
+    void SaveAdditionalWeights();
+
+private:
+    void applyCheck5();
+    void confirm();
+    GlobalWeights boxTexts() const;
+    QList<QLineEdit *> boxes() const;
+
+    QString m_unitInfoPath;
+    std::unique_ptr<Ui::ExportOptionsDialog> m_ui;
+};
+
+} // namespace Tactiko

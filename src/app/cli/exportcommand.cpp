@@ -1,0 +1,78 @@
+#include "command.h"
+
+#include "aiscript/core/aiscriptwriter.h"
+#include "common/savefile.h"
+#include "common/settings.h"
+#include "profiles/core/aiproperties.h"
+#include "unitdb/core/categories.h"
+#include "unitdb/core/races.h"
+#include "unitdb/core/unittable.h"
+
+namespace Tactiko::Cli {
+
+int exportAiCommand(Context &c)
+{
+    if (c.args.size() != 1)
+        return c.usage(QStringLiteral("'export-ai' takes one argument: the AI file to write, or - for standard output."));
+    const QString target = c.args.first();
+
+    ExportOptions options;
+    options.Easy = c.parser.isSet(QStringLiteral("easy"));
+    options.Medium = c.parser.isSet(QStringLiteral("medium"));
+    options.Hard = c.parser.isSet(QStringLiteral("hard"));
+    if (!options.Easy && !options.Medium && !options.Hard)
+        return c.fail(QStringLiteral("You must select at least one difficulty level"));
+    options.IncludeAdditionalWeights = c.parser.isSet(QStringLiteral("global-weights"));
+
+    QString error;
+    if (!c.data.ensureExists(&error) || !ensureFolder(c.data.unitsDir(), &error))
+        return c.fail(error);
+
+    // As the window's start-up: the unit table, the race list and the first
+    // race's categories as the category list.
+    bool ok = true;
+    UnitTable table;
+    if (!BuildUnitCollection(c.data, table, {}, &error)) {
+        c.err << "tactiko: " << error << Qt::endl;
+        ok = false;
+    }
+    const QStringList races = buildRaceList(table);
+    QStringList categories;
+    if (!races.isEmpty())
+        GenerateCategoryList(table, races.first(), categories);
+
+    const QString unitInfo = c.data.unitInfoPath();
+    options.weights = readGlobalWeights(unitInfo);
+    options.EasyPercent = Settings::get(Settings::Key::DifficultyEasy);
+    options.MediumPercent = Settings::get(Settings::Key::DifficultyMedium);
+    options.HardPercent = Settings::get(Settings::Key::DifficultyHard);
+    const AIProperties properties = readAIProperties(unitInfo);
+    auto textOption = [&c](const char *name, const QString &stored) {
+        const QString option = QString::fromLatin1(name);
+        return c.parser.isSet(option) ? c.parser.value(option) : stored;
+    };
+    options.author = textOption("author", properties.Username);
+    options.contact = textOption("contact", properties.Usercontact);
+    options.description = textOption("description", properties.AIDes);
+
+    AIScriptWriter writer(table, races, categories);
+    writer.reportError = [&c, &ok](const ExportError &e) {
+        c.err << "tactiko: " << QString(e.message()).replace(QLatin1Char('\n'), QLatin1Char(' ')) << Qt::endl;
+        ok = false;
+    };
+    const QByteArray bytes = aiFileBytes(writer.ExportAI(options));
+
+    if (target == QLatin1String("-")) {
+        // The file's own bytes, whatever the stream's encoding.
+        const QStringConverter::Encoding encoding = c.out.encoding();
+        c.out.setEncoding(QStringConverter::Latin1);
+        c.out << QString::fromLatin1(bytes);
+        c.out.flush();
+        c.out.setEncoding(encoding);
+    } else if (!saveFileAtomically(target, bytes, &error)) {
+        return c.fail(error);
+    }
+    return ok ? Success : Failure;
+}
+
+} // namespace Tactiko::Cli

@@ -1,0 +1,151 @@
+#include "aipropertiesdialog.h"
+
+#include "aiscript/core/aiscriptwriter.h"
+#include "common/settings.h"
+#include "common/widgets/messagebox.h"
+#include "profiles/core/profilestore.h"
+#include "ui_aipropertiesdialog.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace Tactiko {
+
+AIPropertiesDialog::AIPropertiesDialog(const DataFolder &data, AIState &state, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_data(data)
+    , m_state(state)
+    , m_ui(std::make_unique<Ui::AIPropertiesDialog>())
+{
+    m_ui->setupUi(this);
+    connect(m_ui->Command1, &QPushButton::clicked, this, &AIPropertiesDialog::confirm);
+    for (QLineEdit *box : {m_ui->Text2, m_ui->Text3, m_ui->Text4})
+        connect(box, &QLineEdit::textChanged, this, &AIPropertiesDialog::updateWrapHint);
+    loadProperties();
+}
+
+AIPropertiesDialog::~AIPropertiesDialog() = default;
+
+void AIPropertiesDialog::loadProperties()
+{
+    AIProperties properties;
+    const QFileInfo file(m_data.unitInfoPath());
+    if (file.exists() && file.size() > 0)
+        properties = readAIProperties(m_data.unitInfoPath());
+    m_ui->Text1->setText(properties.AIName);
+    m_ui->Text2->setText(properties.AIDes);
+    m_ui->Text3->setText(properties.Username);
+    m_ui->Text4->setText(properties.Usercontact);
+    updateWrapHint();
+}
+
+void AIPropertiesDialog::updateWrapHint()
+{
+    const bool wraps = wrapHeaderLine(descriptionLineStart(), m_ui->Text2->text()).size() > 1
+        || wrapHeaderLine(authorLineStart(), m_ui->Text3->text()).size() > 1
+        || wrapHeaderLine(contactLineStart(), m_ui->Text4->text()).size() > 1;
+    m_ui->lblWrapHint->setVisible(wraps);
+}
+
+void AIPropertiesDialog::confirm()
+{
+    AIProperties properties;
+    properties.AIName = m_ui->Text1->text();
+    properties.AIDes = m_ui->Text2->text();
+    properties.Username = m_ui->Text3->text();
+    properties.Usercontact = m_ui->Text4->text();
+    if (properties.AIName.isEmpty() || properties.AIDes.isEmpty() || properties.Username.isEmpty()
+        || properties.Usercontact.isEmpty()) {
+        MessageBox::warning(this, QStringLiteral("You must enter the requested information"));
+        return;
+    }
+    // The AI name becomes the profile's file name: it must not name a path.
+    const QString reason = ProfileStore::invalidNameReason(properties.AIName);
+    if (!reason.isEmpty()) {
+        MessageBox::warning(this, QStringLiteral("The AI name \"%1\" cannot be used, because it is also the name of "
+                                                 "the profile file: %2.")
+                                      .arg(properties.AIName, reason));
+        m_ui->Text1->setFocus();
+        return;
+    }
+
+    QString error;
+    if (!writeAIProperties(m_data.unitInfoPath(), properties, &error)) {
+        MessageBox::warning(this, error);
+        return;
+    }
+    m_state.Username = properties.Username;
+    m_state.Usercontact = properties.Usercontact;
+    m_state.AIDes = properties.AIDes;
+    m_state.AIName = properties.AIName;
+
+    // A profile that could not be saved does not become the current one.
+    if (ProfileStore(m_data).save(properties.AIName, &error)) {
+        Settings::set(Settings::Key::LastProfile, properties.AIName);
+        if (profilesChanged)
+            profilesChanged();
+        QCoreApplication::processEvents();
+    } else {
+        MessageBox::warning(this, error);
+    }
+    m_confirmed = true;
+    accept();
+    m_confirmed = false;
+}
+
+void AIPropertiesDialog::reject()
+{
+}
+
+void AIPropertiesDialog::closeEvent(QCloseEvent *event)
+{
+    if (m_confirmed)
+        QDialog::closeEvent(event);
+    else
+        event->ignore();
+}
+
+void AIPropertiesDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_ui->Text1->setFocus();
+}
+
+void AIPropertiesDialog::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    m_ui->Text1->setFocus();
+}
+
+void showAIProperties(QWidget *parent, const DataFolder &data, AIState &state,
+                      const std::function<void()> &profilesChanged, bool modal)
+{
+    AIPropertiesDialog *dialog = nullptr;
+    if (parent) {
+        for (auto *open : parent->findChildren<AIPropertiesDialog *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (open->isVisible())
+                dialog = open;
+        }
+    }
+    if (dialog && !modal) {
+        dialog->raise();
+        dialog->activateWindow();
+        return;
+    }
+    if (dialog) {
+        // The open dialog, with what was typed into it, becomes modal.
+        dialog->hide();
+    } else {
+        dialog = new AIPropertiesDialog(data, state, parent);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    dialog->profilesChanged = profilesChanged;
+    if (modal) {
+        dialog->exec();
+        return;
+    }
+    dialog->show();
+}
+
+} // namespace Tactiko

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "common/datafolder.h"
+#include "profiles/core/aiproperties.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class AIPropertiesDialog;
+}
+
+namespace Tactiko {
+
+/// "AI Information": the AI's name, description, author and contact. Opening
+/// fills the boxes from the unit database file. OK is the only way out: it
+/// checks the boxes, stores them in the unit database file, copies them into
+/// the main window's state, saves the profile of the AI's name, makes it the
+/// current profile ("lastprofile") and calls profilesChanged.
+class AIPropertiesDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    AIPropertiesDialog(const DataFolder &data, AIState &state, QWidget *parent = nullptr);
+    ~AIPropertiesDialog() override;
+
+    /// Called after OK saved the profile: the profile drop-down is to be
+    /// refilled and the Save item updated.
+    std::function<void()> profilesChanged;
+
+    /// Fills the boxes from the "AIProperties" section of the unit database
+    /// file; a failure leaves the remaining boxes empty, without a message.
+    void loadProperties();
+    /// The OK button.
+    void confirm();
+
+    /// Esc does not close the dialog: only OK does.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void updateWrapHint();
+
+    DataFolder m_data;
+    AIState &m_state;
+    std::unique_ptr<Ui::AIPropertiesDialog> m_ui;
+    bool m_confirmed = false;
+};
+
+/// Shows the AI properties dialog over `parent` (the main window, which owns
+/// it); the dialog is deleted when it closes. Modal: returns once OK has
+/// closed it, as the export and the start-up need. Non-modal (the View menu):
+/// returns at once, and `state` must outlive the dialog. While a non-modal
+/// one is up, another call brings it to the front, or makes it modal when
+/// asked to.
+void showAIProperties(QWidget *parent, const DataFolder &data, AIState &state,
+                      const std::function<void()> &profilesChanged, bool modal);
+
+} // namespace Tactiko

@@ -1,0 +1,447 @@
+#include "aiscript/core/aiscriptwriter.h"
+#include "support/testsupport.h"
+#include "unitdb/core/inifile.h"
+
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Tactiko;
+
+namespace {
+
+UnitRecord unit(const QString &name, const QString &side, const QString &tedClass, const QString &weight,
+                const QString &limit, int buildMe = 1, int includeMe = 1)
+{
+    UnitRecord r;
+    r.UnitName = name + QLatin1Char(';');
+    r.Side = side + QLatin1Char(';');
+    r.TedClass = tedClass + QLatin1Char(';');
+    r.Weight = weight;
+    r.Limit = limit;
+    r.BuildMe = buildMe;
+    r.IncludeMe = includeMe;
+    r.FbiPath = QStringLiteral("/data/units/") + name.toLower() + QStringLiteral(".fbi");
+    return r;
+}
+
+// ARM with the categories KBOT (weights 55 and 10) and TANK (weight 0).
+UnitTable workedExample()
+{
+    return {unit(QStringLiteral("ARMUNIT1"), QStringLiteral("ARM"), QStringLiteral("KBOT"), QStringLiteral("55"),
+                 QStringLiteral("3")),
+            unit(QStringLiteral("ARMUNIT2"), QStringLiteral("ARM"), QStringLiteral("KBOT"), QStringLiteral("10"),
+                 QStringLiteral("0")),
+            unit(QStringLiteral("ARMUNIT3"), QStringLiteral("ARM"), QStringLiteral("TANK"), QStringLiteral("0"),
+                 QStringLiteral("5"))};
+}
+
+ExportOptions baseOptions()
+{
+    ExportOptions o;
+    o.author = QStringLiteral("Alice");
+    o.contact = QStringLiteral("alice@example.org");
+    o.description = QStringLiteral("Rush AI");
+    o.created = QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9));
+    o.dateFormat = QStringLiteral("dd/MM/yyyy");
+    return o;
+}
+
+GlobalWeights allOnes()
+{
+    const QString one = QStringLiteral("1");
+    return {one, one, one, one, one, one, one, one, one, one, one};
+}
+
+QString expectedText(const QString &caseName)
+{
+    const QByteArray bytes =
+        TestSupport::readFile(QStringLiteral(TACTIKO_TEST_DATA_DIR "/aiscript/") + caseName + QStringLiteral("/expected.txt"));
+    if (bytes.isEmpty())
+        qWarning("missing expected text of %s", qPrintable(caseName));
+    return QString::fromLatin1(bytes);
+}
+
+// Every line of an AI text, its CR LF included, stays under 100 bytes, and
+// only CR LF ends a line.
+void verifyLines(const QString &text)
+{
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    for (const QString &line : lines) {
+        QVERIFY2(line.size() + 2 <= kMaxAILineBytes, qPrintable(line));
+        QVERIFY2(!line.contains(QLatin1Char('\r')) && !line.contains(QLatin1Char('\n')), qPrintable(line));
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(UnitTable)
+Q_DECLARE_METATYPE(ExportOptions)
+
+class TestAIScriptWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void exportText_data()
+    {
+        QTest::addColumn<UnitTable>("table");
+        QTest::addColumn<QStringList>("races");
+        QTest::addColumn<QStringList>("categories");
+        QTest::addColumn<ExportOptions>("options");
+        QTest::addColumn<QStringList>("errors");
+
+        const QStringList arm{QStringLiteral("ARM")};
+        const QStringList armCategories{QStringLiteral("KBOT"), QStringLiteral("TANK")};
+        ExportOptions o = baseOptions();
+        QTest::newRow("worked-example") << workedExample() << arm << armCategories << o << QStringList();
+
+        o = baseOptions();
+        o.Easy = true;
+        QTest::newRow("plan-easy") << workedExample() << arm << armCategories << o << QStringList();
+        o = baseOptions();
+        o.Medium = true;
+        QTest::newRow("plan-medium") << workedExample() << arm << armCategories << o << QStringList();
+        o = baseOptions();
+        o.Hard = true;
+        QTest::newRow("plan-hard") << workedExample() << arm << armCategories << o << QStringList();
+
+        // Two races: CORE's block lists the categories gathered for ARM first.
+        UnitTable twoRaces = workedExample();
+        twoRaces.insert(1, unit(QStringLiteral("CORUNIT1"), QStringLiteral("CORE"), QStringLiteral("KBOT"),
+                                QStringLiteral("20"), QStringLiteral("4")));
+        twoRaces.append(unit(QStringLiteral("CORUNIT2"), QStringLiteral("CORE"), QStringLiteral("SHIP"),
+                             QStringLiteral("100"), QStringLiteral("7")));
+        o = baseOptions();
+        o.Easy = o.Medium = o.Hard = true;
+        o.IncludeAdditionalWeights = true;
+        o.weights = {QStringLiteral("1"),   QStringLiteral("0.9"), QStringLiteral("1.5"), QStringLiteral("2"),
+                     QStringLiteral("0.5"), QStringLiteral("0"),   QStringLiteral("1"),   QStringLiteral("4"),
+                     QStringLiteral("5"),   QStringLiteral("6"),   QStringLiteral("7")};
+        QTest::newRow("all-plans") << twoRaces << QStringList{QStringLiteral("ARM"), QStringLiteral("CORE")}
+                                   << armCategories << o << QStringList();
+
+        o = baseOptions();
+        o.Hard = true;
+        o.IncludeAdditionalWeights = true;
+        o.weights = allOnes();
+        o.weights.Plant.clear();
+        QTest::newRow("global-weights-empty-plant") << workedExample() << arm << armCategories << o << QStringList();
+
+        UnitTable limits;
+        for (const int limit : {1, 3, 5, 7, 6, 10}) {
+            limits.append(unit(QStringLiteral("LIM%1").arg(limit), QStringLiteral("ARM"), QStringLiteral("KBOT"),
+                               QStringLiteral("10"), QString::number(limit)));
+        }
+        o = baseOptions();
+        o.Easy = o.Medium = o.Hard = true;
+        o.EasyPercent = QStringLiteral("50");
+        o.MediumPercent = QStringLiteral("75");
+        o.HardPercent = QStringLiteral("33");
+        QTest::newRow("limit-rounding") << limits << arm << QStringList() << o << QStringList();
+
+        const UnitTable dontBuild{
+            unit(QStringLiteral("DONTBUILD"), QStringLiteral("ARM"), QStringLiteral("KBOT"), QStringLiteral("55"),
+                 QStringLiteral("5"), 0, 0),
+            unit(QStringLiteral("EXCLUDED"), QStringLiteral("ARM"), QStringLiteral("KBOT"), QStringLiteral("30"),
+                 QStringLiteral("5"), 1, 0),
+            unit(QStringLiteral("KEPTZERO"), QStringLiteral("ARM"), QStringLiteral("KBOT"), QStringLiteral("70"),
+                 QStringLiteral("2"), 0, 1),
+            unit(QStringLiteral("NORMAL"), QStringLiteral("ARM"), QStringLiteral("KBOT"), QStringLiteral("25"),
+                 QStringLiteral("8"))};
+        o = baseOptions();
+        o.Easy = o.Medium = o.Hard = true;
+        QTest::newRow("dont-build") << dontBuild << arm << QStringList() << o << QStringList();
+
+        o = baseOptions();
+        o.Hard = true;
+        QTest::newRow("empty-values") << emptyValues() << arm << QStringList() << o << QStringList();
+
+        // The displayed race CORE left three categories in the list; ARM adds
+        // its two. Sides and categories match without regard to case.
+        const UnitTable headings{
+            unit(QStringLiteral("CORSHIP"), QStringLiteral("CORE"), QStringLiteral("SHIP"), QStringLiteral("33"),
+                 QStringLiteral("1")),
+            unit(QStringLiteral("CORPLANE"), QStringLiteral("core"), QStringLiteral("Plane"), QStringLiteral("7"),
+                 QStringLiteral("1")),
+            unit(QStringLiteral("CORLAB"), QStringLiteral("CORE"), QStringLiteral("LAB"), QStringLiteral("100"),
+                 QStringLiteral("1")),
+            unit(QStringLiteral("ArmKbot"), QStringLiteral("arm"), QStringLiteral("kbot"), QStringLiteral("10"),
+                 QStringLiteral("1")),
+            unit(QStringLiteral("ARMTANK"), QStringLiteral("ARM"), QStringLiteral("TANK"), QStringLiteral("0"),
+                 QStringLiteral("1"))};
+        QTest::newRow("category-headings")
+            << headings << QStringList{QStringLiteral("CORE"), QStringLiteral("ARM")}
+            << QStringList{QStringLiteral("SHIP"), QStringLiteral("Plane"), QStringLiteral("LAB")} << baseOptions()
+            << QStringList();
+
+        o = baseOptions();
+        o.Easy = o.Medium = o.Hard = true;
+        o.IncludeAdditionalWeights = true;
+        o.weights = allOnes();
+        QTest::newRow("empty-race-list") << UnitTable() << QStringList() << QStringList() << o << QStringList();
+
+        o = baseOptions();
+        o.author = QStringLiteral("The_Very_Long_Handle_Of_A_Player_Who_Never_Uses_Spaces_In_Names_At_All_And_Likes_Underscores");
+        o.contact = QStringLiteral("www.example.org/ai/") + QStringLiteral("abcdefghij").repeated(10);
+        o.description = QStringLiteral("This AI rushes with light kbots and early defences, then moves on to tanks, "
+                                       "aircraft and ships once metal allows it. Tuned for small maps.");
+        QTest::newRow("long-header") << workedExample() << arm << armCategories << o << QStringList();
+
+        UnitTable badWeight = workedExample();
+        badWeight[1].Weight = QStringLiteral("5,5");
+        o = baseOptions();
+        o.Hard = true;
+        QTest::newRow("bad-weight")
+            << badWeight << arm << armCategories << o
+            << QStringList{QStringLiteral("Error Number: 13\nError Description: Type mismatch: the Weight of the unit "
+                                          "ARMUNIT2 is \"5,5\", which is not a number.")};
+
+        o = baseOptions();
+        o.Easy = o.Medium = o.Hard = true;
+        o.MediumPercent = QStringLiteral("40000");
+        o.HardPercent = QStringLiteral("abc");
+        QTest::newRow("bad-percentage")
+            << workedExample() << arm << armCategories << o
+            << QStringList{QStringLiteral("Error Number: 6\nError Description: Overflow: the difficulty percentage "
+                                          "\"Medium\" is 40000, which is out of range."),
+                           QStringLiteral("Error Number: 13\nError Description: Type mismatch: the difficulty "
+                                          "percentage \"Hard\" is \"abc\", which is not a number.")};
+    }
+
+    void exportText()
+    {
+        QFETCH(UnitTable, table);
+        QFETCH(QStringList, races);
+        QFETCH(QStringList, categories);
+        QFETCH(ExportOptions, options);
+        QFETCH(QStringList, errors);
+
+        AIScriptWriter writer(table, races, categories);
+        QStringList reported;
+        writer.reportError = [&](const ExportError &e) { reported.append(e.message()); };
+        const QString text = writer.ExportAI(options);
+
+        QCOMPARE(text, expectedText(QString::fromLatin1(QTest::currentDataTag())));
+        verifyLines(text);
+        QCOMPARE(reported, errors);
+        QCOMPARE(writer.errors().size(), errors.size());
+        QVERIFY(writer.buffer().isEmpty());
+    }
+
+    // The section generation's changes to the table and the category list.
+    void tableAndCategoryListAfterExport()
+    {
+        UnitTable table = emptyValues();
+        table.append(unit(QStringLiteral("CORUNIT"), QStringLiteral("CORE"), QStringLiteral("SHIP"), QString(),
+                          QString(), 1, 0));
+        QStringList categories{QStringLiteral("LAB")};
+        AIScriptWriter writer(table, {QStringLiteral("ARM"), QStringLiteral("CORE")}, categories);
+        ExportOptions o = baseOptions();
+        o.Easy = true;
+        writer.ExportAI(o);
+
+        // Units marked to build: empty values become "0", excluded or not.
+        QCOMPARE(table[0].Weight, QStringLiteral("0"));
+        QCOMPARE(table[0].Limit, QStringLiteral("0"));
+        QCOMPARE(table[1].Weight, QString());
+        QCOMPARE(table[1].Limit, QString());
+        QCOMPARE(table[2].Weight, QStringLiteral("7"));
+        QCOMPARE(table[2].Limit, QStringLiteral("0"));
+        QCOMPARE(table[3].Weight, QStringLiteral("0"));
+        QCOMPARE(table[3].Limit, QStringLiteral("0"));
+        // Every race's categories were added, none removed.
+        QCOMPARE(categories, (QStringList{QStringLiteral("LAB"), QStringLiteral("KBOT"), QStringLiteral("SHIP")}));
+    }
+
+    // A weight is the stored tenths times 0.1 in its shortest form, always
+    // with "." whatever the user's number format.
+    void weightValue_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("55") << QStringLiteral("55") << QStringLiteral("5.5");
+        QTest::newRow("7") << QStringLiteral("7") << QStringLiteral("0.7");
+        QTest::newRow("33") << QStringLiteral("33") << QStringLiteral("3.3");
+        QTest::newRow("100") << QStringLiteral("100") << QStringLiteral("10");
+        QTest::newRow("0") << QStringLiteral("0") << QStringLiteral("0");
+        QTest::newRow("fraction") << QStringLiteral("5.5") << QStringLiteral("0.55");
+        QTest::newRow("blanks") << QStringLiteral(" 12 ") << QStringLiteral("1.2");
+    }
+
+    void weightValue()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, written);
+        const QLocale previous;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        UnitTable table{unit(QStringLiteral("U"), QStringLiteral("ARM"), QStringLiteral("KBOT"), stored,
+                             QStringLiteral("1"))};
+        QStringList categories;
+        AIScriptWriter writer(table, {QStringLiteral("ARM")}, categories);
+        QVERIFY(writer.GenerateAISection(weightsSection(), ExportOptions()));
+        QLocale::setDefault(previous);
+        QVERIFY2(writer.buffer().endsWith(QStringLiteral("\r\n// KBOT\r\nweight U ") + written + QStringLiteral("\r\n")),
+                 qPrintable(writer.buffer()));
+    }
+
+    // A selected unit without a UnitName ends each section after the lines
+    // written before it; the next section is generated all the same.
+    void unitWithoutName()
+    {
+        UnitTable table = workedExample();
+        table[1].UnitName.clear();
+        QStringList categories;
+        AIScriptWriter writer(table, {QStringLiteral("ARM")}, categories);
+        QStringList reported;
+        writer.reportError = [&](const ExportError &e) { reported.append(e.message()); };
+        ExportOptions o = baseOptions();
+        o.Hard = true;
+        const QString text = writer.ExportAI(o);
+        const QString error = QStringLiteral("Error Number: 5\nError Description: Invalid procedure call or argument: "
+                                             "the unit of the file \"/data/units/armunit2.fbi\" has no UnitName.");
+        QCOMPARE(reported, (QStringList{error, error}));
+        QVERIFY(text.contains(QStringLiteral("// KBOT\r\nweight ARMUNIT1 5.5\r\n\r\nplan hard\r\n\r\n\r\n\r\n// ARM\r\n"
+                                             "\r\n\r\n// KBOT\r\nlimit ARMUNIT1 3\r\n")));
+        QVERIFY(text.endsWith(QStringLiteral("limit ARMUNIT1 3\r\n")));
+    }
+
+    void progressReports()
+    {
+        UnitTable table = workedExample();
+        table.append(unit(QStringLiteral("CORUNIT"), QStringLiteral("CORE"), QStringLiteral("SHIP"),
+                          QStringLiteral("1"), QStringLiteral("1")));
+        QStringList categories;
+        AIScriptWriter writer(table, {QStringLiteral("ARM"), QStringLiteral("CORE")}, categories);
+        QStringList calls;
+        writer.progress = [&](const QString &label, int value, int maximum) {
+            calls.append(QStringLiteral("%1 %2/%3").arg(label).arg(value).arg(maximum));
+        };
+        ExportOptions o;
+        o.Easy = true;
+        writer.ExportAI(o);
+        QCOMPARE(calls, (QStringList{
+                            QStringLiteral("Calculating Weights for all units... (ARM) 0/2"),
+                            QStringLiteral("Calculating Weights for all units... (ARM) 1/2"),
+                            QStringLiteral("Calculating Weights for all units... (ARM) 2/2"),
+                            QStringLiteral("Calculating Weights for all units... (CORE) 0/3"),
+                            QStringLiteral("Calculating Weights for all units... (CORE) 1/3"),
+                            QStringLiteral("Calculating Weights for all units... (CORE) 2/3"),
+                            QStringLiteral("Calculating Weights for all units... (CORE) 3/3"),
+                            QStringLiteral("Calculating Weights for all units... (CORE) 0/3"), // stored
+                            QStringLiteral("Calculating Weights for all units... (CORE) 0/3"), // global weights
+                            QStringLiteral("Calculating plan EASY... (ARM) 0/3"),
+                            QStringLiteral("Calculating plan EASY... (ARM) 1/3"),
+                            QStringLiteral("Calculating plan EASY... (ARM) 2/3"),
+                            QStringLiteral("Calculating plan EASY... (ARM) 3/3"),
+                            QStringLiteral("Calculating plan EASY... (CORE) 0/3"),
+                            QStringLiteral("Calculating plan EASY... (CORE) 1/3"),
+                            QStringLiteral("Calculating plan EASY... (CORE) 2/3"),
+                            QStringLiteral("Calculating plan EASY... (CORE) 3/3"),
+                            QStringLiteral("Calculating plan EASY... (CORE) 0/3"), // stored
+                            QStringLiteral("Calculating plan EASY... (CORE) 0/3"), // medium not ticked
+                            QStringLiteral("Calculating plan EASY... (CORE) 0/3"), // before the assembly
+                        }));
+    }
+
+    void wrapHeaderLine_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+        const QString author = QStringLiteral("//Author: ");
+        const QString bs = QStringLiteral("\\\\");
+        QTest::newRow("short, as typed") << author << QStringLiteral("Al  B ")
+                                          << QStringList{QStringLiteral("//Author: Al  B \\\\")};
+        QTest::newRow("empty") << author << QString() << QStringList{QStringLiteral("//Author: \\\\")};
+        QTest::newRow("line break") << author << QStringLiteral("Al\r\nBo\nCy")
+                                    << QStringList{QStringLiteral("//Author: Al  Bo Cy\\\\")};
+        // 10 + 85 + 2 = 97 characters, 99 bytes with CR LF: the longest line.
+        const QString fits = QStringLiteral("x").repeated(80) + QStringLiteral(" abcd");
+        QTest::newRow("longest line") << author << fits << QStringList{author + fits + bs};
+        QTest::newRow("one more")
+            << author << fits + QLatin1Char('e')
+            << QStringList{author + QStringLiteral("x").repeated(80) + bs, QStringLiteral("// abcde") + bs};
+        QTest::newRow("word cut over three lines")
+            << author << QStringLiteral("y").repeated(200)
+            << QStringList{author + QStringLiteral("y").repeated(85) + bs,
+                           QStringLiteral("// ") + QStringLiteral("y").repeated(92) + bs,
+                           QStringLiteral("// ") + QStringLiteral("y").repeated(23) + bs};
+        QTest::newRow("blanks only") << author << QStringLiteral(" ").repeated(120) << QStringList{author + bs};
+    }
+
+    void wrapHeaderLine()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        QCOMPARE(Tactiko::wrapHeaderLine(start, text), lines);
+    }
+
+    void fileBytes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QString() << QByteArray("\r\n");
+        QTest::newRow("CR LF kept") << QStringLiteral("a\r\nb\r\n") << QByteArray("a\r\nb\r\n\r\n");
+        QTest::newRow("LF") << QStringLiteral("a\nb") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("lone CR") << QStringLiteral("a\rb") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("8-bit") << QString::fromUtf8("Gr\xc3\xbc\xc3\x9f \xe2\x82\xac")
+                               << QByteArray("Gr\xfc\xdf ?\r\n");
+    }
+
+    void fileBytes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(aiFileBytes(text), bytes);
+    }
+
+    void globalWeightsStore()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("UnitInfo.dat"));
+        TestSupport::writeFile(path, "[ARMPW;]\r\nWeight=55\r\n[AdvancedWeights]\r\nKBOT=9\r\nShip=old\r\n");
+        Ini::clearCache();
+        GlobalWeights w;
+        w.Arm = QStringLiteral("7");
+        w.Core = QStringLiteral("0.5");
+        w.Metal = QStringLiteral("any text");
+        w.Kbot = QStringLiteral("3");
+        QString error;
+        QVERIFY2(writeGlobalWeights(path, w, &error), qPrintable(error));
+        // Existing keys are replaced where they stand, new ones follow in
+        // the store's order.
+        QCOMPARE(TestSupport::readFile(path),
+                 QByteArray("[ARMPW;]\r\nWeight=55\r\n[AdvancedWeights]\r\nKBOT=3\r\nShip=\r\nArm=7\r\nCore=0.5\r\n"
+                            "Energy=\r\nmetal=any text\r\nConstr=\r\nFort=\r\nPlant=\r\nVtol=\r\nTank=\r\n"));
+        Ini::clearCache();
+        QCOMPARE(readGlobalWeights(path), w);
+        QCOMPARE(readGlobalWeights(dir.filePath(QStringLiteral("missing.dat"))), GlobalWeights());
+    }
+
+    void globalWeightsStoreFailure()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("no-folder/UnitInfo.dat"));
+        TestSupport::writeFile(dir.filePath(QStringLiteral("no-folder")), "a file, not a folder");
+        QString error;
+        QVERIFY(!writeGlobalWeights(path, GlobalWeights(), &error));
+        QVERIFY2(error.contains(QStringLiteral("no-folder")), qPrintable(error));
+    }
+
+private:
+    // NOWEIGHT builds with nothing stored, NOTBUILT is not built, NOLIMIT has
+    // a weight but no limit.
+    static UnitTable emptyValues()
+    {
+        return {unit(QStringLiteral("NOWEIGHT"), QStringLiteral("ARM"), QStringLiteral("KBOT"), QString(), QString()),
+                unit(QStringLiteral("NOTBUILT"), QStringLiteral("ARM"), QStringLiteral("KBOT"), QString(), QString(),
+                     0, 1),
+                unit(QStringLiteral("NOLIMIT"), QStringLiteral("ARM"), QStringLiteral("KBOT"), QStringLiteral("7"),
+                     QString())};
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAIScriptWriter)
+#include "tst_aiscriptwriter.moc"

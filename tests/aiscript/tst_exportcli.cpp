@@ -1,0 +1,154 @@
+#include "app/cli/cli.h"
+#include "common/settings.h"
+#include "support/testsupport.h"
+#include "unitdb/core/inifile.h"
+
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Tactiko;
+
+namespace {
+
+const QString kFixture = QStringLiteral(TACTIKO_TEST_DATA_DIR "/aiscript/datafolder");
+
+struct Result
+{
+    int code;
+    QString out;
+    QString err;
+};
+
+Result runCli(const QStringList &args)
+{
+    Result r;
+    QTextStream out(&r.out);
+    QTextStream err(&r.err);
+    r.code = Cli::run(QStringList{QStringLiteral("tactiko")} + args, out, err);
+    return r;
+}
+
+void copyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        TestSupport::writeFile(to + file.mid(from.size()), TestSupport::readFile(file));
+    }
+}
+
+// The AI file with its date line (the second) set to the one of the
+// expected texts, after checking its form.
+QByteArray withFixedDate(const QByteArray &bytes)
+{
+    QList<QByteArray> lines = bytes.split('\n');
+    if (lines.size() < 2)
+        return bytes;
+    static const QRegularExpression form(QStringLiteral("^//Date: .+ - \\d\\d:\\d\\d:\\d\\d\\\\\\\\\r$"));
+    if (!form.match(QString::fromLatin1(lines[1])).hasMatch())
+        return bytes;
+    lines[1] = "//Date: 05/03/2024 - 07:08:09\\\\\r";
+    return lines.join('\n');
+}
+
+} // namespace
+
+class TestExportCli : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_data;
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+    }
+
+    void init()
+    {
+        QFile::remove(Settings::storeFile(Settings::sharedApplication()));
+        Ini::clearCache();
+        m_data = m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('-')
+                                + QString::fromLatin1(QTest::currentDataTag()));
+        copyTree(kFixture, m_data);
+    }
+
+    void exportToFile()
+    {
+        const QString out = m_data + QStringLiteral("/Blitz");
+        const Result r = runCli({QStringLiteral("export-ai"), out, QStringLiteral("--easy"), QStringLiteral("--hard"),
+                                 QStringLiteral("--global-weights"), QStringLiteral("--data-dir"), m_data});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.code, 0);
+        QCOMPARE(withFixedDate(TestSupport::readFile(out)),
+                 TestSupport::readFile(QStringLiteral(TACTIKO_TEST_DATA_DIR "/aiscript/datafolder-expected.txt")));
+    }
+
+    // Standard output carries the same bytes; texts given on the command line
+    // replace the stored ones; the percentages come from the settings store.
+    void standardOutputAndOptions()
+    {
+        Settings::set(Settings::Key::DifficultyMedium, QStringLiteral("200"));
+        const Result r = runCli({QStringLiteral("--data-dir"), m_data, QStringLiteral("export-ai"), QStringLiteral("-"),
+                                 QStringLiteral("--medium"), QStringLiteral("--author"), QString::fromUtf8("Bj\xc3\xb6rn"),
+                                 QStringLiteral("--description"), QString()});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.code, 0);
+        const QStringList lines = r.out.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.mid(2, 3), (QStringList{QString::fromUtf8("//Author: Bj\xc3\xb6rn\\\\"),
+                                               QStringLiteral("//Contact: alice@example.org\\\\"),
+                                               QStringLiteral("//Description: \\\\")}));
+        QVERIFY(r.out.contains(QStringLiteral("weight CORSH 0.7\r\n\r\nplan medium\r\n")));
+        QVERIFY(r.out.endsWith(QStringLiteral("// SHIP\r\nlimit CORSH 2\r\n\r\n")));
+        QVERIFY(r.out.contains(QStringLiteral("limit ARMPW 20\r\n")));
+        QVERIFY(!r.out.contains(QStringLiteral("Global Weights")));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("err");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("no plan") << QStringList{QStringLiteral("--global-weights")} << 1
+                                 << QStringLiteral("tactiko: You must select at least one difficulty level\n") << false;
+        QTest::newRow("bad weight")
+            << QStringList{QStringLiteral("--hard"), QStringLiteral("bad-weight")} << 1
+            << QStringLiteral("tactiko: Error Number: 13 Error Description: Type mismatch: the Weight of the unit "
+                              "ARMPW is \"5,5\", which is not a number.\n")
+            << true;
+    }
+
+    void failures()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, err);
+        QFETCH(bool, written);
+        if (args.removeAll(QStringLiteral("bad-weight")) > 0)
+            QVERIFY(Ini::write(m_data + QStringLiteral("/UnitInfo.dat"), QStringLiteral("ARMPW;"),
+                               QStringLiteral("Weight"), QStringLiteral("5,5")));
+        const QString out = m_data + QStringLiteral("/out.txt");
+        const Result r =
+            runCli(QStringList{QStringLiteral("export-ai"), out, QStringLiteral("--data-dir"), m_data} + args);
+        QCOMPARE(r.err, err);
+        QCOMPARE(r.code, code);
+        QCOMPARE(QFile::exists(out), written);
+    }
+
+    void usage()
+    {
+        const Result r = runCli({QStringLiteral("export-ai"), QStringLiteral("--easy"), QStringLiteral("--data-dir"), m_data});
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.err.startsWith(QStringLiteral("tactiko: 'export-ai' takes one argument")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExportCli)
+#include "tst_exportcli.moc"
