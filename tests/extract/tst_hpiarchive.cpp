@@ -451,6 +451,10 @@ private slots:
         QTest::newRow("shared folder") << patched(base, empty.entry + 4, u32(units.node))
                                        << QStringLiteral("the folder \"empty\" reuses the node at 0x%1")
                                               .arg(QString::number(units.node, 16).toUpper());
+        QTest::newRow("folder that contains itself")
+            << patched(patched(base, x.entry + 8, "\x01"), x.entry + 4, u32(units.node))
+            << QStringLiteral("the folder \"units\\x.fbi\" reuses the node at 0x%1")
+                   .arg(QString::number(units.node, 16).toUpper());
         QTest::newRow("file record outside")
             << patched(base, x.entry + 4, u32(dirEnd - 4))
             << QStringLiteral("the file record of \"units\\x.fbi\" (at 0x%1) lies outside")
@@ -540,6 +544,10 @@ private slots:
                                   << "a folder separator";
         QTest::newRow("drive letter") << named("C:") << "units\\C:"
                                       << "a drive letter or ':' in the name \"C:\"";
+        QTest::newRow("drive letter before a name") << named("C:evil.fbi") << "units\\C:evil.fbi"
+                                                    << "a drive letter or ':' in the name \"C:evil.fbi\"";
+        QTest::newRow("UNC path") << renamed("__srv_x.fbi", "\\\\srv\\x.fbi") << "units\\\\\\srv\\x.fbi"
+                                  << "a folder separator";
         const QString control = QStringLiteral("a") + QChar(1) + QStringLiteral("b");
         QTest::newRow("control character") << named(control) << "units\\" + control << "a control character (0x01)";
 
@@ -558,6 +566,9 @@ private slots:
                                   << "unknown compression method 3";
         QTest::newRow("size over the limit") << patched(bytes, odd.record + 4, u32(0x10000001)) << "units\\odd"
                                              << "its size (268435457 bytes) is over the limit of 268435456";
+        QTest::newRow("size of 4 GiB")
+            << patched(patched(bytes, odd.record + 8, "\x02"), odd.record + 4, u32(0xFFFFFFFF)) << "units\\odd"
+            << "its size (4294967295 bytes) is over the limit of 268435456";
         QTest::newRow("stored data past the end")
             << patched(bytes, odd.record, u32(quint32(bytes.size()) - 2)) << "units\\odd"
             << QStringLiteral("its data (3 bytes at 0x%1) runs past the end of the archive")
@@ -609,6 +620,9 @@ private slots:
         QTest::newRow("chunk past the end")
             << patched(one(abab), 0, u32(0x10000000)) << 8 << 1
             << "chunk 1 of 1: it runs past the end of the archive (268435456 bytes at 0x";
+        QTest::newRow("chunk table entry of 4 GiB")
+            << patched(one(abab), 0, u32(0xFFFFFFFF)) << 8 << 1
+            << "chunk 1 of 1: it runs past the end of the archive (4294967295 bytes at 0x";
         QTest::newRow("no SQSH") << one(patched(abab, 0, "X")) << 8 << 1
                                  << "chunk 1 of 1: it does not start with \"SQSH\"";
         QTest::newRow("packed size over the limit") << one(patched(abab, 7, u32(0x20001))) << 8 << 1
@@ -702,6 +716,77 @@ private slots:
         QVERIFY(!archive.extractToFile(0, out, &error));
         QVERIFY2(error.contains("runs past the end of the archive"), qPrintable(error));
         QVERIFY(!QFile::exists(out));
+    }
+
+    void truncatedAtEveryLength()
+    {
+        // Every cut of an archive is refused with the reader's own error or
+        // opens, and then each entry extracts or fails with its own error.
+        HpiWriter w(0x33);
+        w.addFile("units\\a.fbi", sample(700, 3), HpiWriter::Lz77);
+        w.addFile("units\\b.pcx", sample(900, 4), HpiWriter::Zlib);
+        w.addFile("c.txt", "stored", HpiWriter::Stored);
+        const QByteArray whole = w.build();
+        const QString path = m_dir.filePath("cut.hpi");
+        const QString out = m_dir.filePath("cut.out");
+        for (qsizetype size = 0; size < whole.size(); ++size) {
+            TestSupport::writeFile(path, whole.left(size));
+            HpiArchive archive;
+            QString error;
+            if (!archive.open(path, &error)) {
+                QVERIFY2(error.startsWith(archivePrefix(path)), qPrintable(error));
+                continue;
+            }
+            for (qsizetype i = 0; i < archive.entries().size(); ++i) {
+                const HpiEntry &entry = archive.entries()[i];
+                if (!entry.folder && !archive.extractToFile(i, out, &error, false))
+                    QVERIFY2(error.startsWith(entryPrefix(entry.path, path)), qPrintable(error));
+            }
+        }
+    }
+
+    void extractingEverythingStaysInside()
+    {
+        // Hostile names next to good ones: extracting every listed entry
+        // under a folder writes nothing outside it.
+        HpiWriter w;
+        w.addFile("units\\good.fbi", "good", HpiWriter::Zlib);
+        const QStringList hostile { "..", "C:", "C:evil.fbi", "_etc_passwd", "__srv_s", "__up__evil" };
+        for (const QString &name : hostile)
+            w.addFile("units\\" + name, "evil", HpiWriter::Stored);
+        w.addFile("..\\..\\evil.fbi", "evil", HpiWriter::Stored);
+        QByteArray bytes = w.build();
+        bytes = patched(bytes, w.placement("units\\_etc_passwd").name, "\\etc\\passwd");
+        bytes = patched(bytes, w.placement("units\\__srv_s").name, "\\\\srv\\s");
+        bytes = patched(bytes, w.placement("units\\__up__evil").name, "..\\..\\evil");
+
+        QTemporaryDir sandbox;
+        const QString root = sandbox.path() + "/data";
+        const QString target = root + "/extracted";
+        QVERIFY(QDir().mkpath(target));
+        const QString path = sandbox.path() + "/data/in.hpi";
+        TestSupport::writeFile(path, bytes);
+        HpiArchive archive;
+        QString error;
+        QVERIFY2(archive.open(path, &error), qPrintable(error));
+        QCOMPARE(archive.refusals().size(), 7);
+        for (qsizetype i = 0; i < archive.entries().size(); ++i) {
+            const HpiEntry &entry = archive.entries()[i];
+            const QString destination = target + "/" + QString(entry.path).replace('\\', '/');
+            if (entry.folder) {
+                QVERIFY(QDir().mkpath(destination));
+                continue;
+            }
+            QVERIFY2(archive.extractToFile(i, destination, &error), qPrintable(error));
+        }
+        QStringList found;
+        QDirIterator it(sandbox.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << QDir(sandbox.path()).relativeFilePath(it.next());
+        found.sort();
+        QCOMPARE(found, QStringList({ "data", "data/extracted", "data/extracted/units", "data/extracted/units/good.fbi",
+                                      "data/in.hpi" }));
     }
 
     void readIsBounded()

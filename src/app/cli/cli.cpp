@@ -101,6 +101,13 @@ const QList<Command> &commands()
          "  hpi extract ARCHIVE DEST [ENTRY...]\n"
          "                                      Extract every file, or the named ones, under DEST.",
          hpiCommand},
+        {"extract",
+         "extract GAMEDIR [--original] [--cc] [--third-party] [--patch] [--archive NAME]... [--delete]\n"
+         "                                      Extract the units and pictures of the game's archives in\n"
+         "                                      GAMEDIR, rebuild the unit database and convert the pictures.\n"
+         "                                      --archive takes listed archives by name instead of the\n"
+         "                                      four choices; --delete first deletes the current units.",
+         extractCommand},
         {"import-ai",
          "import-ai FILE                      Make an AI text file's weights the unit database.",
          importAiCommand},

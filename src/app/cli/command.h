@@ -58,6 +58,9 @@ int convertPicsCommand(Context &c);
 /// hpi (hpicommand.cpp): list or extract a game archive.
 int hpiCommand(Context &c);
 
+/// extract (extractcommand.cpp): load the units of the game's archives.
+int extractCommand(Context &c);
+
 /// export-ai (exportcommand.cpp): write the AI file of the data folder.
 int exportAiCommand(Context &c);
 

@@ -6,7 +6,9 @@
 #include "common/widgets/filedialog.h"
 #include "common/widgets/messagebox.h"
 #include "pictures/core/taunitpic.h"
+#include "aiscript/widgets/exportcommand.h"
 #include "editor/widgets/categoryview.h"
+#include "profiles/widgets/aipropertiesdialog.h"
 #include "exchange/core/textaiimport.h"
 #include "aboutdialog.h"
 #include "headerstrip.h"
@@ -567,13 +569,23 @@ void MainWindow::buildMenus()
     connect(mnunew, &QAction::triggered, this, &MainWindow::newProfile);
     connect(m_mnusave, &QAction::triggered, this, &MainWindow::saveProfile);
     connect(mnusaveas, &QAction::triggered, this, &MainWindow::saveProfileAs);
-    connect(m_mnusavetxt, &QAction::triggered, this, [this] { runCommand(m_commands.exportAiText); });
+    connect(m_mnusavetxt, &QAction::triggered, this, [this] {
+        if (m_commands.exportAiText)
+            m_commands.exportAiText(*this);
+        else
+            exportAiText();
+    });
     connect(mnuexi, &QAction::triggered, this, [this] { m_shell.exitProgram(true); });
     connect(mnuloadunits, &QAction::triggered, this, [this] { toolbar2Click(1); });
     connect(mnuimport, &QAction::triggered, this, [this] { toolbar2Menu(QStringLiteral("import")); });
     connect(mnuexport, &QAction::triggered, this, [this] { toolbar2Menu(QStringLiteral("export")); });
     connect(mnuimptxt, &QAction::triggered, this, [this] { toolbar2Menu(QStringLiteral("imptext")); });
-    connect(m_mnuproperties, &QAction::triggered, this, [this] { runCommand(m_commands.aiPropertiesModeless); });
+    connect(m_mnuproperties, &QAction::triggered, this, [this] {
+        if (m_commands.aiPropertiesModeless)
+            m_commands.aiPropertiesModeless(*this);
+        else
+            showAiProperties(false);
+    });
     connect(mnuprofmgr, &QAction::triggered, this, &MainWindow::openProfileManager);
     connect(mnuoptions, &QAction::triggered, this, [this] { toolbar2Click(3); });
     connect(mnuabout, &QAction::triggered, this, [this] { toolbar2Menu(QStringLiteral("about")); });
@@ -703,6 +715,35 @@ void MainWindow::showOptions()
         categoryClicked(m_listView1->indexOfTopLevelItem(item));
         m_view->scrollBar()->setValue(scroll);
     }
+}
+
+void MainWindow::showAiProperties(bool modal)
+{
+    showAIProperties(this, m_shell.data(), m_shell.aiState(), [this] {
+        PopulateAIList();
+        QCoreApplication::processEvents();
+        CheckSaveMenu();
+    }, modal);
+}
+
+void MainWindow::exportAiText()
+{
+    QStringList races;
+    for (int i = 0; i < m_list1->count(); ++i)
+        races.append(m_list1->itemText(i));
+    ExportContext context{m_shell.table(), m_shell.data(), races, categoryNames(), m_shell.aiState(),
+                          [this] {
+                              PopulateAIList();
+                              CheckSaveMenu();
+                          },
+                          [this](QWidget *) { showOptions(); }};
+    const qsizetype before = m_listView1->topLevelItemCount();
+    runExportCommand(this, context);
+    // The export lists every race's categories; the list keeps them, as it
+    // keeps its entries in the order added.
+    const QSignalBlocker block(m_listView1);
+    for (qsizetype i = before; i < context.categories.size(); ++i)
+        new QTreeWidgetItem(m_listView1, QStringList{context.categories.at(i)});
 }
 
 void MainWindow::importTextAi()

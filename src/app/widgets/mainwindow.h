@@ -73,6 +73,11 @@ public:
     void toolbar2Click(int position);
     void toolbar2Menu(const QString &key);
 
+    /// The AI properties dialog, modal or not; its OK refreshes the profile
+    /// list and the Save command.
+    void showAiProperties(bool modal);
+    /// "&Save .txt file": writes the AI text file.
+    void exportAiText();
     /// Imports an AI text file's weights as the new unit database, then restarts.
     void importTextAi();
     /// The options dialog; a changed slider maximum rebuilds the tiles.

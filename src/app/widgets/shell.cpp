@@ -1,6 +1,7 @@
 #include "shell.h"
 
 #include "common/settings.h"
+#include "extract/widgets/unitextractdialog.h"
 #include "mainwindow.h"
 #include "profiles/widgets/startupchooserdialog.h"
 
@@ -27,6 +28,8 @@ void Shell::useStandardDialogs()
         StartupChooserDialog chooser(m_data, &window);
         return chooser.choose() == StartupChooserDialog::Continue;
     };
+    m_hooks.aiProperties = [this](MainWindow &window) { window.showAiProperties(true); };
+    m_hooks.unitExtraction = [this](MainWindow &window) { showUnitExtraction(&window, m_data, [this] { restart(); }); };
 }
 
 void Shell::start()

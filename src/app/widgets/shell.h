@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/datafolder.h"
+#include "profiles/core/aiproperties.h"
 #include "unitdb/core/unitrecord.h"
 
 #include <QObject>
@@ -36,6 +37,8 @@ public:
     UnitTable &table() { return m_table; }
     MainWindowHooks &hooks() { return m_hooks; }
     MainWindow *mainWindow() const { return m_window; }
+    /// The AI properties last confirmed, kept across restarts.
+    AIState &aiState() { return m_aiState; }
 
     /// Creates the main window and runs its start-up sequence; the window is
     /// shown at its end.
@@ -64,6 +67,7 @@ private:
     DataFolder m_data;
     UnitTable m_table;
     MainWindowHooks m_hooks;
+    AIState m_aiState;
     QPointer<MainWindow> m_window;
     bool m_restartPending = false;
 };

@@ -1,0 +1,80 @@
+#include "command.h"
+
+#include "extract/core/extraction.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace Tactiko::Cli {
+
+int extractCommand(Context &c)
+{
+    if (c.args.size() != 1)
+        return c.usage(QStringLiteral("'extract' takes one argument: the game folder."));
+
+    ExtractionChoice choice;
+    choice.folder = QDir::cleanPath(QDir::current().absoluteFilePath(c.args.first()));
+    choice.original = c.parser.isSet(QStringLiteral("original"));
+    choice.coreContingency = c.parser.isSet(QStringLiteral("cc"));
+    choice.thirdParty = c.parser.isSet(QStringLiteral("third-party"));
+    choice.patch31 = c.parser.isSet(QStringLiteral("patch"));
+    choice.deleteCurrent = c.parser.isSet(QStringLiteral("delete"));
+    choice.List1 = listedArchives(choice.folder);
+
+    // --archive ticks lines of the archive list, as the window's advanced
+    // mode does; the lines are processed in list order.
+    const QStringList archives = c.parser.values(QStringLiteral("archive"));
+    if (!archives.isEmpty()) {
+        if (choice.original || choice.coreContingency || choice.thirdParty || choice.patch31)
+            return c.usage(
+                QStringLiteral("--archive cannot be combined with --original, --cc, --third-party or --patch."));
+        choice.advanced = true;
+        for (const QString &name : archives) {
+            auto line = std::find_if(choice.List1.begin(), choice.List1.end(),
+                [&name](const ArchiveLine &l) { return l.name.compare(name, Qt::CaseInsensitive) == 0; });
+            if (line == choice.List1.end())
+                return c.usage(QStringLiteral("\"%1\" is not an archive of the game folder \"%2\".")
+                                   .arg(name, QDir::toNativeSeparators(choice.folder)));
+            line->ticked = true;
+        }
+    }
+
+    QString error;
+    if (!c.data.ensureExists(&error))
+        return c.fail(error);
+
+    ExtractionWindow window;
+    window.setStatus = [&c](const QString &text) {
+        if (!text.trimmed().isEmpty())
+            c.out << text << Qt::endl;
+    };
+    // The deletion's question is the --delete option's; it is asked only
+    // with --delete.
+    window.askYesNo = [](const QString &, const QString &) { return true; };
+    window.showMessage = [&c](const QString &text, const QString &) { c.err << "tactiko: " << text << Qt::endl; };
+
+    const ExtractionReport report = RunExtraction(c.data, choice, window);
+
+    for (const QString &problem : report.problems)
+        c.err << "tactiko: " << problem << Qt::endl;
+    for (const QString &text : report.pictures.unreadable)
+        c.err << "tactiko: " << text << Qt::endl;
+    if (report.deleted)
+        c.out << "Deleted the current units, pictures and unit database file." << Qt::endl;
+    c.out << "Archives opened: " << report.opened.size() << " of " << report.opened.size() + report.failed.size()
+          << Qt::endl;
+    c.out << "Files extracted: " << report.filesExtracted << Qt::endl;
+    if (report.paletteWritten)
+        c.out << "Palette: palette.dat made from the game's palette." << Qt::endl;
+    if (report.unitDataGenerated) {
+        c.out << "Units: " << report.units << Qt::endl;
+        c.out << "Pictures converted: " << report.pictures.converted << Qt::endl;
+    } else {
+        c.out << "Units: not rebuilt (no archive opened)" << Qt::endl;
+    }
+    c.out.flush();
+    return report.opened.isEmpty() ? Failure : Success;
+}
+
+} // namespace Tactiko::Cli

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "common/datafolder.h"
+#include "pictures/core/pictureconversion.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace Tactiko {
+
+/// What an extraction run needs from the window that runs it (or from the
+/// command line). Three channels carry the run itself: the status text, the
+/// progress bar and the yes/no question; the message boxes of the archive
+/// reader, the pending events and the hidden flag `Check1` come along. Any
+/// member may be left empty: an empty question is answered No.
+struct ExtractionWindow
+{
+    /// The first panel of the status bar.
+    std::function<void(const QString &text)> setStatus;
+    /// The progress bar: range 0 to `maximum`, at `value`. The archive reader
+    /// moves it while it extracts, leaving it hidden or shown as it is; the
+    /// picture conversion passes `show` true, which makes it visible.
+    std::function<void(int value, int maximum, bool show)> progress;
+    /// A Yes/No message box; returns true on Yes.
+    std::function<bool(const QString &text, const QString &title)> askYesNo;
+    /// A message box with an OK button ("Error opening " and the path, title
+    /// "Error"; "That's a directory, not a file").
+    std::function<void(const QString &text, const QString &title)> showMessage;
+    std::function<void()> processEvents;
+    /// Cleared when an archive opens, set when one fails to open.
+    std::function<void(bool checked)> setCheck1;
+};
+
+/// One line of the archive list: a file name of the game folder and its tick.
+struct ArchiveLine
+{
+    QString name;
+    bool ticked = false;
+
+    bool operator==(const ArchiveLine &) const = default;
+};
+
+/// The user's choice for one run.
+struct ExtractionChoice
+{
+    QString folder; // the chosen game folder
+    bool original = false; // "Original Units": totala1.hpi
+    bool coreContingency = false; // "Core Contingency Units": ccdata.ccx
+    bool patch31 = false; // "I have the 3.1 patch installed": rev31.gp3, last
+    bool thirdParty = false; // "Look for other units": every other listed archive
+    bool deleteCurrent = false; // "Remove current units from the profile"
+    bool advanced = false; // "Advanced": only the ticked lines, the boxes above ignored
+    QList<ArchiveLine> List1; // the archive list, in list order
+};
+
+/// What a run did.
+struct ExtractionReport
+{
+    bool deleted = false; // the current units, pictures and unit database file were deleted
+    bool ArchivesProcessed = false; // at least one archive was processed, opened or not
+    QStringList opened; // archives opened, in order (full paths)
+    QStringList failed; // archives that could not be opened, in order
+    int filesExtracted = 0;
+    bool paletteWritten = false; // "palette.dat" was made from an archive's palette
+    /// The unit database and the pictures were rebuilt and "showload" and
+    /// "lastprofile" written: the caller restarts the main window.
+    bool unitDataGenerated = false;
+    int units = 0; // unit files in the units folder after a rebuild
+    ConversionReport pictures;
+    QStringList problems; // failures passed over, one text each
+};
+
+/// True for a file name the archive list shows: one ending in ".hpi" or
+/// ".ufo" in any letter case, or in exactly ".ccx", ".CCX", ".Ccx" or ".gp3".
+bool isListedArchiveName(const QString &fileName);
+
+/// The lines of the archive list for `folder`: its normal files that
+/// isListedArchiveName() accepts, sorted by name without regard to case,
+/// none of them ticked. Empty when the folder does not exist.
+QList<ArchiveLine> listedArchives(const QString &folder);
+
+/// The fixed archives, by lower-case name.
+QString originalArchiveName(); // "totala1.hpi"
+QString coreContingencyArchiveName(); // "ccdata.ccx"
+QString patchArchiveName(); // "rev31.gp3"
+
+/// Where the game is usually installed, in the order they are tried: the
+/// game's default install folder in the Wine prefix `winePrefix` (when given)
+/// and in the default prefix under `home`, then the game's folders of the
+/// common store launchers under `home` (and, on Windows, on drive C).
+QStringList usualGameFolders(const QString &home, const QString &winePrefix = QString());
+
+/// The first of `folders` that exists and holds "totala1.hpi" (names matched
+/// without regard to letter case, as spelled on disk), or "" when none does.
+QString proposeGameFolder(const QStringList &folders);
+
+/// The extraction run of the "Extract " button.
+///
+/// 1. With `deleteCurrent`, asks "Delete Unit Information"; on Yes deletes the
+///    normal files of "units" and "unitpics" (not their subfolders) and the
+///    unit database file.
+/// 2. Processes the chosen archives: in advanced mode the ticked lines in list
+///    order; otherwise totala1.hpi, ccdata.ccx, every other listed archive,
+///    then rev31.gp3, so that the patch's files replace earlier ones. Each is
+///    opened, its unit files and pictures extracted, and it is closed; an
+///    archive that cannot be opened is reported by a message box ("Error
+///    opening " and its path) and the run goes on. An archive that holds the
+///    game's palette gives "palette.dat" when the data folder has none.
+/// 3. When at least one archive opened: rebuilds the unit database file,
+///    converts the pictures, and writes "showload" = "0" and "lastprofile" =
+///    "" (the restarted main window skips the start-up chooser and asks for
+///    the AI's properties); `unitDataGenerated` then tells the caller to
+///    restart the main window.
+///
+/// Nothing ticked processes nothing and shows no message. Failures past the
+/// open of an archive are passed over and listed in `problems`.
+ExtractionReport RunExtraction(
+    const DataFolder &data, const ExtractionChoice &choice, const ExtractionWindow &window = {});
+
+} // namespace Tactiko

@@ -1,0 +1,301 @@
+#include "unitextractdialog.h"
+
+#include "common/settings.h"
+#include "common/widgets/messagebox.h"
+#include "ui_unitextractdialog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStorageInfo>
+#include <QToolBar>
+
+#include <algorithm>
+
+namespace Tactiko {
+
+namespace {
+
+    /// The part of a volume list text that names the volume: the text less a
+    /// trailing " [name]", with "/" separators and no trailing one. A drive
+    /// letter is compared without regard to case.
+    QString volumeKey(const QString &text)
+    {
+        QString key = text;
+        if (const qsizetype bracket = key.indexOf(QLatin1String(" [")); bracket >= 0)
+            key.truncate(bracket);
+        key = QDir::fromNativeSeparators(key.trimmed());
+        while (key.size() > 1 && key.endsWith(QLatin1Char('/')))
+            key.chop(1);
+        if (key.size() >= 2 && key.at(1) == QLatin1Char(':'))
+            key = key.toLower();
+        return key;
+    }
+
+} // namespace
+
+UnitExtractDialog::UnitExtractDialog(const DataFolder &data, std::function<void()> restart, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_data(data)
+    , m_restart(std::move(restart))
+    , m_ui(std::make_unique<Ui::UnitExtractDialog>())
+{
+    m_ui->setupUi(this);
+
+    QToolBar *bar = m_ui->Toolbar1;
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_extract = bar->addAction(QStringLiteral("Extract "));
+    m_extract->setObjectName(QStringLiteral("Toolbar1Extract"));
+    m_extract->setToolTip(QStringLiteral("Extract unit information "));
+    bar->addSeparator();
+    m_advanced = bar->addAction(QStringLiteral("Advanced"));
+    m_advanced->setObjectName(QStringLiteral("Toolbar1Advanced"));
+    m_advanced->setToolTip(QStringLiteral("Allow unit file to be selected manually"));
+    m_advanced->setCheckable(true);
+    bar->addSeparator();
+    // The flag of the last archive opened sits on the toolbar, never shown.
+    bar->addWidget(m_ui->Check1)->setVisible(false);
+
+    m_statusPanel = new QLabel(m_ui->StatusBar1);
+    m_statusPanel->setObjectName(QStringLiteral("StatusBar1Panel1"));
+    m_ui->StatusBar1->addWidget(m_statusPanel, 1);
+    m_progressBar = new QProgressBar(m_ui->StatusBar1);
+    m_progressBar->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setMaximumWidth(160);
+    m_ui->StatusBar1->addPermanentWidget(m_progressBar);
+    m_progressBar->setVisible(false);
+
+    // The archive list lies where the options frame is; the window keeps its
+    // size whichever of the two shows.
+    for (QWidget *w : { static_cast<QWidget *>(m_ui->Frame2), static_cast<QWidget *>(m_ui->List1) }) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
+
+    m_model = new QFileSystemModel(this);
+    m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    m_model->setReadOnly(true);
+    m_ui->Dir1->setModel(m_model);
+    for (int column = 1; column < m_model->columnCount(); ++column)
+        m_ui->Dir1->hideColumn(column);
+
+    fillDrives();
+    chooseFolder(QDir::homePath());
+
+    connect(m_extract, &QAction::triggered, this, &UnitExtractDialog::Extract);
+    connect(m_advanced, &QAction::toggled, this, &UnitExtractDialog::advancedToggled);
+    connect(m_ui->cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ui->Drive1, &QComboBox::currentIndexChanged, this, &UnitExtractDialog::driveChanged);
+    connect(
+        m_ui->Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this, &UnitExtractDialog::folderChanged);
+
+    restoreSettings();
+}
+
+UnitExtractDialog::~UnitExtractDialog() = default;
+
+void UnitExtractDialog::fillDrives()
+{
+    QList<QStorageInfo> volumes = QStorageInfo::mountedVolumes();
+    std::sort(volumes.begin(), volumes.end(),
+        [](const QStorageInfo &a, const QStorageInfo &b) { return a.rootPath() < b.rootPath(); });
+    const QSignalBlocker block(m_ui->Drive1);
+    m_ui->Drive1->clear();
+    for (const QStorageInfo &volume : std::as_const(volumes)) {
+        if (!volume.isValid() || !volume.isReady() || !QFileInfo(volume.rootPath()).isDir())
+            continue;
+        QString text = QDir::toNativeSeparators(volume.rootPath());
+        if (!volume.name().isEmpty())
+            text += QStringLiteral(" [") + volume.name() + QLatin1Char(']');
+        m_ui->Drive1->addItem(text, volume.rootPath());
+    }
+}
+
+int UnitExtractDialog::driveIndexOf(const QString &text) const
+{
+    const int exact = m_ui->Drive1->findText(text);
+    if (exact >= 0)
+        return exact;
+    const QString key = volumeKey(text);
+    for (int i = 0; i < m_ui->Drive1->count(); ++i) {
+        if (volumeKey(m_ui->Drive1->itemData(i).toString()) == key)
+            return i;
+    }
+    return -1;
+}
+
+void UnitExtractDialog::setTreeRoot(const QString &rootPath)
+{
+    if (m_model->rootPath() == rootPath)
+        return;
+    m_model->setRootPath(rootPath);
+    m_ui->Dir1->setRootIndex(m_model->index(rootPath));
+}
+
+void UnitExtractDialog::driveChanged(int index)
+{
+    const QString root = m_ui->Drive1->itemData(index).toString();
+    if (!root.isEmpty())
+        chooseFolder(root);
+}
+
+bool UnitExtractDialog::chooseFolder(const QString &folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+
+    // The volume list and the tree follow the volume that holds the folder.
+    const int drive = driveIndexOf(QStorageInfo(path).rootPath());
+    if (drive >= 0) {
+        const QSignalBlocker block(m_ui->Drive1);
+        m_ui->Drive1->setCurrentIndex(drive);
+    }
+    setTreeRoot(drive >= 0 ? m_ui->Drive1->itemData(drive).toString() : QDir::rootPath());
+
+    const QModelIndex index = m_model->index(path);
+    if (!index.isValid())
+        return false;
+    m_ui->Dir1->collapseAll();
+    m_ui->Dir1->setCurrentIndex(index); // a move runs folderChanged
+    m_ui->Dir1->scrollTo(index);
+    if (m_folder != m_model->filePath(index)) {
+        m_folder = m_model->filePath(index);
+        ShowFiles();
+    }
+    return true;
+}
+
+void UnitExtractDialog::folderChanged(const QModelIndex &current)
+{
+    if (!current.isValid())
+        return;
+    m_folder = m_model->filePath(current);
+    ShowFiles();
+}
+
+void UnitExtractDialog::ShowFiles()
+{
+    m_ui->List1->clear();
+    const QList<ArchiveLine> lines = listedArchives(m_folder);
+    for (const ArchiveLine &line : lines) {
+        auto *item = new QListWidgetItem(line.name, m_ui->List1);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+}
+
+void UnitExtractDialog::advancedToggled(bool pressed)
+{
+    m_ui->Frame2->setVisible(!pressed);
+    m_ui->List1->setVisible(pressed);
+    setEnabled(true);
+}
+
+ExtractionChoice UnitExtractDialog::currentChoice() const
+{
+    ExtractionChoice choice;
+    choice.folder = m_folder;
+    choice.original = m_ui->chkOriginal->isChecked();
+    choice.coreContingency = m_ui->chkCC->isChecked();
+    choice.patch31 = m_ui->chk31->isChecked();
+    choice.thirdParty = m_ui->chk3p->isChecked();
+    choice.deleteCurrent = m_ui->chkDelete->isChecked();
+    choice.advanced = m_advanced->isChecked();
+    for (int i = 0; i < m_ui->List1->count(); ++i) {
+        const QListWidgetItem *item = m_ui->List1->item(i);
+        choice.List1.append({ item->text(), item->checkState() == Qt::Checked });
+    }
+    return choice;
+}
+
+ExtractionWindow UnitExtractDialog::windowChannels()
+{
+    ExtractionWindow window;
+    window.setStatus = [this](const QString &text) { m_statusPanel->setText(text); };
+    window.progress = [this](int value, int maximum, bool show) {
+        m_progressBar->setRange(0, std::max(maximum, 0));
+        m_progressBar->setValue(value);
+        if (show)
+            m_progressBar->setVisible(true);
+    };
+    window.askYesNo = [this](const QString &text, const QString &title) {
+        return MessageBox::question(this, text, title) == QMessageBox::Yes;
+    };
+    window.showMessage = [this](const QString &text, const QString &title) { MessageBox::warning(this, text, title); };
+    window.processEvents = [] { QCoreApplication::processEvents(); };
+    window.setCheck1 = [this](bool checked) { m_ui->Check1->setChecked(checked); };
+    return window;
+}
+
+void UnitExtractDialog::Extract()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    QCoreApplication::processEvents();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setEnabled(false);
+    m_lastRun = RunExtraction(m_data, currentChoice(), windowChannels());
+    QApplication::restoreOverrideCursor();
+    m_running = false;
+    setEnabled(true);
+    if (m_lastRun.unitDataGenerated) {
+        accept();
+        if (m_restart)
+            m_restart();
+    }
+}
+
+void UnitExtractDialog::restoreSettings()
+{
+    const int drive = driveIndexOf(Settings::get(Settings::Key::PreferencesDrive));
+    if (drive >= 0) {
+        {
+            const QSignalBlocker block(m_ui->Drive1);
+            m_ui->Drive1->setCurrentIndex(drive);
+        }
+        driveChanged(drive);
+    }
+    const QString stored = QDir::fromNativeSeparators(Settings::get(Settings::Key::PreferencesTADir));
+    if (!chooseFolder(stored))
+        chooseFolder(proposeGameFolder(usualGameFolders(QDir::homePath(), qEnvironmentVariable("WINEPREFIX"))));
+}
+
+void UnitExtractDialog::saveSettings() const
+{
+    Settings::set(Settings::Key::PreferencesTADir, QDir::toNativeSeparators(m_folder));
+    Settings::set(Settings::Key::PreferencesDrive, m_ui->Drive1->currentText());
+}
+
+void UnitExtractDialog::done(int result)
+{
+    if (m_running)
+        return;
+    saveSettings();
+    QDialog::done(result);
+}
+
+void UnitExtractDialog::closeEvent(QCloseEvent *event)
+{
+    if (m_running) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+bool showUnitExtraction(QWidget *parent, const DataFolder &data, const std::function<void()> &restart)
+{
+    UnitExtractDialog dialog(data, restart, parent);
+    dialog.exec();
+    return dialog.lastRun().unitDataGenerated;
+}
+
+} // namespace Tactiko

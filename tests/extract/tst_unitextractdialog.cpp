@@ -1,0 +1,337 @@
+#include "common/settings.h"
+#include "common/widgets/messagebox.h"
+#include "extract/widgets/unitextractdialog.h"
+#include "support/hpiwriter.h"
+#include "support/testsupport.h"
+#include "unitdb/core/inifile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
+
+using namespace Tactiko;
+using TestSupport::HpiWriter;
+using TestSupport::readFile;
+using TestSupport::unitFileText;
+using TestSupport::writeFile;
+
+namespace {
+
+const QStringList kBoxes = { "chkOriginal", "chkCC", "chk31", "chk3p", "chkDelete" };
+
+QStringList listLines(const QListWidget *list)
+{
+    QStringList lines;
+    for (int i = 0; i < list->count(); ++i) {
+        const QListWidgetItem *item = list->item(i);
+        lines << item->text() + (item->checkState() == Qt::Checked ? " [x]" : " [ ]");
+    }
+    return lines;
+}
+
+} // namespace
+
+class TestUnitExtractDialog : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    DataFolder m_data;
+    int m_restarts = 0;
+    bool m_visibleAtRestart = false;
+    std::unique_ptr<UnitExtractDialog> m_dialog;
+
+    QString game() const { return m_dir->path() + "/game"; }
+    QString dataPath(const QString &relative) const { return m_dir->path() + "/data/" + relative; }
+
+    void addUnitArchive(const QString &name)
+    {
+        const QString unitName = name.section('.', 0, 0).toUpper();
+        HpiWriter w;
+        QVERIFY(w.addFile("units\\" + unitName + ".FBI", unitFileText(unitName, "n", "ARM", "TANK", name)));
+        QVERIFY(w.save(game() + "/" + name));
+    }
+
+    UnitExtractDialog *open()
+    {
+        m_dialog = std::make_unique<UnitExtractDialog>(m_data, [this] {
+            ++m_restarts;
+            m_visibleAtRestart = m_dialog->isVisible();
+        });
+        m_dialog->show();
+        return m_dialog.get();
+    }
+    template <typename T> T *child(const char *name) const
+    {
+        T *w = m_dialog->findChild<T *>(QString::fromLatin1(name));
+        if (!w)
+            qWarning("no child %s", name);
+        return w;
+    }
+    QCheckBox *box(const QString &name) const { return m_dialog->findChild<QCheckBox *>(name); }
+    void chooseInTree(const QString &folder) const
+    {
+        auto *tree = child<QTreeView>("Dir1");
+        auto *model = qobject_cast<QFileSystemModel *>(tree->model());
+        tree->setCurrentIndex(model->index(folder));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        MessageBox::setTestMode(true);
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        QDir().mkpath(game());
+        m_data = DataFolder(m_dir->path() + "/data");
+        m_restarts = 0;
+        m_visibleAtRestart = false;
+        for (const QString &application : { Settings::executableApplication(), Settings::sharedApplication() })
+            QFile::remove(Settings::storeFile(application));
+        Settings::set(Settings::Key::PreferencesTADir, QDir::toNativeSeparators(game()));
+        Ini::clearCache();
+        MessageBox::takeLog();
+    }
+
+    void cleanup() { m_dialog.reset(); }
+
+    void controls_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("toolTip");
+        QTest::newRow("chkOriginal") << "chkOriginal"
+                                     << "Original Units"
+                                     << "Will extract the original Cavedog units";
+        QTest::newRow("chkCC") << "chkCC"
+                               << "Core Contingency Units"
+                               << "Will extract the units included in the Core Contingency";
+        QTest::newRow("chk31") << "chk31"
+                               << "I have the 3.1 patch installed"
+                               << "Will incorporate the unit category updates provided in the 3.1 patch";
+        QTest::newRow("chk3p") << "chk3p"
+                               << "Look for other units (3rd party, downloadable, etc...)"
+                               << "Will examine all files for unit data...the more 3rd party units you have, the "
+                                  "longer it takes to scan";
+        QTest::newRow("chkDelete") << "chkDelete"
+                                   << "Remove current units from the profile"
+                                   << "Deletes any currently stored unit profiles and information before extracting";
+        QTest::newRow("Extract") << "Toolbar1Extract"
+                                 << "Extract "
+                                 << "Extract unit information ";
+        QTest::newRow("Advanced") << "Toolbar1Advanced"
+                                  << "Advanced"
+                                  << "Allow unit file to be selected manually";
+    }
+
+    void controls()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QString, toolTip);
+        open();
+        if (QCheckBox *check = box(name)) {
+            QCOMPARE(check->text(), text);
+            QCOMPARE(check->toolTip(), toolTip);
+            QVERIFY(!check->isChecked());
+            return;
+        }
+        auto *action = m_dialog->findChild<QAction *>(name);
+        QVERIFY(action);
+        QCOMPARE(action->text(), text);
+        QCOMPARE(action->toolTip(), toolTip);
+        QCOMPARE(action->isCheckable(), name == "Toolbar1Advanced");
+        QVERIFY(child<QToolBar>("Toolbar1")->actions().contains(action));
+    }
+
+    void opening()
+    {
+        open();
+        QCOMPARE(m_dialog->objectName(), QStringLiteral("frmUnitExtract"));
+        QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Select Files to be Scanned"));
+        QVERIFY(child<QWidget>("Banner"));
+        QCOMPARE(child<QGroupBox>("Frame1")->title(), QStringLiteral("Select TA Directory"));
+        QCOMPARE(child<QGroupBox>("Frame2")->title(), QStringLiteral("Unit Extract Options"));
+        QVERIFY(child<QGroupBox>("Frame2")->isVisible());
+        QVERIFY(!child<QListWidget>("List1")->isVisible());
+        QVERIFY(!child<QProgressBar>("ProgressBar1")->isVisible());
+        QVERIFY(!child<QCheckBox>("Check1")->isVisible());
+        QCOMPARE(child<QPushButton>("cmdClose")->text(), QStringLiteral("Close"));
+        QVERIFY(child<QStatusBar>("StatusBar1"));
+        QVERIFY(child<QComboBox>("Drive1")->count() > 0);
+        QCOMPARE(m_dialog->chosenFolder(), game());
+    }
+
+    void archiveListFollowsTheFolder()
+    {
+        const QString other = m_dir->path() + "/other";
+        for (const QString name : { "x.ufo", "TOTALA1.HPI", "ccdata.ccx", "y.GP3", "rev31.gp3", "b.txt" })
+            writeFile(other + "/" + name, "x");
+        open();
+        QCOMPARE(child<QListWidget>("List1")->count(), 0);
+        chooseInTree(other);
+        QCOMPARE(m_dialog->chosenFolder(), other);
+        QCOMPARE(listLines(child<QListWidget>("List1")),
+            (QStringList { "ccdata.ccx [ ]", "rev31.gp3 [ ]", "TOTALA1.HPI [ ]", "x.ufo [ ]" }));
+        QVERIFY(child<QListWidget>("List1")->item(0)->flags() & Qt::ItemIsUserCheckable);
+        chooseInTree(game());
+        QCOMPARE(child<QListWidget>("List1")->count(), 0);
+    }
+
+    void advancedToggle()
+    {
+        open();
+        auto *advanced = child<QAction>("Toolbar1Advanced");
+        advanced->trigger();
+        QVERIFY(advanced->isChecked());
+        QVERIFY(!child<QGroupBox>("Frame2")->isVisible());
+        QVERIFY(child<QListWidget>("List1")->isVisible());
+        QVERIFY(m_dialog->isEnabled());
+        advanced->trigger();
+        QVERIFY(child<QGroupBox>("Frame2")->isVisible());
+        QVERIFY(!child<QListWidget>("List1")->isVisible());
+    }
+
+    void settingsRestoredOnReopening()
+    {
+        const QString other = m_dir->path() + "/other";
+        writeFile(other + "/x.ufo", "x");
+        open();
+        chooseInTree(other);
+        for (const QString &name : kBoxes)
+            box(name)->setChecked(true);
+        child<QAction>("Toolbar1Advanced")->trigger();
+        const QString drive = child<QComboBox>("Drive1")->currentText();
+        child<QPushButton>("cmdClose")->click();
+        QVERIFY(!m_dialog->isVisible());
+        QCOMPARE(Settings::get(Settings::Key::PreferencesTADir), QDir::toNativeSeparators(other));
+        QCOMPARE(Settings::get(Settings::Key::PreferencesDrive), drive);
+
+        open();
+        QCOMPARE(m_dialog->chosenFolder(), other);
+        QCOMPARE(child<QComboBox>("Drive1")->currentText(), drive);
+        for (const QString &name : kBoxes)
+            QVERIFY2(!box(name)->isChecked(), qPrintable(name));
+        QVERIFY(!child<QAction>("Toolbar1Advanced")->isChecked());
+        QVERIFY(child<QGroupBox>("Frame2")->isVisible());
+        QCOMPARE(listLines(child<QListWidget>("List1")), QStringList { "x.ufo [ ]" });
+        QCOMPARE(m_restarts, 0);
+    }
+
+    void missingFolderProposesTheGame()
+    {
+        const QString prefix = m_dir->path() + "/prefix";
+        writeFile(prefix + "/drive_c/CAVEDOG/TOTALA/TOTALA1.HPI", "x");
+        Settings::set(Settings::Key::PreferencesTADir, m_dir->path() + "/gone");
+        Settings::set(Settings::Key::PreferencesDrive, "Q:\\ [nothing]");
+        const QByteArray oldPrefix = qgetenv("WINEPREFIX");
+        qputenv("WINEPREFIX", prefix.toLocal8Bit());
+        open();
+        qputenv("WINEPREFIX", oldPrefix);
+        QCOMPARE(m_dialog->chosenFolder(), prefix + "/drive_c/CAVEDOG/TOTALA");
+        QCOMPARE(listLines(child<QListWidget>("List1")), QStringList { "TOTALA1.HPI [ ]" });
+    }
+
+    void deletionWithNothingTicked()
+    {
+        writeFile(dataPath("units/A.FBI"), "a");
+        writeFile(dataPath("unitpics/A.PCX"), "p");
+        writeFile(dataPath("UnitInfo.dat"), "[A;]\r\n");
+        addUnitArchive("totala1.hpi");
+        open();
+        box("chkDelete")->setChecked(true);
+        MessageBox::queueAnswer(QMessageBox::Yes);
+        child<QAction>("Toolbar1Extract")->trigger();
+
+        QCOMPARE(MessageBox::takeLog(),
+            QStringList { "Delete Unit Information|This will delete your current unit profile \r\n"
+                          "as well as the stored unit information.\r\n"
+                          " Are you sure you want to continue ?" });
+        QCOMPARE(QDir(dataPath("units")).entryList(QDir::Files), QStringList());
+        QCOMPARE(QDir(dataPath("unitpics")).entryList(QDir::Files), QStringList());
+        QVERIFY(!QFileInfo::exists(dataPath("UnitInfo.dat")));
+        QVERIFY(m_dialog->isVisible());
+        QVERIFY(m_dialog->isEnabled());
+        QCOMPARE(m_restarts, 0);
+        QCOMPARE(child<QLabel>("StatusBar1Panel1")->text(), QStringLiteral("           "));
+        QVERIFY(box("chkDelete")->isChecked());
+    }
+
+    void runWithAMissingArchiveRestarts()
+    {
+        addUnitArchive("totala1.hpi");
+        open();
+        box("chkOriginal")->setChecked(true);
+        box("chk31")->setChecked(true);
+        child<QAction>("Toolbar1Extract")->trigger();
+
+        QCOMPARE(MessageBox::takeLog(),
+            QStringList { "Error|Error opening " + QDir::toNativeSeparators(game() + "/rev31.gp3") });
+        QVERIFY(child<QCheckBox>("Check1")->isChecked()); // the last archive failed
+        QCOMPARE(QDir(dataPath("units")).entryList(QDir::Files), QStringList { "TOTALA1.FBI" });
+        QCOMPARE(Ini::read(m_data.unitInfoPath(), "TOTALA1;", "Weight"), QStringLiteral("0"));
+        QVERIFY(m_dialog->lastRun().unitDataGenerated);
+        QCOMPARE(m_restarts, 1);
+        QVERIFY(!m_visibleAtRestart);
+        QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
+        QVERIFY(child<QProgressBar>("ProgressBar1")->isVisibleTo(m_dialog.get()));
+        QCOMPARE(child<QLabel>("StatusBar1Panel1")->text(), QString());
+        QCOMPARE(Settings::get(Settings::Key::PreferencesTADir), QDir::toNativeSeparators(game()));
+        QCOMPARE(Settings::get(Settings::Key::ShowLoad), QStringLiteral("0"));
+    }
+
+    void advancedRunTakesTheTickedLines()
+    {
+        for (const QString name : { "totala1.hpi", "x.ufo", "z.hpi" })
+            addUnitArchive(name);
+        open();
+        box("chkOriginal")->setChecked(true);
+        child<QAction>("Toolbar1Advanced")->trigger();
+        auto *list = child<QListWidget>("List1");
+        QCOMPARE(list->count(), 3);
+        list->item(2)->setCheckState(Qt::Checked); // z.hpi
+        list->item(1)->setCheckState(Qt::Checked); // x.ufo
+        child<QAction>("Toolbar1Extract")->trigger();
+
+        QCOMPARE(m_dialog->lastRun().opened,
+            (QStringList { QDir::toNativeSeparators(game() + "/x.ufo"), QDir::toNativeSeparators(game() + "/z.hpi") }));
+        QCOMPARE(QDir(dataPath("units")).entryList(QDir::Files), (QStringList { "X.FBI", "Z.FBI" }));
+        QCOMPARE(m_restarts, 1);
+    }
+
+    void modalWindowFromTheEntryPoint()
+    {
+        QTimer::singleShot(0, [] {
+            auto *dialog = qobject_cast<UnitExtractDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->findChild<QPushButton *>("cmdClose")->click();
+        });
+        int restarts = 0;
+        QVERIFY(!showUnitExtraction(nullptr, m_data, [&restarts] { ++restarts; }));
+        QCOMPARE(restarts, 0);
+    }
+};
+
+QTEST_MAIN(TestUnitExtractDialog)
+#include "tst_unitextractdialog.moc"
