@@ -3,7 +3,7 @@
 # skipping those already installed.
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev zlib1g-dev qt6-qpa-plugins
-          libqt6svg6 fonts-dejavu-core xvfb xauth)
+          libqt6svg6 fonts-dejavu-core xvfb xauth desktop-file-utils appstream)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,11 +1,14 @@
 #include "app/cli/cli.h"
 #include "app/widgets/mainwindow.h"
 #include "app/widgets/shell.h"
+#include "app/core/demo.h"
 #include "common/datafolder.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QStandardPaths>
 #include <QTextStream>
 
 #include <cstdio>
@@ -34,16 +37,32 @@ int main(int argc, char **argv)
         return Tactiko::Cli::run(QCoreApplication::arguments(), out, err);
     }
 
+    // The demo keeps its settings apart from the user's own: it runs with a
+    // configuration folder of its own, set before anything reads a setting.
+    const bool demo = rawArguments(argc, argv).contains(QStringLiteral("--demo"));
+    const QString demoRoot = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                             + QStringLiteral("/tactiko-demo");
+    if (demo)
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(demoRoot + QStringLiteral("/config")));
+
     QApplication app(argc, argv);
     QCommandLineParser parser;
     const QCommandLineOption dataDirOption(QStringLiteral("data-dir"), QStringLiteral("The data folder."),
                                            QStringLiteral("DIR"));
+    const QCommandLineOption demoOption(QStringLiteral("demo"),
+                                        QStringLiteral("Start on a fresh demo unit set of its own."));
     parser.addOption(dataDirOption);
+    parser.addOption(demoOption);
     parser.process(app);
 
-    const Tactiko::DataFolder data(Tactiko::DataFolder::locate(parser.value(dataDirOption)));
+    Tactiko::DataFolder data(Tactiko::DataFolder::locate(parser.value(dataDirOption)));
     QString error;
-    if (!data.ensureExists(&error)) {
+    if (demo) {
+        QFile archive(QStringLiteral(":/demo/totala1.hpi"));
+        archive.open(QIODevice::ReadOnly);
+        data = Tactiko::prepareDemo(demoRoot, archive.readAll(), &error);
+    }
+    if (!data.isValid() || !data.ensureExists(&error)) {
         QTextStream(stderr) << "tactiko: " << error << Qt::endl;
         return 1;
     }

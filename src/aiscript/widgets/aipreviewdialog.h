@@ -1,8 +1,13 @@
 #pragma once
 
+#include "aiscript/core/gamecheck.h"
+
 #include <QDialog>
 
 #include <memory>
+
+class QTimer;
+class QTreeWidgetItem;
 
 namespace Ui {
 class AIPreviewDialog;
@@ -12,6 +17,12 @@ namespace Tactiko {
 
 /// "Preview AI": the finished AI text, editable. "Save" writes the text as it
 /// stands to a file the user names (as often as wanted); "Close" discards it.
+///
+/// Its second page, "Game check", shows what the game will make of the text
+/// against the units given: the findings (a click selects the line in the
+/// text) and every unit's weight and limit per difficulty. The check follows
+/// the user's edits a moment after typing stops; the one-line summary beside
+/// the buttons opens the page.
 class AIPreviewDialog : public QDialog
 {
     Q_OBJECT
@@ -37,10 +48,40 @@ public:
     /// message box). The window stays open either way.
     bool save();
 
+    /// The units the text is checked against; checks the text again at once.
+    void setUnits(const QList<GameUnit> &units);
+    /// The same with the units of the table (their unit files are read once).
+    void setUnitTable(const UnitTable &table);
+    /// Checks the text now (the editing delay calls it too).
+    void refreshGameCheck();
+    const GameCheck &gameCheck() const { return m_check; }
+    /// Shows the "Game check" page.
+    void showGameCheckPage();
+    /// Shows the text page with line `line` (from 1) selected.
+    void selectLine(int line);
+
 private:
+    void fillGameCheck();
+    void findingActivated(QTreeWidgetItem *item);
+
     std::unique_ptr<Ui::AIPreviewDialog> m_ui;
     QString m_folder;
     QString m_aiName;
+    QString m_source; // the text as given, until the user edits it
+    QList<GameUnit> m_units;
+    GameCheck m_check;
+    QTimer *m_checkTimer = nullptr;
 };
+
+/// Opens the preview over `parent` with the AI text file `aiFile`, on its
+/// "Game check" page, checked against the units of `table`; returns when it
+/// closes. Its Save proposes the file's own folder and name. A file that
+/// cannot be read is reported in a message box.
+void showGameCheckWindow(QWidget *parent, const QString &aiFile, const UnitTable &table);
+
+/// After an import: a box with the one-line summary of `aiFile` checked
+/// against `table` ("3 warnings"), titled "Game check", whose Yes opens
+/// showGameCheckWindow. Does nothing when the file cannot be read.
+void offerGameCheck(QWidget *parent, const QString &aiFile, const UnitTable &table);
 
 } // namespace Tactiko

@@ -114,6 +114,8 @@ void runExportCommand(QWidget *parent, ExportContext &context)
     AIPreviewDialog preview(parent);
     preview.setEnabled(true);
     preview.setText(text);
+    // The "Game check" page and the summary beside the buttons.
+    preview.setUnitTable(context.table);
     preview.setSaveTarget(aiSaveFolder(Settings::get(Settings::Key::PreferencesTADir), context.data), state.AIName);
     preview.exec();
     // 10. The main window is enabled again as `disabled` ends.

@@ -125,6 +125,11 @@ const QList<Command> &commands()
          "                                      Write the AI file with the plans given to OUT (- for standard\n"
          "                                      output); the texts default to the stored AI properties.",
          exportAiCommand},
+        {"check-ai",
+         "check-ai FILE [--json]              Show what the game will make of an AI file: its findings and\n"
+         "                                      every unit's weight and limit per difficulty. Exit status 1\n"
+         "                                      when a finding would crash or misdirect the game.",
+         checkAiCommand},
     };
     return list;
 }
@@ -180,7 +185,7 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         QStringLiteral("data-dir"),
         QStringLiteral("The data folder (default: $TACTIKO_DATA_DIR, else the per-user data folder)."),
         QStringLiteral("DIR"));
-    const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("Print JSON (units, hpi list)."));
+    const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("Print JSON (units, hpi list, check-ai)."));
     parser.addOption(helpOption);
     parser.addOption(versionOption);
     parser.addOption(dataDirOption);

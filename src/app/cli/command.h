@@ -64,4 +64,7 @@ int extractCommand(Context &c);
 /// export-ai (exportcommand.cpp): write the AI file of the data folder.
 int exportAiCommand(Context &c);
 
+/// check-ai (checkcommand.cpp): what the game will make of an AI file.
+int checkAiCommand(Context &c);
+
 } // namespace Tactiko::Cli

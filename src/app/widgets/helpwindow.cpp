@@ -39,6 +39,12 @@ bool HelpWindow::installGuide(const DataFolder &data, QString *error)
 {
     if (QFileInfo::exists(guidePath(data)))
         return true;
+    // The guide's pictures go beside it.
+    for (const QString &picture : {QStringLiteral("tiles.png")}) {
+        QFile shippedPicture(QStringLiteral(":/help/") + picture);
+        if (shippedPicture.open(QIODevice::ReadOnly))
+            saveFileAtomically(data.path(picture), shippedPicture.readAll());
+    }
     QFile shipped(QStringLiteral(":/help/") + kGuideName);
     if (!shipped.open(QIODevice::ReadOnly)) {
         if (error)

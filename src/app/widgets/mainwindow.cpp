@@ -6,6 +6,7 @@
 #include "common/widgets/filedialog.h"
 #include "common/widgets/messagebox.h"
 #include "pictures/core/taunitpic.h"
+#include "aiscript/widgets/aipreviewdialog.h"
 #include "aiscript/widgets/exportcommand.h"
 #include "editor/widgets/categoryview.h"
 #include "profiles/widgets/aipropertiesdialog.h"
@@ -769,6 +770,9 @@ void MainWindow::importTextAi()
         MessageBox::warning(this, error);
         return;
     }
+    // The one-line summary of what the game will make of the file; Yes opens
+    // the game check. The table still holds the units, which the import keeps.
+    offerGameCheck(this, path, m_shell.table());
     // "showload" stays as it is: the start-up chooser shows when enabled.
     m_shell.restart();
 }

@@ -1,0 +1,320 @@
+#include "aiscript/core/aiscriptwriter.h"
+#include "aiscript/core/gamecheck.h"
+#include "support/testsupport.h"
+#include "unitdb/core/categories.h"
+#include "unitdb/core/inifile.h"
+#include "unitdb/core/races.h"
+#include "unitdb/core/unittable.h"
+
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Tactiko;
+
+namespace {
+
+GameUnit unit(const char *name, const char *categories, const char *aiWeight = "")
+{
+    return {QString::fromLatin1(name), QString::fromLatin1(categories).split(QLatin1Char(' ')),
+            QString::fromLatin1(aiWeight), -1};
+}
+
+// Two ARM kbots, a CORE kbot and an ARM energy building whose unit file
+// carries ai_weight=0.5.
+QList<GameUnit> units()
+{
+    return {unit("ARMPW", "ARM KBOT LEVEL1"), unit("ARMROCK", "ARM KBOT LEVEL2"), unit("CORAK", "CORE KBOT LEVEL1"),
+            unit("ARMSOLAR", "ARM ENERGY", "0.5")};
+}
+
+// "weight/limit" for easy, medium and hard.
+QString values(const UnitEffect &effect)
+{
+    QStringList parts;
+    for (const EffectiveValues &v : effect.values)
+        parts.append(QStringLiteral("%1/%2").arg(v.weight).arg(v.limit));
+    return parts.join(QLatin1Char(' '));
+}
+
+// "weight line/limit line" for easy, medium and hard.
+QString lines(const UnitEffect &effect)
+{
+    QStringList parts;
+    for (const EffectiveValues &v : effect.values)
+        parts.append(QStringLiteral("%1/%2").arg(v.weightLine).arg(v.limitLine));
+    return parts.join(QLatin1Char(' '));
+}
+
+// "line:kind" of each finding; the notes about unnamed units only when asked.
+QStringList findings(const GameCheck &check, bool withUnnamed)
+{
+    QStringList list;
+    for (const GameFinding &f : check.findings) {
+        if (f.kind == GameFindingKind::UnnamedUnit && !withUnnamed)
+            continue;
+        list.append(QStringLiteral("%1:%2").arg(f.line).arg(gameFindingKindName(f.kind)));
+    }
+    return list;
+}
+
+QString repeated(char c, int n)
+{
+    return QString(n, QLatin1Char(c));
+}
+
+void copyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        TestSupport::writeFile(to + file.mid(from.size()), TestSupport::readFile(file));
+    }
+}
+
+} // namespace
+
+class TestGameCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The values the game uses, per difficulty: "weight/limit" for easy,
+    // medium and hard.
+    void effectiveValues_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("unitName");
+        QTest::addColumn<QString>("expected");
+
+        auto row = [](const char *tag, const char *text, const char *unitName, const char *expected) {
+            QTest::newRow(tag) << QString::fromLatin1(text) << QString::fromLatin1(unitName)
+                               << QString::fromLatin1(expected);
+        };
+        row("empty file: game defaults", "", "ARMPW", "100/-1 100/-1 100/-1");
+        row("weight multiplies 100", "weight ARMPW 0.5", "ARMPW", "50/-1 50/-1 50/-1");
+        row("names in any case, 32-bit float", "WEIGHT armpw 0.7", "ARMPW", "69/-1 69/-1 69/-1");
+        row("truncated", "weight ARMPW 0.045", "ARMPW", "4/-1 4/-1 4/-1");
+        row("clamped to 100", "weight ARMPW 5.5", "ARMPW", "100/-1 100/-1 100/-1");
+        row("first explicit line wins", "weight ARMPW 0.5\nweight ARMPW 0.2", "ARMPW", "50/-1 50/-1 50/-1");
+        row("category then unit multiplies", "weight ARM 0.5\nweight ARMPW 0.5", "ARMPW", "25/-1 25/-1 25/-1");
+        row("above 1 after a category", "weight ARM 0.5\nweight ARMPW 2", "ARMPW", "100/-1 100/-1 100/-1");
+        row("category after unit: locked", "weight ARMPW 0.5\nweight ARM 0.1", "ARMPW", "50/-1 50/-1 50/-1");
+        row("category after unit: others", "weight ARMPW 0.5\nweight ARM 0.1", "ARMROCK", "10/-1 10/-1 10/-1");
+        row("category lines repeat", "weight KBOT 0.5\nweight kbot 0.5", "CORAK", "25/-1 25/-1 25/-1");
+        row("ALL", "weight all 0.3", "CORAK", "30/-1 30/-1 30/-1");
+        row("missing weight is 0", "weight ARMPW", "ARMPW", "0/-1 0/-1 0/-1");
+        row("negative weight", "weight ARMPW -2", "ARMPW", "0/-1 0/-1 0/-1");
+        row("atof: leading point", "weight ARMPW .25", "ARMPW", "25/-1 25/-1 25/-1");
+        row("atof: comma", "weight ARMPW 0,5", "ARMPW", "0/-1 0/-1 0/-1");
+        row("atof: exponent", "weight ARMPW 5e-1", "ARMPW", "50/-1 50/-1 50/-1");
+        row("product of 2^31 or more", "weight ARMPW 1e10", "ARMPW", "0/-1 0/-1 0/-1");
+        row("unknown name does nothing", "weight ARMPWX 0.5", "ARMPW", "100/-1 100/-1 100/-1");
+        row("limit", "limit ARMPW 3", "ARMPW", "100/3 100/3 100/3");
+        row("limit: atoi", "limit ARMPW 3.9", "ARMPW", "100/3 100/3 100/3");
+        row("missing limit is 0", "limit ARMPW", "ARMPW", "100/0 100/0 100/0");
+        row("limit: first explicit wins", "limit ARMPW 3\nlimit ARMPW 5", "ARMPW", "100/3 100/3 100/3");
+        row("limit: category then unit", "limit KBOT 4\nlimit ARMPW 2", "ARMPW", "100/2 100/2 100/2");
+        row("limit: unit then category", "limit ARMPW 2\nlimit KBOT 4", "ARMPW", "100/2 100/2 100/2");
+        row("limit: category sets the others", "limit ARMPW 2\nlimit KBOT 4", "CORAK", "100/4 100/4 100/4");
+        row("limit: last category wins", "limit KBOT 4\nlimit KBOT 6", "CORAK", "100/6 100/6 100/6");
+        row("plans", "plan easy\nlimit ARMPW 1\nplan medium hard\nlimit ARMPW 2", "ARMPW", "100/1 100/2 100/2");
+        row("before the first plan: all", "limit ARMPW 7\nplan easy\nlimit ARMPW 1", "ARMPW", "100/7 100/7 100/7");
+        row("plan any", "plan easy\nplan any\nweight ARMPW 0.5", "ARMPW", "50/-1 50/-1 50/-1");
+        row("any only first", "plan easy any\nweight ARMPW 0.5", "ARMPW", "50/-1 100/-1 100/-1");
+        row("plan of no difficulty", "plan hardest\nweight ARMPW 0.5", "ARMPW", "100/-1 100/-1 100/-1");
+        row("plan in upper case", "plan HARD\nweight ARMPW 0.5", "ARMPW", "100/-1 100/-1 100/-1");
+        row("a plan switches the last off", "plan hard\nplan easy\nweight ARMPW 0.5", "ARMPW", "50/-1 100/-1 100/-1");
+        row("only 20 words", "plan 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 hard\nweight ARMPW 0.5", "ARMPW",
+            "100/-1 100/-1 100/-1");
+        row("20th word counts", "plan 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 hard\nweight ARMPW 0.5", "ARMPW",
+            "100/-1 100/-1 50/-1");
+        row("blanks and tabs", "\t weight\tARMPW \v\f 0.5  ", "ARMPW", "50/-1 50/-1 50/-1");
+        row("comment words", "weight ARMPW 0.5 # weight", "ARMPW", "50/-1 50/-1 50/-1");
+        row("comment line", "# weight ARMPW 0.5", "ARMPW", "100/-1 100/-1 100/-1");
+        row("# inside a word ends the line", "weight ARMPW#x 0.5", "ARMPW", "0/-1 0/-1 0/-1");
+        row("// is no comment, but harmless", "// weight ARMPW 0.5", "ARMPW", "100/-1 100/-1 100/-1");
+        row("CR LF", "weight ARMPW 0.5\r\nlimit ARMPW 2\r\n", "ARMPW", "50/2 50/2 50/2");
+        row("CR only: one line", "weight ARMPW 0.5\rlimit ARMPW 2\r", "ARMPW", "50/-1 50/-1 50/-1");
+        row("ai_weight after the file", "", "ARMSOLAR", "50/-1 50/-1 50/-1");
+        row("ai_weight loses to the file", "weight ARMSOLAR 0.8", "ARMSOLAR", "80/-1 80/-1 80/-1");
+        row("ai_weight after a category", "weight ENERGY 0.5", "ARMSOLAR", "25/-1 25/-1 25/-1");
+        row("ai_weight in the last plan", "plan easy", "ARMSOLAR", "50/-1 100/-1 100/-1");
+    }
+
+    void effectiveValues()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, unitName);
+        QFETCH(QString, expected);
+        const GameCheck check = checkAiText(text, units());
+        const UnitEffect *effect = check.unit(unitName);
+        QVERIFY(effect);
+        QCOMPARE(values(*effect), expected);
+    }
+
+    // Which line set each value: the explicit line that locked it, or the
+    // last category line; 0 for the game's default, -1 for the unit file.
+    void valueLines()
+    {
+        const GameCheck check = checkAiText(
+            QStringLiteral("weight KBOT 0.5\nweight ARMPW 0.5\nweight KBOT 0.5\nplan hard\nlimit ARMPW 3"), units());
+        QCOMPARE(lines(*check.unit(QStringLiteral("ARMPW"))), QStringLiteral("2/0 2/0 2/5"));
+        QCOMPARE(lines(*check.unit(QStringLiteral("CORAK"))), QStringLiteral("3/0 3/0 3/0"));
+        QCOMPARE(lines(*check.unit(QStringLiteral("ARMSOLAR"))), QStringLiteral("0/0 0/0 -1/0"));
+        QVERIFY(check.unit(QStringLiteral("ARMPW"))->named);
+        QVERIFY(!check.unit(QStringLiteral("CORAK"))->named);
+    }
+
+    // The findings, as "line:kind", written from how the game reads a file.
+    void lineFindings_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+
+        auto row = [](const char *tag, const QString &text, const QStringList &expected) {
+            QTest::newRow(tag) << text << expected;
+        };
+        auto s = [](const char *text) { return QString::fromLatin1(text); };
+        row("clean", s("// header\nweight ARMPW 0.5\n\nplan easy\nlimit ARMPW 3\n"), {});
+        row("127 bytes of words", s("// ") + repeated('a', 123), {});
+        row("128 bytes of words", s("// ") + repeated('a', 124), {s("1:long-line")});
+        row("comment words count", s("weight ARMPW 0.5 # ") + repeated('a', 108), {s("1:long-line")});
+        row("blanks do not count", s("weight ARMPW 0.5") + repeated(' ', 200), {});
+        row("first word of 46", s("//") + repeated('a', 44), {});
+        row("first word of 47", s("//") + repeated('a', 45), {s("1:long-first-word")});
+        row("CR-only file", s("weight ARMPW 0.5\rlimit ARMPW 3\r"), {s("1:cr-only-line-ends")});
+        row("one lone CR", s("weight ARMPW 0.5\r\nlimit ARMPW 3\rlimit CORAK 2\r\n"), {s("2:cr-only-line-ends")});
+        row("unit name first: spawn", s("\narmpw 1"), {s("2:spawns-unit")});
+        row("wildcard first: spawn", s("ARM*"), {s("1:spawns-unit")});
+        row("unknown first word", s("wieght ARMPW 0.5"), {s("1:unknown-word")});
+        row("comment lines", s("// weight\n# weight\n   #\n"), {});
+        row("dead unit line", s("weight ARMPW 0.5\nweight ARMPW 0.2"), {s("2:dead-line")});
+        row("dead in its plan", s("limit ARMPW 1\nplan easy\nlimit ARMPW 2"), {s("3:dead-line")});
+        row("alive in another plan", s("plan easy\nlimit ARMPW 1\nplan easy hard\nlimit ARMPW 2"), {});
+        row("dead category line", s("weight ARMSOLAR 0.5\nweight ENERGY 0.5"), {s("2:dead-line")});
+        row("category line partly alive", s("limit ARMPW 1\nlimit ARM 2"), {});
+        row("weight above 1", s("weight ARMPW 5.5"), {s("1:weight-above-one")});
+        row("category weight above 1", s("weight ARM 2"), {s("1:weight-above-one")});
+        row("weight 1", s("weight ARMPW 1"), {});
+        row("above 1 after a category", s("weight ARM 0.5\nweight ARMPW 2"), {});
+        row("unknown name", s("weight ARMPWX 0.5\nlimit LEVEL9 1"), {s("1:unknown-name"), s("2:unknown-name")});
+        row("ALL is known", s("limit all 3"), {});
+        row("missing name", s("weight\nlimit #ARMPW 2"), {s("1:missing-name"), s("2:missing-name")});
+        row("missing value", s("limit ARMPW\nweight CORAK #0.5"), {s("1:missing-value"), s("2:missing-value")});
+        row("comma", s("weight ARMPW 1,5"), {s("1:number-text")});
+        row("fraction in a limit", s("limit ARMPW 3.9"), {s("1:number-text")});
+        row("plan without a difficulty", s("plan\nweight ARMPW 0.5\nplan hardest"),
+            {s("1:plan-no-difficulty"), s("3:plan-no-difficulty")});
+        row("plan in upper case", s("plan Easy\nplan ANY"), {s("1:plan-letter-case"), s("2:plan-letter-case")});
+        row("bytes of 0x80 and more", QString::fromLatin1("// caf\xe9"), {s("1:high-bytes")});
+    }
+
+    void lineFindings()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        QCOMPARE(findings(checkAiText(text, units()), false), expected);
+    }
+
+    void severities()
+    {
+        const GameCheck check =
+            checkAiText(QStringLiteral("// ") + repeated('a', 200) + QStringLiteral("\nARMPW\nweight ARMPW 2"), units());
+        QCOMPARE(check.findings.value(0).severity, GameSeverity::Crash);
+        QCOMPARE(check.findings.value(1).severity, GameSeverity::Misdirect);
+        QCOMPARE(check.findings.value(2).severity, GameSeverity::Warning);
+        QVERIFY(check.hasErrors());
+        QCOMPARE(check.summary(), QStringLiteral("1 crash, 1 misdirection, 1 warning, 3 notes"));
+        QVERIFY(!checkAiText(QStringLiteral("weight ARMPW 2"), units()).hasErrors());
+    }
+
+    // Units no line names keep the game's defaults; category lines do not
+    // name a unit.
+    void unnamedUnits()
+    {
+        const GameCheck check = checkAiText(
+            QStringLiteral("weight ARMPW 0.5\nweight ARMROCK 0.5\nlimit ARMSOLAR 1\nweight ARM 0.5"), units());
+        QCOMPARE(findings(check, true), QStringList{QStringLiteral("0:unnamed-unit")});
+        QCOMPARE(check.findings.first().severity, GameSeverity::Note);
+        QVERIFY(check.findings.first().text.contains(QLatin1String("CORAK")));
+        QCOMPARE(check.summary(), QStringLiteral("1 note"));
+        QCOMPARE(checkAiText(QStringLiteral("weight ALL 0.5\nweight ARMPW 0.5\nweight ARMROCK 0.5\n"
+                                            "weight ARMSOLAR 0.5\nweight CORAK 0.5"),
+                             units())
+                     .summary(),
+                 QStringLiteral("No findings"));
+    }
+
+    void tooManyUnits()
+    {
+        QList<GameUnit> many;
+        QString text;
+        for (int i = 0; i <= kGameMaxUnitTypes; ++i) {
+            many.append(unit(QByteArray("U" + QByteArray::number(i)).constData(), "ARM"));
+            text += QStringLiteral("limit U%1 1\n").arg(i);
+        }
+        QCOMPARE(findings(checkAiText(text, many), true), QStringList{QStringLiteral("0:too-many-units")});
+        many.removeLast();
+        QCOMPARE(findings(checkAiText(text, many), true), QStringList{QStringLiteral("513:unknown-name")});
+    }
+
+    // The units of a data folder, with the categories of their unit files.
+    void unitsOfTable()
+    {
+        QTemporaryDir dir;
+        const QString fbi = dir.filePath(QStringLiteral("armpw.fbi"));
+        TestSupport::writeFile(fbi, "[UNITINFO]\r\n{\r\n\tUnitName=ARMPW;\r\n\tCategory=ARM KBOT  LEVEL1;\r\n"
+                                    "\tai_weight=0.5;\r\n}\r\n");
+        UnitTable table(2);
+        table[0].Index = 0; // a file that is not a unit file
+        table[1].Index = 1;
+        table[1].UnitName = QStringLiteral("ARMPW;");
+        table[1].FbiPath = fbi;
+        const QList<GameUnit> list = gameUnits(table);
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().name, QStringLiteral("ARMPW"));
+        QCOMPARE(list.first().categories,
+                 (QStringList{QStringLiteral("ARM"), QStringLiteral("KBOT"), QStringLiteral("LEVEL1")}));
+        QCOMPARE(list.first().aiWeight, QStringLiteral("0.5"));
+        QCOMPARE(list.first().tableIndex, 1);
+        QCOMPARE(gameCheckSummary(QStringLiteral("weight KBOT 2"), table), QStringLiteral("1 warning, 1 note"));
+    }
+
+    // What the export writes for the fixture's units, all sections and long
+    // header texts included, neither crashes nor misdirects the game.
+    void writerOutputIsSafe()
+    {
+        QTemporaryDir dir;
+        copyTree(QStringLiteral(TACTIKO_TEST_DATA_DIR "/aiscript/datafolder"), dir.path());
+        Ini::clearCache();
+        const DataFolder data(dir.path());
+        UnitTable table;
+        QVERIFY(BuildUnitCollection(data, table));
+        const QStringList races = buildRaceList(table);
+        QStringList categories;
+        GenerateCategoryList(table, races.value(0), categories);
+
+        ExportOptions options;
+        options.Easy = options.Medium = options.Hard = true;
+        options.IncludeAdditionalWeights = true;
+        options.weights = {QStringLiteral("1"), QStringLiteral("0.9"), QStringLiteral("1.5"), QStringLiteral("2"),
+                           QStringLiteral("0.5"), QStringLiteral("0"), QStringLiteral("1"), {}, {}, {}, {}};
+        options.author = repeated('A', 150);
+        options.description = QStringLiteral("A very long description ").repeated(12);
+        AIScriptWriter writer(table, races, categories);
+        const QString text = QString::fromLatin1(aiFileBytes(writer.ExportAI(options)));
+
+        const GameCheck check = checkAiText(text, gameUnits(table));
+        for (const GameFinding &f : check.findings)
+            QVERIFY2(f.severity != GameSeverity::Crash && f.severity != GameSeverity::Misdirect, qPrintable(f.text));
+        QVERIFY(!check.hasErrors());
+        // The plans reach the game: ARMPW's limit of 10 is scaled per plan.
+        const UnitEffect *armpw = check.unit(QStringLiteral("ARMPW"));
+        QVERIFY(armpw);
+        QCOMPARE(values(*armpw), QStringLiteral("100/5 100/8 100/10"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGameCheck)
+#include "tst_gamecheck.moc"
