@@ -1,5 +1,6 @@
 #include "app/cli/cli.h"
 #include "support/testsupport.h"
+#include "support/clirun.h"
 #include "unitdb/core/inifile.h"
 
 #include <QDirIterator>
@@ -10,35 +11,9 @@
 #include <QTest>
 
 using namespace Tactiko;
-
-namespace {
-
-struct Result
-{
-    int code;
-    QString out;
-    QString err;
-};
-
-Result runCli(const QStringList &args)
-{
-    Result r;
-    QTextStream out(&r.out);
-    QTextStream err(&r.err);
-    r.code = Cli::run(QStringList{QStringLiteral("tactiko")} + args, out, err);
-    return r;
-}
-
-void copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        TestSupport::writeFile(to + file.mid(from.size()), TestSupport::readFile(file));
-    }
-}
-
-} // namespace
+using TestSupport::copyTree;
+using TestSupport::Result;
+using TestSupport::runCli;
 
 class TestCheckCli : public QObject
 {

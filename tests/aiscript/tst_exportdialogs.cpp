@@ -26,6 +26,7 @@
 #include <QTimer>
 
 using namespace Tactiko;
+using TestSupport::copyTree;
 using TestSupport::readFile;
 using TestSupport::writeFile;
 
@@ -33,15 +34,6 @@ namespace {
 
 const QString kFixture = QStringLiteral(TACTIKO_TEST_DATA_DIR "/aiscript/datafolder");
 const QString kTitle = QStringLiteral("Total Annihilation Tactiko|");
-
-void copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        writeFile(to + file.mid(from.size()), readFile(file));
-    }
-}
 
 // Runs `act` on the modal dialog of type T as soon as it is the active modal
 // window; until then it looks again whenever the event loop runs.

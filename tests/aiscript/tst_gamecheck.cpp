@@ -11,6 +11,7 @@
 #include <QTest>
 
 using namespace Tactiko;
+using TestSupport::copyTree;
 
 namespace {
 
@@ -61,15 +62,6 @@ QStringList findings(const GameCheck &check, bool withUnnamed)
 QString repeated(char c, int n)
 {
     return QString(n, QLatin1Char(c));
-}
-
-void copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        TestSupport::writeFile(to + file.mid(from.size()), TestSupport::readFile(file));
-    }
 }
 
 } // namespace

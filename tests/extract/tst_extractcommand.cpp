@@ -3,6 +3,7 @@
 #include "common/settings.h"
 #include "support/hpiwriter.h"
 #include "support/testsupport.h"
+#include "support/clirun.h"
 #include "unitdb/core/inifile.h"
 
 #include <QDir>
@@ -11,30 +12,12 @@
 #include <QTest>
 
 using namespace Tactiko;
+using TestSupport::Result;
+using TestSupport::runCli;
 using TestSupport::HpiWriter;
 using TestSupport::readFile;
 using TestSupport::unitFileText;
 using TestSupport::writeFile;
-
-namespace {
-
-struct Result
-{
-    int code;
-    QString out;
-    QString err;
-};
-
-Result runCli(const QStringList &args)
-{
-    Result r;
-    QTextStream out(&r.out);
-    QTextStream err(&r.err);
-    r.code = Cli::run(QStringList { "tactiko" } + args, out, err);
-    return r;
-}
-
-} // namespace
 
 class TestExtractCommand : public QObject
 {

@@ -1,6 +1,7 @@
 #include "app/cli/cli.h"
 #include "support/hpiwriter.h"
 #include "support/testsupport.h"
+#include "support/clirun.h"
 
 #include <QDirIterator>
 #include <QJsonDocument>
@@ -8,25 +9,11 @@
 #include <QTest>
 
 using namespace Tactiko;
+using TestSupport::Result;
+using TestSupport::runCli;
 using TestSupport::HpiWriter;
 
 namespace {
-
-struct Result
-{
-    int code;
-    QString out;
-    QString err;
-};
-
-Result runCli(const QStringList &args)
-{
-    Result r;
-    QTextStream out(&r.out);
-    QTextStream err(&r.err);
-    r.code = Cli::run(QStringList { "tactiko" } + args, out, err);
-    return r;
-}
 
 QStringList filesUnder(const QString &root)
 {

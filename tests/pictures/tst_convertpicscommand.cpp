@@ -1,6 +1,7 @@
 #include "app/cli/cli.h"
 #include "pcxtestfiles.h"
 #include "support/testsupport.h"
+#include "support/clirun.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,27 +9,9 @@
 #include <QTest>
 
 using namespace Tactiko;
+using TestSupport::Result;
+using TestSupport::runCli;
 using TestSupport::writeFile;
-
-namespace {
-
-struct Result
-{
-    int code;
-    QString out;
-    QString err;
-};
-
-Result runCli(const QStringList &args)
-{
-    Result r;
-    QTextStream out(&r.out);
-    QTextStream err(&r.err);
-    r.code = Cli::run(QStringList { QStringLiteral("tactiko") } + args, out, err);
-    return r;
-}
-
-} // namespace
 
 class TestConvertPicsCommand : public QObject
 {

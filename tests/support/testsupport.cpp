@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -40,6 +41,15 @@ QByteArray unitFileText(const QString &unitName, const QString &name, const QStr
     line("TEDClass", tedClass);
     text += "}\r\n";
     return text;
+}
+
+void copyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        writeFile(to + file.mid(from.size()), readFile(file));
+    }
 }
 
 QString sharedDir()

@@ -15,6 +15,9 @@ QByteArray readFile(const QString &path);
 QByteArray unitFileText(const QString &unitName, const QString &name, const QString &side,
                         const QString &tedClass, const QString &description = QString());
 
+/// Copies every file below `from` to the same place below `to`.
+void copyTree(const QString &from, const QString &to);
+
 /// The folder of the shared fixtures beside the project, or "" when absent.
 QString sharedDir();
 
