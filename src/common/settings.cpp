@@ -1,8 +1,16 @@
 #include "settings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace Tactiko::Settings {
 
@@ -67,8 +75,30 @@ QString get(const QString &application, const QString &section, const QString &k
     return store.value(settingsKey(section, key)).toString();
 }
 
+// A process killed between creating the store's lock file and writing its
+// owner into it leaves an empty lock file, which Qt takes for a live lock
+// until it is 30 s old: every write, the next start's too, would wait that
+// long. A live owner holds a file lock on it from the moment it is created,
+// so an empty lock file that nobody holds is removed.
+static void removeAbandonedLock(const QString &store)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray lock = QFile::encodeName(store + QLatin1String(".lock"));
+    const int fd = ::open(lock.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && info.st_size == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        ::unlink(lock.constData());
+    ::close(fd);
+#else
+    Q_UNUSED(store);
+#endif
+}
+
 void set(const QString &application, const QString &section, const QString &key, const QString &value)
 {
+    removeAbandonedLock(storeFile(application));
     QSettings store(storeFile(application), QSettings::IniFormat);
     store.setValue(settingsKey(section, key), value);
     store.sync();

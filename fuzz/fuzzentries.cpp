@@ -1,0 +1,191 @@
+#include "fuzzentries.h"
+
+#include "common/datafolder.h"
+#include "exchange/core/textaiimport.h"
+#include "extract/core/hpiarchive.h"
+#include "pictures/core/pcx.h"
+#include "unitdb/core/inifile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace Tactiko::Fuzz {
+
+namespace {
+
+/// One scratch folder per process, emptied before every input.
+QString scratch(const QString &name)
+{
+    static QTemporaryDir root;
+    QDir dir(root.path() + QLatin1Char('/') + name);
+    dir.removeRecursively();
+    QDir().mkpath(dir.path());
+    return dir.path();
+}
+
+bool writeBytes(const QString &path, QByteArrayView bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes.data(), bytes.size()) == bytes.size();
+}
+
+QString broken(const QString &what)
+{
+    return what;
+}
+
+} // namespace
+
+QString archive(QByteArrayView bytes)
+{
+    const QString base = scratch(QStringLiteral("archive"));
+    const QString file = base + QStringLiteral("/in.hpi");
+    const QString out = base + QStringLiteral("/out");
+    if (!writeBytes(file, bytes) || !QDir().mkpath(out))
+        return broken(QStringLiteral("cannot write the scratch files"));
+
+    HpiArchive hpi;
+    QString error;
+    if (!hpi.open(file, &error)) {
+        if (error.isEmpty())
+            return broken(QStringLiteral("open failed without a reason"));
+        return QString();
+    }
+    const QList<HpiEntry> &entries = hpi.entries();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const HpiEntry &entry = entries.at(i);
+        const qsizetype found = hpi.indexOf(entry.path);
+        if (found < 0 || entries.at(found).path.compare(entry.path, Qt::CaseInsensitive) != 0)
+            return broken(QStringLiteral("entry \"%1\" is not found by its own path").arg(entry.path));
+
+        QString relative = entry.path;
+        relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QString target = QDir::cleanPath(out + QLatin1Char('/') + relative);
+        if (!target.startsWith(out + QLatin1Char('/')))
+            return broken(QStringLiteral("entry \"%1\" leads outside the folder").arg(entry.path));
+        if (entry.folder) {
+            QDir().mkpath(target);
+            continue;
+        }
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (!hpi.extractToFile(i, target, &error, false)) {
+            if (error.isEmpty())
+                return broken(QStringLiteral("extraction failed without a reason"));
+            continue;
+        }
+        if (QFileInfo(target).size() != entry.size)
+            return broken(QStringLiteral("entry \"%1\" gave %2 bytes, not %3")
+                              .arg(entry.path)
+                              .arg(QFileInfo(target).size())
+                              .arg(entry.size));
+    }
+    // Nothing may appear beside the archive and the output folder.
+    const QStringList beside = QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (beside != QStringList { QStringLiteral("in.hpi"), QStringLiteral("out") })
+        return broken(QStringLiteral("files appeared outside the folder: ") + beside.join(QLatin1Char(' ')));
+    return QString();
+}
+
+QString pcx(QByteArrayView bytes)
+{
+    PcxPicture picture;
+    QString reason;
+    if (!DecodePcx(bytes, picture, &reason))
+        return reason.isEmpty() ? broken(QStringLiteral("refused without a reason")) : QString();
+    if (picture.PcxWidth < 1 || picture.PcxHeight < 1 || picture.PcxWidth > MaxPcxDimension
+        || picture.PcxHeight > MaxPcxDimension)
+        return broken(QStringLiteral("accepted a %1 x %2 picture").arg(picture.PcxWidth).arg(picture.PcxHeight));
+    if (picture.PcxPixels.size() != qsizetype(picture.PcxWidth) * picture.PcxHeight)
+        return broken(QStringLiteral("%1 pixels for %2 x %3")
+                          .arg(picture.PcxPixels.size())
+                          .arg(picture.PcxWidth)
+                          .arg(picture.PcxHeight));
+    if (picture.Palette.size() != 768)
+        return broken(QStringLiteral("a palette of %1 bytes").arg(picture.Palette.size()));
+    return QString();
+}
+
+QString ini(QByteArrayView bytes)
+{
+    const QByteArray input = bytes.toByteArray();
+    // In memory: the text survives a round trip, and a value written reads back.
+    const IniDocument doc = IniDocument::fromBytes(input);
+    const QByteArray text = doc.toBytes();
+    if (IniDocument::fromBytes(text).toBytes() != text)
+        return broken(QStringLiteral("the written text reads back differently"));
+    const QStringList sections = doc.sectionNames();
+    QString section = sections.isEmpty() ? QStringLiteral("FUZZ;") : sections.constFirst();
+    if (section.contains(QLatin1Char('\r')) || section.contains(QLatin1Char('\n')))
+        section = QStringLiteral("FUZZ;");
+    const QString key = QStringLiteral("Weight");
+    const QString value = QStringLiteral("12.5");
+    IniDocument changed = doc;
+    changed.setValue(section, key, value);
+    const IniDocument reread = IniDocument::fromBytes(changed.toBytes());
+    if (reread.value(section, key) != value)
+        return broken(QStringLiteral("a value written to [%1] reads back as \"%2\"").arg(section, reread.value(section, key)));
+    for (const QString &other : sections) {
+        if (other.compare(section, Qt::CaseInsensitive) != 0 && reread.value(other, key) != doc.value(other, key))
+            return broken(QStringLiteral("writing [%1] changed [%2]").arg(section, other));
+    }
+
+    // On disk, through the cached accessor.
+    Ini::clearCache();
+    const QString file = scratch(QStringLiteral("ini")) + QStringLiteral("/UnitInfo.dat");
+    if (!writeBytes(file, bytes))
+        return broken(QStringLiteral("cannot write the scratch file"));
+    QString error;
+    if (Ini::read(file, section, key, &error) != doc.value(section, key))
+        return broken(QStringLiteral("the file reads differently from the bytes"));
+    if (!Ini::write(file, section, key, value, &error))
+        return broken(QStringLiteral("cannot write the file: ") + error);
+    if (Ini::read(file, section, key) != value)
+        return broken(QStringLiteral("the written value does not read back"));
+    Ini::clearCache();
+    if (Ini::read(file, section, key) != value)
+        return broken(QStringLiteral("the written value does not read back from the disk"));
+    return QString();
+}
+
+QString textAi(QByteArrayView bytes)
+{
+    Ini::clearCache();
+    const QString base = scratch(QStringLiteral("textai"));
+    const QString file = base + QStringLiteral("/in.txt");
+    if (!writeBytes(file, bytes))
+        return broken(QStringLiteral("cannot write the scratch file"));
+    const DataFolder data(base + QStringLiteral("/data"));
+    TextAiImportReport report;
+    QString error;
+    if (!ImportTextAi(data, file, &report, &error)) {
+        if (error.isEmpty())
+            return broken(QStringLiteral("the import failed without a reason"));
+        if (QFileInfo::exists(data.unitInfoPath()))
+            return broken(QStringLiteral("a failed import wrote the unit database file"));
+        return QString();
+    }
+    QFile written(data.unitInfoPath());
+    if (!written.open(QIODevice::ReadOnly))
+        return broken(QStringLiteral("the import wrote no unit database file"));
+    const QByteArray text = written.readAll();
+    if (IniDocument::fromBytes(text).toBytes() != text)
+        return broken(QStringLiteral("the unit database file reads back differently"));
+    return QString();
+}
+
+Entry entry(QStringView name)
+{
+    if (name == QLatin1String("archive"))
+        return &archive;
+    if (name == QLatin1String("pcx"))
+        return &pcx;
+    if (name == QLatin1String("ini"))
+        return &ini;
+    if (name == QLatin1String("textai"))
+        return &textAi;
+    return nullptr;
+}
+
+} // namespace Tactiko::Fuzz
