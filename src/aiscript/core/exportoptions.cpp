@@ -41,21 +41,10 @@ GlobalWeights readGlobalWeights(const QString &unitInfoPath, QString *error)
 
 bool writeGlobalWeights(const QString &unitInfoPath, const GlobalWeights &weights, QString *error)
 {
-    // One batch: the file is replaced once, with all eleven keys or none.
-    IniBatch batch;
-    QString firstError;
-    for (const KeyOf &k : kKeys) {
-        QString writeError;
-        if (!Ini::write(unitInfoPath, kSection, QString::fromLatin1(k.key), weights.*k.member, &writeError)
-            && firstError.isEmpty())
-            firstError = writeError;
-    }
-    QString commitError;
-    if (!batch.commit(&commitError) && firstError.isEmpty())
-        firstError = commitError;
-    if (!firstError.isEmpty() && error)
-        *error = firstError;
-    return firstError.isEmpty();
+    QList<std::pair<QString, QString>> keyValues;
+    for (const KeyOf &k : kKeys)
+        keyValues.append({QString::fromLatin1(k.key), weights.*k.member});
+    return Ini::writeKeys(unitInfoPath, kSection, keyValues, error);
 }
 
 } // namespace Tactiko

@@ -42,20 +42,10 @@ AIProperties readAIProperties(const QString &unitInfoPath, QString *error)
 
 bool writeAIProperties(const QString &unitInfoPath, const AIProperties &properties, QString *error)
 {
-    IniBatch batch;
-    QString firstError;
-    for (const KeyOf &k : kKeys) {
-        QString writeError;
-        if (!Ini::write(unitInfoPath, kSection, QString::fromLatin1(k.key), properties.*k.member, &writeError)
-            && firstError.isEmpty())
-            firstError = writeError;
-    }
-    QString commitError;
-    if (!batch.commit(&commitError) && firstError.isEmpty())
-        firstError = commitError;
-    if (!firstError.isEmpty() && error)
-        *error = firstError;
-    return firstError.isEmpty();
+    QList<std::pair<QString, QString>> keyValues;
+    for (const KeyOf &k : kKeys)
+        keyValues.append({QString::fromLatin1(k.key), properties.*k.member});
+    return Ini::writeKeys(unitInfoPath, kSection, keyValues, error);
 }
 
 } // namespace Tactiko

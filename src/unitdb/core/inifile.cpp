@@ -440,6 +440,24 @@ bool write(const QString &filePath, const QString &section, const QString &key, 
     return IniCache::instance().write(filePath, section, key, value, error);
 }
 
+bool writeKeys(const QString &filePath, const QString &section, const QList<std::pair<QString, QString>> &keyValues,
+               QString *error)
+{
+    IniBatch batch;
+    QString firstError;
+    for (const auto &[key, value] : keyValues) {
+        QString writeError;
+        if (!write(filePath, section, key, value, &writeError) && firstError.isEmpty())
+            firstError = writeError;
+    }
+    QString commitError;
+    if (!batch.commit(&commitError) && firstError.isEmpty())
+        firstError = commitError;
+    if (!firstError.isEmpty() && error)
+        *error = firstError;
+    return firstError.isEmpty();
+}
+
 void clearCache()
 {
     IniCache::instance().clear();

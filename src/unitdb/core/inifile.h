@@ -88,6 +88,12 @@ QString read(const QString &filePath, const QString &section, const QString &key
 bool write(const QString &filePath, const QString &section, const QString &key, const QString &value,
            QString *error = nullptr);
 
+/// Writes several keys of one section, in the order given, as one replacement
+/// of the file: all of them reach the disk together or the file stays as it
+/// was. Returns false with the first error text.
+bool writeKeys(const QString &filePath, const QString &section, const QList<std::pair<QString, QString>> &keyValues,
+               QString *error = nullptr);
+
 /// Forgets every cached file (tests, and after bulk file operations).
 void clearCache();
 
