@@ -50,7 +50,7 @@ int main(int argc, char **argv)
         UnitTable table;
         BuildUnitCollection(data, table);
 
-        CategoryView view(table, data.unitInfoPath());
+        CategoryView view(table, data);
         view.resize(900, 700);
         view.show();
         for (int round = 0; round < 3; ++round) {

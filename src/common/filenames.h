@@ -17,6 +17,11 @@ namespace Tactiko {
 /// match wins). When none exists, `name` is used as given.
 QString resolveNoCase(const QString &folder, const QString &name);
 
+/// Every existing entry of `folder` whose name matches `name` without regard
+/// to case, as full paths (several when the folder was filled on a system that
+/// tells cases apart).
+QStringList spellingsNoCase(const QString &folder, const QString &name);
+
 /// Like resolveNoCase, but for a relative path of several components
 /// separated by '/' or '\\'; each component is matched in turn.
 QString resolvePathNoCase(const QString &folder, const QString &relativePath);

@@ -201,12 +201,12 @@ private slots:
         o.Easy = o.Medium = o.Hard = true;
         o.MediumPercent = QStringLiteral("40000");
         o.HardPercent = QStringLiteral("abc");
-        QTest::newRow("bad-percentage")
-            << workedExample() << arm << armCategories << o
-            << QStringList{QStringLiteral("Error Number: 6\nError Description: Overflow: the difficulty percentage "
-                                          "\"Medium\" is 40000, which is out of range."),
-                           QStringLiteral("Error Number: 13\nError Description: Type mismatch: the difficulty "
-                                          "percentage \"Hard\" is \"abc\", which is not a number.")};
+        // All three percentages are read at the start of every section, the
+        // weights too: the first bad one ends each section before its heading.
+        const QString overflow = QStringLiteral("Error Number: 6\nError Description: Overflow: the difficulty "
+                                                "percentage \"Medium\" is 40000, which is out of range.");
+        QTest::newRow("bad-percentage") << workedExample() << arm << armCategories << o
+                                        << QStringList{overflow, overflow, overflow, overflow};
     }
 
     void exportText()

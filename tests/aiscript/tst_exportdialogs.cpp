@@ -184,10 +184,16 @@ private slots:
         QTest::newRow("parent") << QStringList{QStringLiteral(".."), QStringLiteral("D"), QStringLiteral("A"),
                                                QStringLiteral("C")}
                                 << prefix.arg(QStringLiteral(".."), QStringLiteral("\"..\" is not a name"));
+        QTest::newRow("control character")
+            << QStringList{QStringLiteral("Bl\x01itz"), QStringLiteral("D"), QStringLiteral("A"), QStringLiteral("C")}
+            << prefix.arg(QStringLiteral("Bl\x01itz"), QStringLiteral("the name holds the character \"\\x01\", which "
+                                                                       "cannot stand in a file name"));
+#ifdef Q_OS_WIN
         QTest::newRow("refused character")
             << QStringList{QStringLiteral("Blitz?"), QStringLiteral("D"), QStringLiteral("A"), QStringLiteral("C")}
             << prefix.arg(QStringLiteral("Blitz?"), QStringLiteral("the name holds the character \"?\", which "
                                                                    "cannot stand in a file name"));
+#endif
     }
 
     // Nothing is stored and the dialog stays open.

@@ -51,7 +51,7 @@ private:
         QString error;
         if (!BuildUnitCollection(m_data, m_table, {}, &error))
             qWarning("%s", qPrintable(error));
-        m_view = std::make_unique<CategoryView>(m_table, m_data.unitInfoPath());
+        m_view = std::make_unique<CategoryView>(m_table, m_data);
         m_view->setSettings(settings);
         m_view->setCategoryTitle(category);
         m_view->resize(500, 600);

@@ -38,8 +38,8 @@ private slots:
             << pcxFile(-2, 20, 0, 21, "\x01\x02\x03\x04\x05\x06") << 3 << 2 << QByteArray("\x01\x02\x03\x04\x05\x06");
         QTest::newRow("decoding stops after the last row")
             << pcxFile(0, 0, 1, 0, "\x01\x02\xC3\x04") << 2 << 1 << QByteArray("\x01\x02");
-        QTest::newRow("a run past the last pixel is cut")
-            << pcxFile(0, 0, 2, 0, "\x01\xC5\x07") << 3 << 1 << QByteArray("\x01\x07\x07");
+        QTest::newRow("a run that ends on the last pixel")
+            << pcxFile(0, 0, 2, 0, "\x01\xC2\x07") << 3 << 1 << QByteArray("\x01\x07\x07");
         QTest::newRow("short data leaves the rest 0")
             << pcxFile(0, 0, 2, 1, "\x01\xC2\x02") << 3 << 2 << QByteArray("\x01\x02\x02\x00\x00\x00", 6);
         QTest::newRow("a run byte without its value ends the data")
@@ -95,6 +95,10 @@ private slots:
             << pcxFile(-32768, 0, 32767, 0, "\x01") << "the picture is 65536 x 1 pixels, larger than 4096 x 4096";
         QTest::newRow("Xmax left of Xmin") << pcxFile(5, 0, 3, 0, "\x01") << "invalid picture size -1 x 1";
         QTest::newRow("no rows") << pcxFile(0, 1, 0, 0, "\x01") << "invalid picture size 1 x 0";
+        QTest::newRow("a run past the last pixel")
+            << pcxFile(0, 0, 2, 0, "\x01\xC5\x07") << "a run of 5 pixels goes past the last pixel (1 of 3 stored)";
+        QTest::newRow("a run past the last pixel of a later row")
+            << pcxFile(0, 0, 1, 1, "\x01\x02\x03\xC2\x07") << "a run of 2 pixels goes past the last pixel (3 of 4 stored)";
     }
 
     void refuse()

@@ -48,12 +48,19 @@ private slots:
         QVERIFY(ProfileActions::saveCurrent(m_data, &error));
         QCOMPARE(readFile(profile("Rush.dat")), QByteArray("[ARMPW;]\r\nWeight=10\r\n"));
 
-        // The manager's Load keeps the current profile; the drop-down's sets it.
+        // The manager's Load and the drop-down's both make the loaded profile
+        // current, so that Save writes back to it and not over another one.
         writeFile(profile("Tanks.dat"), "[T]\r\nA=1\r\n");
-        QVERIFY(ProfileActions::loadKeepingCurrent(m_data, "Tanks", &error));
+        QVERIFY(ProfileActions::loadNamed(m_data, "Tanks", &error));
         QCOMPARE(readFile(m_data.unitInfoPath()), QByteArray("[T]\r\nA=1\r\n"));
-        QCOMPARE(last(), QStringLiteral("Rush"));
+        QCOMPARE(last(), QStringLiteral("Tanks"));
         QCOMPARE(showLoad(), QStringLiteral("0"));
+        writeFile(m_data.unitInfoPath(), "[T]\r\nA=2\r\n");
+        QVERIFY(ProfileActions::saveCurrent(m_data, &error));
+        QCOMPARE(readFile(profile("Tanks.dat")), QByteArray("[T]\r\nA=2\r\n"));
+        QCOMPARE(readFile(profile("Rush.dat")), QByteArray("[ARMPW;]\r\nWeight=10\r\n"));
+        QVERIFY(ProfileActions::loadListed(m_data, "Rush.dat", &error));
+        QCOMPARE(last(), QStringLiteral("Rush"));
         QVERIFY(ProfileActions::loadListed(m_data, "Tanks.dat", &error));
         QCOMPARE(last(), QStringLiteral("Tanks"));
 
@@ -125,8 +132,11 @@ private slots:
         QTest::newRow("separator") << "a/b";
         QTest::newRow("parent") << "../../etc/x";
         QTest::newRow("backslash") << "a\\b";
-        QTest::newRow("drive") << "C:x";
         QTest::newRow("control") << "a\nb";
+        QTest::newRow("delete character") << QStringLiteral("a\x7f");
+#ifdef Q_OS_WIN
+        QTest::newRow("drive") << "C:x";
+#endif
     }
 
     void unsafeNamesAreRefused()
@@ -151,10 +161,102 @@ private slots:
         QCOMPARE(readFile(m_data.unitInfoPath()), m_working);
     }
 
+    // A profile file is found whatever the letter case of its name, and no
+    // second file of the same name is made in another case.
+    void profileFilesFoundWithoutCase()
+    {
+        writeFile(profile("Tanks.DAT"), "[T]\r\nA=1\r\n");
+        QCOMPARE(ProfileStore(m_data).names(), QStringList{"Tanks"});
+        QString error;
+        QVERIFY2(ProfileActions::loadNamed(m_data, "Tanks", &error), qPrintable(error));
+        QCOMPARE(readFile(m_data.unitInfoPath()), QByteArray("[T]\r\nA=1\r\n"));
+        QCOMPARE(last(), QStringLiteral("Tanks"));
+
+        writeFile(m_data.unitInfoPath(), m_working);
+        QVERIFY2(ProfileActions::add(m_data, "tanks", &error), qPrintable(error));
+        QCOMPARE(QDir(m_dir->path() + "/profiles").entryList(QDir::Files), QStringList{"Tanks.DAT"});
+        QCOMPARE(readFile(profile("Tanks.DAT")), m_working);
+        QVERIFY2(ProfileActions::saveCurrent(m_data, &error), qPrintable(error));
+        QCOMPARE(QDir(m_dir->path() + "/profiles").entryList(QDir::Files), QStringList{"Tanks.DAT"});
+
+        QVERIFY2(ProfileActions::loadNamed(m_data, "TANKS", &error), qPrintable(error));
+        QCOMPARE(last(), QStringLiteral("Tanks"));
+        QVERIFY2(ProfileActions::remove(m_data, "tanks", &error), qPrintable(error));
+        QCOMPARE(QDir(m_dir->path() + "/profiles").entryList(QDir::Files), QStringList{});
+    }
+
+    // New removes the unit database file in whatever case it is spelt.
+    void newRemovesEverySpelling()
+    {
+        QFile::remove(m_data.unitInfoPath());
+        writeFile(m_dir->path() + "/unitinfo.dat", m_working);
+        writeFile(m_dir->path() + "/UNITINFO.DAT", m_working);
+        QString error;
+        QVERIFY2(ProfileActions::createNewAI(m_data, &error), qPrintable(error));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{});
+    }
+
+    // An exchange file must read as a unit database file; anything else is
+    // refused with its name before anything changes.
+    void importRefusesWhatIsNoProfile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QByteArray bitmap("BM\x36\x04\0\0\0\0\0\0\x36\x04\0\0(\0\0\0", 22);
+        bitmap += QByteArray(64, '\0');
+        QTest::newRow("bitmap") << bitmap << "NUL bytes";
+        QTest::newRow("empty") << QByteArray() << "no [section]";
+        QTest::newRow("plain text") << QByteArray("just some notes\r\nx = 1\r\n") << "no [section]";
+        QTest::newRow("section without keys") << QByteArray("[ARMPW;]\r\n\r\n") << "no [section]";
+    }
+
+    void importRefusesWhatIsNoProfile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        Settings::set(Settings::Key::LastProfile, QStringLiteral("Mine"));
+        const QString aip = m_dir->path() + "/in/Garbage.aip";
+        writeFile(aip, bytes);
+        QString error;
+        QVERIFY(!ProfileActions::importExchangeFile(m_data, aip, &error));
+        QVERIFY2(error.contains(QDir::toNativeSeparators(aip)) && error.contains(reason), qPrintable(error));
+        QCOMPARE(readFile(m_data.unitInfoPath()), m_working);
+        QVERIFY(!QFile::exists(profile("Garbage.dat")));
+        QCOMPARE(last(), QStringLiteral("Mine"));
+        QCOMPARE(showLoad(), QStringLiteral("1"));
+    }
+
+    // Names that are no danger to the file system are imported as they are.
+    void importKeepsUnusualNames_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("blank before the extension") << "Rush .aip" << "Rush ";
+#ifndef Q_OS_WIN
+        QTest::newRow("colon") << "a:b.aip" << "a:b";
+#endif
+        QTest::newRow("punctuation") << "Rush (v2) #1.aip" << "Rush (v2) #1";
+    }
+
+    void importKeepsUnusualNames()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, name);
+        const QString aip = m_dir->path() + "/in/" + file;
+        writeFile(aip, "[ARMPW;]\r\nWeight=7\r\n");
+        QString error;
+        QVERIFY2(ProfileActions::importExchangeFile(m_data, aip, &error), qPrintable(error));
+        QCOMPARE(last(), name);
+        QCOMPARE(readFile(profile(name + ".dat")), QByteArray("[ARMPW;]\r\nWeight=7\r\n"));
+        writeFile(m_data.unitInfoPath(), m_working);
+        QVERIFY2(ProfileActions::saveCurrent(m_data, &error), qPrintable(error));
+        QCOMPARE(readFile(profile(name + ".dat")), m_working);
+    }
+
     void failedCopyKeepsTheWorkingProfile()
     {
         QString error;
-        QVERIFY(!ProfileActions::loadKeepingCurrent(m_data, "Missing", &error));
+        QVERIFY(!ProfileActions::loadNamed(m_data, "Missing", &error));
         QVERIFY2(error.contains("Missing.dat"), qPrintable(error));
         QVERIFY(!ProfileActions::importExchangeFile(m_data, m_dir->path() + "/nope.aip", &error));
         // A profile that is a folder cannot be read.
@@ -180,11 +282,13 @@ private slots:
         QString out;
         QCOMPARE(run({"list"}, &out), 0);
         QCOMPARE(out, QStringLiteral("* Rush\n"));
-        writeFile(profile("Tanks.dat"), "tanks");
+        writeFile(profile("Tanks.dat"), "[T]\r\nA=1\r\n");
         QCOMPARE(run({"load", "Tanks"}), 0);
-        QCOMPARE(readFile(m_data.unitInfoPath()), QByteArray("tanks"));
+        QCOMPARE(readFile(m_data.unitInfoPath()), QByteArray("[T]\r\nA=1\r\n"));
         QCOMPARE(last(), QStringLiteral("Tanks"));
         QCOMPARE(showLoad(), QStringLiteral("1"));
+        QCOMPARE(run({"load", "tanks"}), 0);
+        QCOMPARE(last(), QStringLiteral("Tanks"));
         QCOMPARE(run({"load", "Nothing"}), 1);
         QCOMPARE(run({"delete"}), 2);
         QCOMPARE(run({"frob"}), 2);

@@ -3,6 +3,8 @@
 #include "common/settings.h"
 #include "common/widgets/filedialog.h"
 #include "common/widgets/messagebox.h"
+#include "editor/widgets/categoryview.h"
+#include "editor/widgets/unittile.h"
 #include "profiles/widgets/profilemanagerdialog.h"
 #include "profiles/widgets/startupchooserdialog.h"
 #include "support/testsupport.h"
@@ -10,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -84,11 +87,109 @@ private slots:
         const auto outcome = runChooser([](QDialog *d) {
             QCOMPARE(d->findChild<QRadioButton *>("Option3")->text(),
                      QStringLiteral("Continue with my last profile (Tanks)"));
+            d->findChild<QRadioButton *>("Option1")->setChecked(true);
             d->findChild<QPushButton *>("Command1")->click();
         });
         QCOMPARE(outcome, StartupChooserDialog::Continue);
         QVERIFY(!QFile::exists(m_data.unitInfoPath()));
         QCOMPARE(Settings::get(Settings::Key::LastProfile), QString());
+    }
+
+    // With a profile to continue with, Enter at start-up continues: it never
+    // deletes the working values.
+    void chooserEnterContinues()
+    {
+        Settings::set(Settings::Key::LastProfile, QStringLiteral("Tanks"));
+        const auto outcome = runChooser([](QDialog *d) {
+            QVERIFY(d->findChild<QRadioButton *>("Option3")->isChecked());
+            QVERIFY(d->findChild<QPushButton *>("Command1")->isDefault());
+            QTest::keyClick(d, Qt::Key_Return);
+        });
+        QCOMPARE(outcome, StartupChooserDialog::Continue);
+        QCOMPARE(readFile(m_data.unitInfoPath()), QByteArray("[ARMPW;]\r\nWeight=55\r\n"));
+        QCOMPARE(Settings::get(Settings::Key::LastProfile), QStringLiteral("Tanks"));
+    }
+
+    // A data folder whose database file is spelt "unitinfo.dat": the chooser's
+    // New, a tile edit and a restart keep the edit, in one file.
+    void lowerCaseDatabaseThroughNewAndRestart()
+    {
+        QFile::remove(m_data.unitInfoPath());
+        writeFile(m_dir->path() + "/unitinfo.dat", "[ARMPW;]\r\nWeight=55\r\n");
+        writeFile(m_dir->path() + "/units/armpw.fbi",
+                  TestSupport::unitFileText("ARMPW", "Peewee", "ARM", "KBOT", "d"));
+        Settings::set(Settings::Key::LastProfile, QStringLiteral("Tanks"));
+        Settings::set(Settings::Key::ShowLoad, QStringLiteral("1"));
+        Shell shell(m_data);
+        int starts = 0;
+        shell.hooks().startupChooser = [this, &starts](MainWindow &w) {
+            if (starts++ > 0)
+                return true; // the restart: continue
+            StartupChooserDialog chooser(m_data, &w);
+            QTimer::singleShot(0, [] {
+                auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                QVERIFY(d);
+                d->findChild<QRadioButton *>("Option1")->setChecked(true);
+                d->findChild<QPushButton *>("Command1")->click();
+            });
+            return chooser.choose() == StartupChooserDialog::Continue;
+        };
+        shell.start();
+        MainWindow *first = shell.mainWindow();
+        UnitTile *tile = first->categoryView()->tile(0);
+        QVERIFY(tile);
+        tile->sldUnitWeight->setValue(42);
+        shell.restart();
+        QTRY_VERIFY(shell.mainWindow() && shell.mainWindow() != first);
+        QCOMPARE(starts, 2);
+        QCOMPARE(shell.table().size(), 1);
+        QCOMPARE(shell.table()[0].Weight, QStringLiteral("42"));
+        const QStringList files = QDir(m_dir->path()).entryList({"unitinfo.dat"}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+    }
+
+    // Loading a profile in the manager makes it current: Save then writes to
+    // it, and the title, the Save item and the drop-down name it.
+    void managerLoadThenSave()
+    {
+        writeFile(profile("Mass.dat"), "[ARMPW;]\r\nWeight=90\r\n");
+        writeFile(profile("Other.dat"), "[ARMPW;]\r\nWeight=11\r\n");
+        writeFile(m_dir->path() + "/units/armpw.fbi",
+                  TestSupport::unitFileText("ARMPW", "Peewee", "ARM", "KBOT", "d"));
+        Settings::set(Settings::Key::LastProfile, QStringLiteral("Other"));
+        Settings::set(Settings::Key::ShowLoad, QStringLiteral("0"));
+        Shell shell(m_data);
+        shell.start();
+        MainWindow *first = shell.mainWindow();
+        QCOMPARE(first->windowTitle(), QStringLiteral("Total Annihilation Tactiko v2.5a - Other"));
+
+        // Owned by the window, as the window's own manager is: the restart
+        // deletes both.
+        auto *manager = new ProfileManagerDialog(m_data, first);
+        manager->restartRequested = [&shell] { shell.restart(); };
+        auto *list = manager->findChild<QTreeWidget *>("ListView1");
+        list->setCurrentItem(list->topLevelItem(0)); // Mass
+        MessageBox::queueAnswer(QMessageBox::Yes);
+        manager->loadProfile();
+        QTRY_VERIFY(shell.mainWindow() && shell.mainWindow() != first);
+        MainWindow *w = shell.mainWindow();
+        QCOMPARE(Settings::get(Settings::Key::LastProfile), QStringLiteral("Mass"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Total Annihilation Tactiko v2.5a - Mass"));
+        QCOMPARE(w->findChild<QAction *>("mnusave")->text(), QStringLiteral("&Save - Mass"));
+        QStringList checked;
+        for (QAction *entry : w->profileMenu()->actions()) {
+            if (entry->isChecked())
+                checked.append(entry->text());
+        }
+        QCOMPARE(checked, QStringList{"Mass"});
+
+        w->categoryView()->tile(0)->sldUnitWeight->setValue(91);
+        QAction *save = w->findChild<QAction *>("mnusave");
+        QCOMPARE(save->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+        save->trigger();
+        QCOMPARE(readFile(profile("Mass.dat")), readFile(m_data.unitInfoPath()));
+        QVERIFY(readFile(profile("Mass.dat")).contains("Weight=91"));
+        QCOMPARE(readFile(profile("Other.dat")), QByteArray("[ARMPW;]\r\nWeight=11\r\n"));
     }
 
     void chooserLoadsAProfile()

@@ -24,39 +24,53 @@ private slots:
 
     void read_data()
     {
+        QTest::addColumn<QString>("fileName");
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
 
+        // The game's unit files: blanks around the value and trailing comments dropped.
+        const QString fbi = QStringLiteral("read.FBI");
         const QByteArray unit = "[UNITINFO]\r\n{\r\n\tUnitName=ARMUNIT4;\r\n\tSide=ARM; // the race\r\n"
                                 "\tTEDClass = KBOT;\r\n\tName=Peewee;  \r\n// Name=commented;\r\n\r\n"
                                 "\tDescription=Fast; light\r\n\tweird=a=b=c\r\n\tnote=x;/* old */\r\n}\r\n";
-        QTest::newRow("section and key ignore case") << unit << "Unitinfo" << "unitname" << "ARMUNIT4;";
-        QTest::newRow("trailing comment dropped") << unit << "UnitInfo" << "Side" << "ARM;";
-        QTest::newRow("blanks around = dropped") << unit << "UNITINFO" << "tedclass" << "KBOT;";
-        QTest::newRow("trailing blanks after ;") << unit << "UNITINFO" << "Name" << "Peewee;";
-        QTest::newRow("text after ; kept") << unit << "UNITINFO" << "description" << "Fast; light";
-        QTest::newRow("value after first =") << unit << "UNITINFO" << "weird" << "a=b=c";
-        QTest::newRow("block comment dropped") << unit << "UNITINFO" << "note" << "x;";
-        QTest::newRow("missing key") << unit << "UNITINFO" << "Weight" << "";
-        QTest::newRow("missing section") << unit << "Other" << "Side" << "";
+        QTest::newRow("section and key ignore case") << fbi << unit << "Unitinfo" << "unitname" << "ARMUNIT4;";
+        QTest::newRow("trailing comment dropped") << fbi << unit << "UnitInfo" << "Side" << "ARM;";
+        QTest::newRow("blanks around = dropped") << fbi << unit << "UNITINFO" << "tedclass" << "KBOT;";
+        QTest::newRow("trailing blanks after ;") << fbi << unit << "UNITINFO" << "Name" << "Peewee;";
+        QTest::newRow("text after ; kept") << fbi << unit << "UNITINFO" << "description" << "Fast; light";
+        QTest::newRow("value after first =") << fbi << unit << "UNITINFO" << "weird" << "a=b=c";
+        QTest::newRow("block comment dropped") << fbi << unit << "UNITINFO" << "note" << "x;";
+        QTest::newRow("missing key") << fbi << unit << "UNITINFO" << "Weight" << "";
+        QTest::newRow("missing section") << fbi << unit << "Other" << "Side" << "";
 
+        // The program's own files: values exactly as written.
+        const QString dat = QStringLiteral("read.dat");
         const QByteArray db = "[ARMUNIT4;]\nWeight=55\nLimit=\n\n[armunit4;]\nWeight=99\n[Core;]\rLimit=7\rBuildMe=0";
-        QTest::newRow("LF file, section with ;") << db << "armunit4;" << "WEIGHT" << "55";
-        QTest::newRow("empty value") << db << "ARMUNIT4;" << "Limit" << "";
-        QTest::newRow("CR-only file") << db << "CORE;" << "limit" << "7";
-        QTest::newRow("last line without line end") << db << "Core;" << "BuildMe" << "0";
-        QTest::newRow("key of another section") << db << "Core;" << "Weight" << "";
+        QTest::newRow("LF file, section with ;") << dat << db << "armunit4;" << "WEIGHT" << "55";
+        QTest::newRow("empty value") << dat << db << "ARMUNIT4;" << "Limit" << "";
+        QTest::newRow("CR-only file") << dat << db << "CORE;" << "limit" << "7";
+        QTest::newRow("last line without line end") << dat << db << "Core;" << "BuildMe" << "0";
+        QTest::newRow("key of another section") << dat << db << "Core;" << "Weight" << "";
+        const QByteArray own = "[AIProperties]\r\nAIDes=Rush; // fast\r\nAIName= padded \r\nAuthor = Al\r\n";
+        QTest::newRow("own file keeps a comment-like tail") << dat << own << "aiproperties" << "AIDes"
+                                                            << "Rush; // fast";
+        QTest::newRow("own file keeps blanks at the ends") << dat << own << "AIProperties" << "AIName" << " padded ";
+        QTest::newRow("own file: key blanks dropped, value kept") << dat << own << "AIProperties" << "author"
+                                                                  << " Al";
+        QTest::newRow("unit file found by any suffix case") << QStringLiteral("x.fbi") << own << "AIProperties"
+                                                             << "AIDes" << "Rush;";
     }
 
     void read()
     {
+        QFETCH(QString, fileName);
         QFETCH(QByteArray, text);
         QFETCH(QString, section);
         QFETCH(QString, key);
         QFETCH(QString, expected);
-        const QString path = m_dir.filePath(QStringLiteral("read.ini"));
+        const QString path = m_dir.filePath(fileName);
         writeFile(path, text);
         IniAccessor ini;
         ini.FilePath = path;
@@ -109,7 +123,8 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, value);
         QFETCH(QByteArray, after);
-        const QString path = m_dir.filePath(QStringLiteral("write-%1.ini").arg(QTest::currentDataTag()));
+        // Unit files: a replaced value keeps the blanks after "=".
+        const QString path = m_dir.filePath(QStringLiteral("write-%1.fbi").arg(QTest::currentDataTag()));
         if (!before.isEmpty())
             writeFile(path, before);
         QString error;
@@ -127,6 +142,8 @@ private slots:
         QTest::newRow("equals sign") << "x=y";
         QTest::newRow("empty") << "";
         QTest::newRow("latin-1") << QStringLiteral("Caf\u00e9 \u00fcber");
+        QTest::newRow("comment-like tail") << "x; // y";
+        QTest::newRow("blanks at the ends") << "  two blanks, a tab\t";
     }
 
     void valuesReadBackExactly()

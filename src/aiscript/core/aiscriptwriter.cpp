@@ -216,12 +216,16 @@ bool AIScriptWriter::appendUnitLine(const SectionSpec &section, int index)
 
 bool AIScriptWriter::GenerateAISection(const SectionSpec &section, const ExportOptions &options)
 {
-    // 1. Only a plan that scales its limits needs its percentage.
+    // 1. All three percentages are read for every section, so a bad one ends
+    // each section, the weights too; a plan that scales its limits uses its own.
     int percent = 100;
-    if (section.limitType == LimitType::Limit && section.DifficultyValue != Difficulty::None) {
+    for (const Difficulty difficulty : {Difficulty::Easy, Difficulty::Medium, Difficulty::Hard}) {
+        int read = 0;
         ExportError error;
-        if (!readPercentage(options, section.DifficultyValue, &percent, &error))
+        if (!readPercentage(options, difficulty, &read, &error))
             return fail(error);
+        if (section.limitType == LimitType::Limit && section.DifficultyValue == difficulty)
+            percent = read;
     }
 
     // 2.

@@ -51,10 +51,13 @@ int profileCommand(Context &c)
         const QString reason = ProfileStore::invalidNameReason(rest[0]);
         if (!reason.isEmpty())
             return c.fail(QStringLiteral("Cannot load the profile \"%1\": %2.").arg(rest[0], reason));
+        // Names match without regard to case; an exact match wins.
         const QStringList files = ProfileStore(c.data).files();
-        for (const QString &file : files) {
-            if (ProfileStore::nameOfFile(file) == rest[0])
-                return result(ProfileActions::loadListed(c.data, file, &error));
+        for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+            for (const QString &file : files) {
+                if (ProfileStore::nameOfFile(file).compare(rest[0], cs) == 0)
+                    return result(ProfileActions::loadListed(c.data, file, &error));
+            }
         }
         return c.fail(QStringLiteral("There is no profile \"%1\".").arg(rest[0]));
     }

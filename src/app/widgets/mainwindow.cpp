@@ -176,7 +176,7 @@ void MainWindow::buildWidgets()
     // The area of the tile view.
     m_client = new QWidget(m_central);
     m_client->setObjectName(QStringLiteral("TileArea"));
-    m_view = new CategoryView(m_shell.table(), m_shell.data().unitInfoPath(), m_client);
+    m_view = new CategoryView(m_shell.table(), m_shell.data(), m_client);
     m_view->hide();
     m_view->setSettings(LoadSettings());
     connect(m_view, &CategoryView::headerChanged, this, [this](const QString &text, const QColor &color) {
@@ -785,8 +785,19 @@ void MainWindow::CheckSaveMenu()
     const bool have = !current.isEmpty();
     m_mnusave->setEnabled(have);
     m_saveAi->setEnabled(have && !m_shell.table().isEmpty());
-    if (have)
-        m_mnusave->setText(QStringLiteral("&Save - ") + current);
+    // The title, the Save item and the drop-down always name the profile that
+    // Save writes to.
+    m_mnusave->setText(have ? QStringLiteral("&Save - ") + current : QStringLiteral("&Save Profile"));
+    setWindowTitle(QStringLiteral("Total Annihilation Tactiko v2.5a - ") + current);
+    markCurrentProfile();
+}
+
+void MainWindow::markCurrentProfile()
+{
+    const QString current = ProfileActions::GetLastProfile();
+    const QList<QAction *> entries = m_profileMenu->actions();
+    for (QAction *entry : entries)
+        entry->setChecked(!current.isEmpty() && entry->text().compare(current, Qt::CaseInsensitive) == 0);
 }
 
 void MainWindow::PopulateAIList()
@@ -795,12 +806,15 @@ void MainWindow::PopulateAIList()
     const QStringList names = ProfileStore(m_shell.data()).names();
     for (int i = 0; i < names.size(); ++i) {
         QAction *entry = m_profileMenu->addAction(names.at(i));
+        entry->setCheckable(true);
         connect(entry, &QAction::triggered, this, [this, i] { loadProfileFromMenu(i); });
     }
+    markCurrentProfile();
 }
 
 void MainWindow::loadProfileFromMenu(int index)
 {
+    markCurrentProfile(); // the click toggled the entry's mark; the load sets it anew
     if (MessageBox::question(this, QStringLiteral("This will load the selected profile and replace your \r\n"
                                                   "existing settings. Are you sure ?"))
         != QMessageBox::Yes)

@@ -84,6 +84,8 @@ public:
     void showOptions();
 
     // Profile commands.
+    /// Enables Save and Save AI and names the current profile in the title,
+    /// the Save item and the drop-down.
     void CheckSaveMenu();
     void PopulateAIList();
     void loadProfileFromMenu(int index);
@@ -119,6 +121,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void markCurrentProfile();
     void buildWidgets();
     void buildMenus();
     void buildToolbars();

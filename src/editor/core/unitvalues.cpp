@@ -14,12 +14,12 @@ bool UnitValues::setLimit(int unit, const QString &section, int position, QStrin
 {
     if (UnitRecord *r = record(unit))
         r->Limit = QString::number(position);
-    return Ini::write(m_unitInfoPath, section, QStringLiteral("Limit"), QString::number(position), error);
+    return Ini::write(unitInfoPath(), section, QStringLiteral("Limit"), QString::number(position), error);
 }
 
 bool UnitValues::setWeight(int unit, const QString &section, int position, QString *error)
 {
-    const bool ok = Ini::write(m_unitInfoPath, section, QStringLiteral("Weight"), QString::number(position), error);
+    const bool ok = Ini::write(unitInfoPath(), section, QStringLiteral("Weight"), QString::number(position), error);
     if (UnitRecord *r = record(unit))
         r->Weight = QString::number(position);
     return ok;
@@ -27,7 +27,7 @@ bool UnitValues::setWeight(int unit, const QString &section, int position, QStri
 
 bool UnitValues::setBuildMe(int unit, const QString &section, int value, QString *error)
 {
-    const bool ok = Ini::write(m_unitInfoPath, section, QStringLiteral("BuildMe"), QString::number(value), error);
+    const bool ok = Ini::write(unitInfoPath(), section, QStringLiteral("BuildMe"), QString::number(value), error);
     if (UnitRecord *r = record(unit))
         r->BuildMe = value;
     return ok;
@@ -35,7 +35,7 @@ bool UnitValues::setBuildMe(int unit, const QString &section, int value, QString
 
 bool UnitValues::setIncludeMe(int unit, const QString &section, int value, QString *error)
 {
-    const bool ok = Ini::write(m_unitInfoPath, section, QStringLiteral("IncludeMe"), QString::number(value), error);
+    const bool ok = Ini::write(unitInfoPath(), section, QStringLiteral("IncludeMe"), QString::number(value), error);
     if (UnitRecord *r = record(unit))
         r->IncludeMe = value;
     return ok;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/datafolder.h"
 #include "unitdb/core/unitrecord.h"
 
 #include <QString>
@@ -22,13 +23,15 @@ struct TileSettings
 class UnitValues
 {
 public:
-    UnitValues(UnitTable &table, const QString &unitInfoPath)
+    UnitValues(UnitTable &table, const DataFolder &data)
         : m_table(table)
-        , m_unitInfoPath(unitInfoPath)
+        , m_data(data)
     {
     }
 
-    const QString &unitInfoPath() const { return m_unitInfoPath; }
+    /// The unit database file, looked up at each use: the file may be deleted
+    /// and made anew, in another letter case, while the view lives.
+    QString unitInfoPath() const { return m_data.unitInfoPath(); }
 
     bool setLimit(int unit, const QString &section, int position, QString *error = nullptr);
     bool setWeight(int unit, const QString &section, int position, QString *error = nullptr);
@@ -44,7 +47,7 @@ public:
 private:
     UnitRecord *record(int unit);
     UnitTable &m_table;
-    QString m_unitInfoPath;
+    DataFolder m_data;
 };
 
 } // namespace Tactiko

@@ -48,10 +48,10 @@ void setSliderPosition(QSlider *slider, int value)
 
 } // namespace
 
-CategoryView::CategoryView(UnitTable &table, const QString &unitInfoPath, QWidget *parent)
+CategoryView::CategoryView(UnitTable &table, const DataFolder &data, QWidget *parent)
     : QWidget(parent)
     , m_table(table)
-    , m_values(table, unitInfoPath)
+    , m_values(table, data)
     , m_picframe(new QWidget(this))
     , m_picslide(new QWidget(m_picframe))
     , m_vsbSlide(new QScrollBar(Qt::Vertical, this))

@@ -26,7 +26,7 @@ class CategoryView : public QWidget
 {
     Q_OBJECT
 public:
-    CategoryView(UnitTable &table, const QString &unitInfoPath, QWidget *parent = nullptr);
+    CategoryView(UnitTable &table, const DataFolder &data, QWidget *parent = nullptr);
     ~CategoryView() override;
 
     /// The tile settings; the main window reads them from the settings store

@@ -65,7 +65,12 @@ bool DecodePcx(QByteArrayView bytes, PcxPicture &picture, QString *reason)
         if (in == end)
             break;
         const uchar value = *in++;
-        const qsizetype count = std::min<qsizetype>(b & 0x3F, total - stored);
+        const qsizetype count = b & 0x3F;
+        if (count > total - stored)
+            return refuse(QStringLiteral("a run of %1 pixels goes past the last pixel (%2 of %3 stored)")
+                              .arg(count)
+                              .arg(stored)
+                              .arg(total));
         std::memset(out + stored, value, size_t(count));
         stored += count;
     }

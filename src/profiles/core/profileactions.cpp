@@ -71,11 +71,15 @@ bool loadListed(const DataFolder &data, const QString &fileName, QString *error)
     return true;
 }
 
-bool loadKeepingCurrent(const DataFolder &data, const QString &name, QString *error)
+bool loadNamed(const DataFolder &data, const QString &name, QString *error)
 {
-    if (!ProfileStore(data).load(name, error))
+    // Whatever is loaded is what Save writes back to: the loaded profile
+    // becomes the current one, or Save would overwrite another profile.
+    const ProfileStore store(data);
+    if (!store.load(name, error))
         return false;
     skipChooserAtRestart();
+    setCurrent(store.listedName(name));
     return true;
 }
 
@@ -104,6 +108,25 @@ bool exportExchangeFile(const DataFolder &data, const QString &path, QString *er
     return ProfileStore(data).exportTo(path, error);
 }
 
+QString notUnitDatabaseReason(const QByteArray &bytes)
+{
+    if (bytes.contains('\0'))
+        return QStringLiteral("it holds NUL bytes, so it is not a text file");
+    bool inSection = false;
+    const QStringList lines = splitLines(bytes);
+    for (const QString &line : lines) {
+        const QString text = line.trimmed();
+        if (text.startsWith(QLatin1Char('[')) && text.indexOf(QLatin1Char(']')) > 0) {
+            inSection = true;
+            continue;
+        }
+        const qsizetype eq = text.indexOf(QLatin1Char('='));
+        if (inSection && eq > 0)
+            return QString();
+    }
+    return QStringLiteral("it holds no [section] with key=value lines");
+}
+
 bool importExchangeFile(const DataFolder &data, const QString &path, QString *error)
 {
     const QString name = importedProfileName(path);
@@ -117,6 +140,12 @@ bool importExchangeFile(const DataFolder &data, const QString &path, QString *er
     QByteArray bytes;
     if (!readFileBytes(path, &bytes, error))
         return false;
+    if (const QString why = notUnitDatabaseReason(bytes); !why.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Cannot import \"%1\": it is not a profile file: %2.")
+                         .arg(QDir::toNativeSeparators(path), why);
+        return false;
+    }
     // The saved copy first: when it fails, the working profile is untouched.
     if (!saveFileAtomically(ProfileStore(data).pathOf(name), bytes, error))
         return false;

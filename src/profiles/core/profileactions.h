@@ -22,9 +22,10 @@ bool add(const DataFolder &data, const QString &name, QString *error);
 /// Load from the profile drop-down: profile file `fileName` of the listing
 /// becomes the unit database file and the current profile ("showload" "0").
 bool loadListed(const DataFolder &data, const QString &fileName, QString *error);
-/// Load from the Profile Manager: like loadListed for profile `name`, but the
-/// current profile stays as it was.
-bool loadKeepingCurrent(const DataFolder &data, const QString &name, QString *error);
+/// Load from the Profile Manager: profile `name` (found without regard to
+/// case) becomes the unit database file and the current profile, under the
+/// name its file is listed by ("showload" "0").
+bool loadNamed(const DataFolder &data, const QString &name, QString *error);
 /// Deletes profile `name`.
 bool remove(const DataFolder &data, const QString &name, QString *error);
 /// New: deletes the unit database file; no current profile ("showload" "0").
@@ -35,8 +36,12 @@ bool createNewAI(const DataFolder &data, QString *error);
 QString importedProfileName(const QString &path);
 /// Copies the unit database file to an exchange file.
 bool exportExchangeFile(const DataFolder &data, const QString &path, QString *error);
+/// Why `bytes` cannot be a unit database file (NUL bytes, no "[section]"
+/// holding a "key=value" line), or "" when it can.
+QString notUnitDatabaseReason(const QByteArray &bytes);
 /// Imports an exchange file: it becomes the unit database file and the
-/// current profile under its name ("showload" "0").
+/// current profile under its name ("showload" "0"). A file that does not read
+/// as a unit database file is refused before anything changes.
 bool importExchangeFile(const DataFolder &data, const QString &path, QString *error);
 
 } // namespace Tactiko::ProfileActions

@@ -1,5 +1,6 @@
 #include "profilestore.h"
 
+#include "common/filenames.h"
 #include "common/savefile.h"
 #include "common/textfile.h"
 #include "unitdb/core/inifile.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace Tactiko {
 
@@ -61,28 +63,39 @@ QString ProfileStore::nameOfFile(const QString &fileName)
 
 QString ProfileStore::invalidNameReason(const QString &name)
 {
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty())
+    // Only what would make the name point elsewhere than one file of the
+    // profiles folder is refused; blanks and other punctuation are fine.
+    if (name.trimmed().isEmpty())
         return QStringLiteral("the name is empty");
-    if (trimmed == QLatin1String(".") || trimmed == QLatin1String(".."))
-        return QStringLiteral("\"%1\" is not a name").arg(trimmed);
-    if (trimmed != name)
-        return QStringLiteral("the name starts or ends with a blank");
-    if (name.size() > 120)
-        return QStringLiteral("the name is longer than 120 characters");
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return QStringLiteral("\"%1\" is not a name").arg(name);
+#ifdef Q_OS_WIN
+    const QString refused = QStringLiteral("/\\:*?\"<>|");
+#else
+    const QString refused = QStringLiteral("/\\");
+#endif
     for (const QChar c : name) {
-        if (c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(c))
+        if (c.unicode() < 32 || c.unicode() == 0x7F || refused.contains(c))
             return QStringLiteral("the name holds the character \"%1\", which cannot stand in a file name")
-                .arg(c.unicode() < 32 ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0')) : QString(c));
+                .arg(c.unicode() < 32 || c.unicode() == 0x7F
+                         ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'))
+                         : QString(c));
     }
-    if (name.endsWith(QLatin1Char('.')))
-        return QStringLiteral("the name ends with a dot");
+#ifdef Q_OS_WIN
+    if (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
+        return QStringLiteral("the name ends with a dot or a blank");
+#endif
     return QString();
 }
 
 QString ProfileStore::pathOf(const QString &name) const
 {
-    return folder() + QLatin1Char('/') + name + QLatin1String(".dat");
+    return resolveNoCase(folder(), name + QLatin1String(".dat"));
+}
+
+QString ProfileStore::listedName(const QString &name) const
+{
+    return nameOfFile(QFileInfo(pathOf(name)).fileName());
 }
 
 bool ProfileStore::save(const QString &name, QString *error) const
@@ -136,14 +149,20 @@ bool ProfileStore::remove(const QString &name, QString *error) const
 
 bool ProfileStore::deleteUnitDatabase(QString *error) const
 {
-    QFile file(m_data.unitInfoPath());
+    // Every spelling goes: one left behind would be found again by the next
+    // lookup and would hold the old values.
     Ini::clearCache();
-    if (!file.exists() || file.remove())
-        return true;
-    if (error)
-        *error = QStringLiteral("Cannot delete \"%1\": %2").arg(QDir::toNativeSeparators(file.fileName()),
-                                                                file.errorString());
-    return false;
+    const QStringList spellings = spellingsNoCase(m_data.root(), QStringLiteral("UnitInfo.dat"));
+    for (const QString &path : spellings) {
+        QFile file(path);
+        if (!file.remove()) {
+            if (error)
+                *error = QStringLiteral("Cannot delete \"%1\": %2").arg(QDir::toNativeSeparators(path),
+                                                                        file.errorString());
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ProfileStore::exportTo(const QString &target, QString *error) const

@@ -30,12 +30,17 @@ public:
     /// characters; a name of four characters or fewer stays whole.
     static QString nameOfFile(const QString &fileName);
 
-    /// Why `name` cannot be a profile name (empty after trimming, a path
-    /// separator, "." or "..", a character file systems refuse, too long), or
-    /// "" when it can.
+    /// Why `name` cannot be a profile name (blank, "." or "..", a path
+    /// separator or a control character; on Windows also the characters its
+    /// file names refuse), or "" when it can.
     static QString invalidNameReason(const QString &name);
-    /// The file of profile `name`: folder/name.dat.
+    /// The file of profile `name`: folder/name.dat, where an existing file
+    /// whose name differs only in letter case is that file ("Tanks.DAT" for
+    /// "tanks"), so that no second file of the same name is ever made.
     QString pathOf(const QString &name) const;
+    /// The name of profile `name` as the listing spells it ("Tanks" for
+    /// "tanks" when the file is "Tanks.DAT"); `name` when there is no file.
+    QString listedName(const QString &name) const;
 
     /// Copies the unit database file to the profile `name`, replacing it.
     bool save(const QString &name, QString *error = nullptr) const;

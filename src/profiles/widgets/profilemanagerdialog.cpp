@@ -69,8 +69,10 @@ void ProfileManagerDialog::somethingHappened(const QString &reason)
 
 void ProfileManagerDialog::addProfile()
 {
+    // Blanks at the ends would be invisible in the list: they are not kept.
     const QString name =
-        MessageBox::inputText(this, QStringLiteral("Enter a name for this profile"), QStringLiteral("Enter Profile Name"));
+        MessageBox::inputText(this, QStringLiteral("Enter a name for this profile"), QStringLiteral("Enter Profile Name"))
+            .trimmed();
     if (name.isEmpty())
         return;
     QString error;
@@ -118,7 +120,7 @@ void ProfileManagerDialog::loadProfile()
         != QMessageBox::Yes)
         return;
     QString error;
-    if (!ProfileActions::loadKeepingCurrent(m_data, name, &error)) {
+    if (!ProfileActions::loadNamed(m_data, name, &error)) {
         somethingHappened(error);
         return;
     }

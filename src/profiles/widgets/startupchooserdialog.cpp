@@ -56,7 +56,9 @@ StartupChooserDialog::StartupChooserDialog(const DataFolder &data, QWidget *pare
     fillList();
     m_ui->Option2->setEnabled(m_ui->ListView1->topLevelItemCount() > 0);
     m_ui->Check1->setChecked(true);
-    m_ui->Option1->setChecked(true);
+    // Enter must never wipe the working values: "Continue" is preselected
+    // whenever there is a profile to continue with.
+    (m_ui->Option3->isEnabled() ? m_ui->Option3 : m_ui->Option1)->setChecked(true);
     optionNewOrContinue();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

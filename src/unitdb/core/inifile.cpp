@@ -46,7 +46,12 @@ QString headerName(const QString &text)
 
 } // namespace
 
-IniDocument::Line IniDocument::parseLine(const QString &text)
+IniDocument::Dialect IniDocument::dialectOf(const QString &path)
+{
+    return path.endsWith(QLatin1String(".fbi"), Qt::CaseInsensitive) ? Dialect::UnitFile : Dialect::OwnFile;
+}
+
+IniDocument::Line IniDocument::parseLine(const QString &text) const
 {
     Line line;
     line.text = text;
@@ -59,20 +64,22 @@ IniDocument::Line IniDocument::parseLine(const QString &text)
     while (ke > kb && isBlank(text[ke - 1]))
         --ke;
     qsizetype vb = eq + 1, ve = text.size();
-    while (vb < ve && isBlank(text[vb]))
-        ++vb;
-    // A trailing comment after the first ";" is not part of the value.
-    const qsizetype semi = text.indexOf(QLatin1Char(';'), vb);
-    if (semi >= 0) {
-        qsizetype r = semi + 1;
-        while (r < ve && isBlank(text[r]))
-            ++r;
-        const QStringView rest = QStringView(text).mid(r);
-        if (rest.isEmpty() || rest.startsWith(u"//") || rest.startsWith(u"/*"))
-            ve = semi + 1;
+    if (m_dialect == Dialect::UnitFile) {
+        while (vb < ve && isBlank(text[vb]))
+            ++vb;
+        // A trailing comment after the first ";" is not part of the value.
+        const qsizetype semi = text.indexOf(QLatin1Char(';'), vb);
+        if (semi >= 0) {
+            qsizetype r = semi + 1;
+            while (r < ve && isBlank(text[r]))
+                ++r;
+            const QStringView rest = QStringView(text).mid(r);
+            if (rest.isEmpty() || rest.startsWith(u"//") || rest.startsWith(u"/*"))
+                ve = semi + 1;
+        }
+        while (ve > vb && isBlank(text[ve - 1]))
+            --ve;
     }
-    while (ve > vb && isBlank(text[ve - 1]))
-        --ve;
     line.keyBegin = kb;
     line.keyLength = ke - kb;
     line.valueBegin = vb;
@@ -80,9 +87,10 @@ IniDocument::Line IniDocument::parseLine(const QString &text)
     return line;
 }
 
-IniDocument IniDocument::fromBytes(const QByteArray &bytes)
+IniDocument IniDocument::fromBytes(const QByteArray &bytes, Dialect dialect)
 {
     IniDocument doc;
+    doc.m_dialect = dialect;
     const QStringList lines = splitLines(bytes);
     for (const QString &text : lines) {
         const QString name = headerName(text);
@@ -96,7 +104,7 @@ IniDocument IniDocument::fromBytes(const QByteArray &bytes)
             doc.m_sections.append(std::move(section));
             continue;
         }
-        Line line = parseLine(text);
+        Line line = doc.parseLine(text);
         if (doc.m_sections.isEmpty())
             doc.m_preamble.append(std::move(line));
         else
@@ -170,7 +178,7 @@ void IniDocument::setValue(const QString &sectionName, const QString &key, const
             // Keep the line's indentation, key spelling and blanks around "=".
             const qsizetype eq = line.text.indexOf(QLatin1Char('='));
             qsizetype vb = eq + 1;
-            while (vb < line.text.size() && isBlank(line.text[vb]))
+            while (m_dialect == Dialect::UnitFile && vb < line.text.size() && isBlank(line.text[vb]))
                 ++vb;
             line = parseLine(line.text.left(vb) + value);
             return;
@@ -381,7 +389,9 @@ private:
                 m_files.remove(path);
                 return nullptr;
             }
-            fresh->doc = IniDocument::fromBytes(bytes);
+            fresh->doc = IniDocument::fromBytes(bytes, IniDocument::dialectOf(path));
+        } else {
+            fresh->doc = IniDocument::fromBytes(QByteArray(), IniDocument::dialectOf(path));
         }
         fresh->stamp = stamp;
         fresh->checkedInBatch = m_generation;

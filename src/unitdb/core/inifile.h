@@ -17,17 +17,28 @@ namespace Tactiko {
 ///  - "[name]" starts a section; the name is the text up to the first "]",
 ///    blanks around it ignored. Every key line up to the next header belongs
 ///    to that section, whatever other lines stand between.
-///  - A key line holds "="; the key is the text before the first "=", the
-///    value the text after it, both without surrounding blanks or tabs. When
-///    the value holds ";", whatever follows the first ";" is dropped if it is
-///    only blanks or a comment ("//" or "/*" onwards): "Side=ARM; // x" reads
-///    "ARM;". Other lines are skipped.
+///  - A key line holds "="; the key is the text before the first "=", without
+///    surrounding blanks or tabs, the value the text after it. Other lines are
+///    skipped.
+///  - The program's own files (the unit database file, profiles, exchange
+///    files) keep the value exactly as written, so that whatever is written
+///    reads back the same. The game's unit files drop the blanks around the
+///    value and, when it holds ";", whatever follows the first ";" if that is
+///    only blanks or a comment ("//" or "/*" onwards): "Side = ARM; // x"
+///    reads "ARM;".
 ///  - Sections and keys match without regard to case; with duplicates the
 ///    first one counts. Missing sections, keys and empty values read as "".
 class IniDocument
 {
 public:
-    static IniDocument fromBytes(const QByteArray &bytes);
+    enum class Dialect {
+        OwnFile,  // values as written
+        UnitFile, // the game's unit files: blanks and trailing comments dropped
+    };
+    /// The dialect of a file on disk: UnitFile for names ending in ".fbi".
+    static Dialect dialectOf(const QString &path);
+
+    static IniDocument fromBytes(const QByteArray &bytes, Dialect dialect = Dialect::OwnFile);
     /// The file's text, 8-bit, every line ending in CR LF.
     QByteArray toBytes() const;
 
@@ -59,10 +70,11 @@ private:
         QList<Line> lines;
     };
 
-    static Line parseLine(const QString &text);
+    Line parseLine(const QString &text) const;
     const Line *findKey(QStringView section, QStringView key) const;
     int findSection(QStringView section) const;
 
+    Dialect m_dialect = Dialect::OwnFile;
     QList<Line> m_preamble; // lines before the first section header
     QList<Section> m_sections;
     QHash<QString, int> m_sectionIndex; // case-folded name -> first section
