@@ -21,7 +21,8 @@ QString resolveNoCase(const QString &folder, const QString &name)
 QStringList spellingsNoCase(const QString &folder, const QString &name)
 {
     QStringList found;
-    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList entries
+        = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             found.append(folder + QLatin1Char('/') + entry);

@@ -219,7 +219,7 @@ bool AIScriptWriter::GenerateAISection(const SectionSpec &section, const ExportO
     // 1. All three percentages are read for every section, so a bad one ends
     // each section, the weights too; a plan that scales its limits uses its own.
     int percent = 100;
-    for (const Difficulty difficulty : {Difficulty::Easy, Difficulty::Medium, Difficulty::Hard}) {
+    for (const Difficulty difficulty : { Difficulty::Easy, Difficulty::Medium, Difficulty::Hard }) {
         int read = 0;
         ExportError error;
         if (!readPercentage(options, difficulty, &read, &error))

@@ -53,7 +53,7 @@ int profileCommand(Context &c)
             return c.fail(QStringLiteral("Cannot load the profile \"%1\": %2.").arg(rest[0], reason));
         // Names match without regard to case; an exact match wins.
         const QStringList files = ProfileStore(c.data).files();
-        for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+        for (const Qt::CaseSensitivity cs : { Qt::CaseSensitive, Qt::CaseInsensitive }) {
             for (const QString &file : files) {
                 if (ProfileStore::nameOfFile(file).compare(rest[0], cs) == 0)
                     return result(ProfileActions::loadListed(c.data, file, &error));

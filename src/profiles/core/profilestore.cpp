@@ -78,8 +78,8 @@ QString ProfileStore::invalidNameReason(const QString &name)
         if (c.unicode() < 32 || c.unicode() == 0x7F || refused.contains(c))
             return QStringLiteral("the name holds the character \"%1\", which cannot stand in a file name")
                 .arg(c.unicode() < 32 || c.unicode() == 0x7F
-                         ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'))
-                         : QString(c));
+                        ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'))
+                        : QString(c));
     }
 #ifdef Q_OS_WIN
     if (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
@@ -157,8 +157,8 @@ bool ProfileStore::deleteUnitDatabase(QString *error) const
         QFile file(path);
         if (!file.remove()) {
             if (error)
-                *error = QStringLiteral("Cannot delete \"%1\": %2").arg(QDir::toNativeSeparators(path),
-                                                                        file.errorString());
+                *error = QStringLiteral("Cannot delete \"%1\": %2")
+                             .arg(QDir::toNativeSeparators(path), file.errorString());
             return false;
         }
     }

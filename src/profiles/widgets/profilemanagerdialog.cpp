@@ -70,9 +70,9 @@ void ProfileManagerDialog::somethingHappened(const QString &reason)
 void ProfileManagerDialog::addProfile()
 {
     // Blanks at the ends would be invisible in the list: they are not kept.
-    const QString name =
-        MessageBox::inputText(this, QStringLiteral("Enter a name for this profile"), QStringLiteral("Enter Profile Name"))
-            .trimmed();
+    const QString name = MessageBox::inputText(
+        this, QStringLiteral("Enter a name for this profile"), QStringLiteral("Enter Profile Name"))
+                             .trimmed();
     if (name.isEmpty())
         return;
     QString error;

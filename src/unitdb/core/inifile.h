@@ -32,7 +32,7 @@ class IniDocument
 {
 public:
     enum class Dialect {
-        OwnFile,  // values as written
+        OwnFile, // values as written
         UnitFile, // the game's unit files: blanks and trailing comments dropped
     };
     /// The dialect of a file on disk: UnitFile for names ending in ".fbi".
