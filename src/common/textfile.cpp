@@ -148,7 +148,8 @@ QString notEightBitTextReason(const QByteArray &bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QStringLiteral("it is UTF-8 text with a byte-order mark, not 8-bit text");
-    if (bytes.startsWith(QByteArrayView("\x00\x00\xFE\xFF", 4)) || bytes.startsWith("\xFF\xFE\x00\x00"))
+    if (bytes.startsWith(QByteArrayView("\x00\x00\xFE\xFF", 4))
+        || bytes.startsWith(QByteArrayView("\xFF\xFE\x00\x00", 4)))
         return QStringLiteral("it is UTF-32 text, not 8-bit text");
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
         return QStringLiteral("it is UTF-16 text, not 8-bit text");

@@ -149,18 +149,23 @@ private slots:
     void unitFileNotEightBitText_data()
     {
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason"); // what the error says the file is
         // No description, so that a build would add one.
         const QByteArray text = unitFileText(
             QStringLiteral("ARMWIDE"), QStringLiteral("Wide"), QStringLiteral("ARM"), QStringLiteral("KBOT"));
-        QTest::newRow("UTF-16 LE with byte-order mark") << QByteArray("\xFF\xFE") + utf16(text, false);
-        QTest::newRow("UTF-16 BE with byte-order mark") << QByteArray("\xFE\xFF") + utf16(text, true);
-        QTest::newRow("UTF-16 LE without mark") << utf16(text, false);
-        QTest::newRow("UTF-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF") + text;
+        QTest::newRow("UTF-16 LE with byte-order mark")
+            << QByteArray("\xFF\xFE") + utf16(text, false) << "it is UTF-16 text";
+        QTest::newRow("UTF-16 BE with byte-order mark")
+            << QByteArray("\xFE\xFF") + utf16(text, true) << "it is UTF-16 text";
+        QTest::newRow("UTF-16 LE without mark") << utf16(text, false) << "NUL bytes";
+        QTest::newRow("UTF-8 with byte-order mark")
+            << QByteArray("\xEF\xBB\xBF") + text << "UTF-8 text with a byte-order mark";
     }
 
     void unitFileNotEightBitText()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
         const QString wide = unitsDir() + QStringLiteral("/WIDE.FBI");
         writeFile(wide, bytes);
         writeFile(unitsDir() + QStringLiteral("/GOOD.FBI"),
@@ -171,7 +176,7 @@ private slots:
         UnitTable table;
         QString error;
         QVERIFY(!BuildUnitCollection(m_data, table, {}, &error));
-        QVERIFY2(error.contains(QDir::toNativeSeparators(wide)), qPrintable(error));
+        QVERIFY2(error.contains(QDir::toNativeSeparators(wide)) && error.contains(reason), qPrintable(error));
         QCOMPARE(readFile(wide), bytes);
         QCOMPARE(table.size(), 2);
         QCOMPARE(table[0].UnitName, QStringLiteral("ARMGOOD;"));
