@@ -62,8 +62,8 @@ int extractCommand(Context &c)
         c.err << "tactiko: " << text << Qt::endl;
     if (report.deleted)
         c.out << "Deleted the current units, pictures and unit database file." << Qt::endl;
-    c.out << "Archives opened: " << report.opened.size() << " of " << report.opened.size() + report.failed.size()
-          << Qt::endl;
+    c.out << "Archives opened: " << report.opened.size() << " of "
+          << report.opened.size() + report.failed.size() + report.refused.size() << Qt::endl;
     c.out << "Files extracted: " << report.filesExtracted << Qt::endl;
     if (report.paletteWritten)
         c.out << "Palette: palette.dat made from the game's palette." << Qt::endl;

@@ -125,6 +125,11 @@ int extractArchive(Context &c, const QString &path, const QString &destination, 
             order.append(*target);
         byDestination.insert(*target, index);
     }
+    qint64 needed = 0;
+    for (const QString &target : std::as_const(order))
+        needed += archive.entries()[byDestination.value(target)].size;
+    if (!checkUnpackedSpace(path, needed, destination, Hpi::MaxExtractionBytes, -1, &error))
+        return c.fail(error);
     QList<HpiExtraction> jobs;
     for (const QString &target : std::as_const(order)) {
         if (!ensureFolder(QFileInfo(target).absolutePath(), &error)) {

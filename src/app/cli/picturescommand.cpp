@@ -17,6 +17,8 @@ int convertPicsCommand(Context &c)
     c.out << "Could not read: " << report.unreadable.size() << Qt::endl;
     for (const QString &text : std::as_const(report.unreadable))
         c.out << "  " << text << Qt::endl;
+    if (!report.kept.isEmpty())
+        c.out << "Kept for a later run (could not be read at all): " << report.kept.size() << Qt::endl;
     if (report.ownPalettes)
         c.out << "No palette.dat: each picture was coloured with its own palette." << Qt::endl;
     c.out.flush();

@@ -64,10 +64,13 @@ namespace {
     class Run
     {
     public:
-        Run(const DataFolder &data, const ExtractionChoice &choice, const ExtractionWindow &window)
+        Run(const DataFolder &data, const ExtractionChoice &choice, const ExtractionWindow &window,
+            const ExtractionLimits &limits)
             : m_data(data)
             , m_choice(choice)
             , m_window(window)
+            , m_limits(limits)
+            , m_bytesLeft(limits.maxBytes)
         { }
 
         ExtractionReport run();
@@ -93,6 +96,8 @@ namespace {
         const DataFolder &m_data;
         const ExtractionChoice &m_choice;
         const ExtractionWindow &m_window;
+        const ExtractionLimits &m_limits;
+        qint64 m_bytesLeft; // of limits.maxBytes
         ExtractionReport m_report;
     };
 
@@ -194,6 +199,19 @@ namespace {
 
         HpiReader reader(m_data, readerWindow);
         if (reader.OpenHPI(path)) {
+            // Refused whole before anything is written, so that a run never
+            // fills the disk nor leaves an archive half extracted.
+            const qint64 needed = reader.selectedBytes();
+            QString error;
+            if (!checkUnpackedSpace(path, needed, m_data.root(), m_bytesLeft, m_limits.freeBytes, &error)) {
+                if (m_window.showMessage)
+                    m_window.showMessage(error, QStringLiteral("Error"));
+                m_report.refused.append(path);
+                reader.CloseHPIFile();
+                m_report.ArchivesProcessed = true;
+                return;
+            }
+            m_bytesLeft -= needed;
             m_report.opened.append(path);
             writePalette(reader);
             m_report.filesExtracted += reader.ExtractAIINfo();
@@ -333,9 +351,10 @@ QString proposeGameFolder(const QStringList &folders)
     return QString();
 }
 
-ExtractionReport RunExtraction(const DataFolder &data, const ExtractionChoice &choice, const ExtractionWindow &window)
+ExtractionReport RunExtraction(const DataFolder &data, const ExtractionChoice &choice, const ExtractionWindow &window,
+    const ExtractionLimits &limits)
 {
-    return Run(data, choice, window).run();
+    return Run(data, choice, window, limits).run();
 }
 
 } // namespace Tactiko

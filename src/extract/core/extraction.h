@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/datafolder.h"
+#include "hpiarchive.h"
 #include "pictures/core/pictureconversion.h"
 
 #include <QList>
@@ -56,6 +57,16 @@ struct ExtractionChoice
     QList<ArchiveLine> List1; // the archive list, in list order
 };
 
+/// How much one run may write.
+struct ExtractionLimits
+{
+    /// Unpacked bytes of all archives of the run together.
+    qint64 maxBytes = Hpi::MaxExtractionBytes;
+    /// Free space of the data folder's disk; negative: measured before each
+    /// archive.
+    qint64 freeBytes = -1;
+};
+
 /// What a run did.
 struct ExtractionReport
 {
@@ -63,6 +74,7 @@ struct ExtractionReport
     bool ArchivesProcessed = false; // at least one archive was processed, opened or not
     QStringList opened; // archives opened, in order (full paths)
     QStringList failed; // archives that could not be opened, in order
+    QStringList refused; // archives opened but not extracted: their files would not fit (full paths)
     int filesExtracted = 0;
     bool paletteWritten = false; // "palette.dat" was made from an archive's palette
     /// The unit database and the pictures were rebuilt and "showload" and
@@ -115,9 +127,14 @@ QString proposeGameFolder(const QStringList &folders);
 ///    the AI's properties); `unitDataGenerated` then tells the caller to
 ///    restart the main window.
 ///
+/// Before an archive's files are extracted, their unpacked size is checked
+/// against what is left of `limits.maxBytes` and against the free space of
+/// the data folder's disk (checkUnpackedSpace); an archive that does not fit
+/// is refused whole with a message box ("Error") and listed in `refused`.
+///
 /// Nothing ticked processes nothing and shows no message. Failures past the
 /// open of an archive are passed over and listed in `problems`.
-ExtractionReport RunExtraction(
-    const DataFolder &data, const ExtractionChoice &choice, const ExtractionWindow &window = {});
+ExtractionReport RunExtraction(const DataFolder &data, const ExtractionChoice &choice,
+    const ExtractionWindow &window = {}, const ExtractionLimits &limits = {});
 
 } // namespace Tactiko

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+#include <QStorageInfo>
 #include <QTemporaryFile>
 #include <QtEndian>
 
@@ -516,6 +517,28 @@ QString normalisedPath(const QString &path)
 }
 
 } // namespace
+
+bool checkUnpackedSpace(
+    const QString &archivePath, qint64 bytes, const QString &folder, qint64 cap, qint64 freeBytes, QString *error)
+{
+    auto mib = [](qint64 n) { return QString::number(double(n) / (1 << 20), 'f', 1) + QStringLiteral(" MiB"); };
+    auto fail = [&](const QString &what) {
+        if (error)
+            *error = QStringLiteral("Nothing is extracted from the archive \"%1\": %2").arg(native(archivePath), what);
+        return false;
+    };
+    if (bytes > cap)
+        return fail(QStringLiteral("its files unpack to %1, more than the %2 that one extraction may write.")
+                        .arg(mib(bytes), mib(cap)));
+    if (freeBytes < 0) {
+        const QStorageInfo storage(folder);
+        freeBytes = storage.isValid() ? storage.bytesAvailable() : -1;
+    }
+    if (freeBytes >= 0 && bytes > freeBytes)
+        return fail(QStringLiteral("its files unpack to %1, but only %2 are free on the disk of \"%3\".")
+                        .arg(mib(bytes), mib(freeBytes), native(folder)));
+    return true;
+}
 
 bool HpiArchive::open(const QString &path, QString *error)
 {

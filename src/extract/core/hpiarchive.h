@@ -24,9 +24,19 @@ constexpr quint32 MaxDirectorySize = 32u << 20;
 constexpr int MaxEntries = 200000;
 constexpr int MaxDepth = 64;
 constexpr int MaxNameLength = 1024;
+/// Unpacked bytes written in one extraction, over all its archives.
+constexpr qint64 MaxExtractionBytes = qint64(4) << 30;
 
 enum Method : quint8 { Stored = 0, Lz77 = 1, Zlib = 2 };
 } // namespace Hpi
+
+/// Checks, before anything is extracted from the archive `archivePath`, that
+/// its `bytes` unpacked bytes may be written below `folder`: no more than
+/// `cap`, and no more than the free space of the folder's file system, which
+/// is `freeBytes` when that is not negative and else measured. Returns false
+/// with a text naming the archive, both sizes and the folder.
+bool checkUnpackedSpace(const QString &archivePath, qint64 bytes, const QString &folder, qint64 cap,
+    qint64 freeBytes = -1, QString *error = nullptr);
 
 /// One entry of an archive's directory.
 struct HpiEntry

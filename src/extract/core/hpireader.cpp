@@ -70,6 +70,7 @@ void HpiReader::FillList()
         if (position == 0)
             return;
         m_hpiList.append({ TrimAtNull(QString::fromLatin1(buffer.data(), qsizetype(buffer.size()))), type });
+        m_sizes.append(type == 0 ? quint32(size) : 0);
     }
 }
 
@@ -141,6 +142,7 @@ void HpiReader::CloseHPIFile()
         return;
     HPIClose(m_archiveHandle);
     m_hpiList.clear();
+    m_sizes.clear();
     m_destination.reset();
     m_archiveHandle = 0;
 }
@@ -148,6 +150,16 @@ void HpiReader::CloseHPIFile()
 std::optional<QByteArray> HpiReader::ReadEntry(const QString &name, QString *error) const
 {
     return HPIReadFile(m_archiveHandle, name, 16 << 20, error);
+}
+
+qint64 HpiReader::selectedBytes() const
+{
+    qint64 total = 0;
+    for (qsizetype i = 0; i < m_hpiList.size(); ++i) {
+        if (m_hpiList[i].itemData == 0 && isSelected(m_hpiList[i].name))
+            total += m_sizes.value(i);
+    }
+    return total;
 }
 
 bool HpiReader::isSelected(const QString &name)

@@ -78,6 +78,9 @@ public:
     HpiHandle ArchiveHandle() const { return m_archiveHandle; }
     const QList<HpiListEntry> &HPIList() const { return m_hpiList; }
 
+    /// The unpacked size of the listed files that ExtractAIINfo would extract.
+    qint64 selectedBytes() const;
+
     /// The selection rule of ExtractAIINfo, all without regard to case: names
     /// ending in ".fbi"; and names ending in ".pcx" that begin neither with
     /// "bit" nor with "palettes\".
@@ -92,6 +95,7 @@ private:
     HpiHandle m_archiveHandle = 0;
     QString m_archiveName;
     QList<HpiListEntry> m_hpiList;
+    QList<qint64> m_sizes; // unpacked size of each listed entry
     std::optional<NoCaseDestination> m_destination;
     bool m_inRun = false; // inside ExtractAIINfo, which syncs once at its end
 };

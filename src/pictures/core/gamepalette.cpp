@@ -1,9 +1,9 @@
 #include "gamepalette.h"
 
 #include "common/savefile.h"
+#include "common/textfile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -41,14 +41,11 @@ QList<QRgb> GamePalette::colorTable() const
 bool LoadGamePalette(const DataFolder &data, GamePalette &palette, QString *error)
 {
     const QString path = data.palettePath();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (!readFileStart(path, PaletteDatSize, &bytes, error)) {
         palette = GamePalette();
-        if (error)
-            *error = QStringLiteral("Cannot read \"%1\": %2").arg(QDir::toNativeSeparators(path), file.errorString());
         return false;
     }
-    const QByteArray bytes = file.read(PaletteDatSize);
     palette = GamePalette::fromRgb(bytes);
     if (bytes.size() < PaletteDatSize) {
         if (error)

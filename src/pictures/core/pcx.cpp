@@ -1,7 +1,8 @@
 #include "pcx.h"
 
+#include "common/textfile.h"
+
 #include <QDir>
-#include <QFile>
 
 #include <algorithm>
 #include <cstring>
@@ -82,19 +83,21 @@ bool DecodePcx(QByteArrayView bytes, PcxPicture &picture, QString *reason)
     return true;
 }
 
-bool ReadPcx(const QString &path, PcxPicture &picture, QString *error)
+bool ReadPcx(const QString &path, PcxPicture &picture, QString *error, bool *notRead)
 {
     auto fail = [&](const QString &reason) {
         if (error)
             *error = QStringLiteral("Cannot read \"%1\": %2.").arg(QDir::toNativeSeparators(path), reason);
         return false;
     };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(file.errorString());
+    if (notRead)
+        *notRead = false;
+    QByteArray bytes;
+    if (!readFileBytes(path, &bytes, error, MaxPcxFileBytes)) {
+        if (notRead)
+            *notRead = true;
+        return false;
+    }
     QString reason;
     if (!DecodePcx(bytes, picture, &reason))
         return fail(reason);

@@ -20,6 +20,9 @@ struct PcxPicture
 
 /// Pictures wider or taller than this are refused.
 inline constexpr int MaxPcxDimension = 4096;
+/// Larger files are not read: the largest picture takes at most two bytes
+/// per pixel, 32 MiB, besides its header and palette.
+inline constexpr qint64 MaxPcxFileBytes = qint64(64) << 20;
 
 /// Decodes the bytes of a PCX file. Accepted: version 5, Xmin/Ymin/Xmax/Ymax
 /// giving 1 to MaxPcxDimension pixels each way, and the marker 12 in front
@@ -37,6 +40,9 @@ bool DecodePcx(QByteArrayView bytes, PcxPicture &picture, QString *reason = null
 
 /// Reads and decodes a PCX file (see DecodePcx). Returns false with an error
 /// text naming the file and the reason when it cannot be read or is refused.
-bool ReadPcx(const QString &path, PcxPicture &picture, QString *error = nullptr);
+/// `notRead` tells the two apart: true when the file could not be read at all
+/// (missing, no permission, not a regular file, larger than MaxPcxFileBytes),
+/// false when it was read and refused.
+bool ReadPcx(const QString &path, PcxPicture &picture, QString *error = nullptr, bool *notRead = nullptr);
 
 } // namespace Tactiko

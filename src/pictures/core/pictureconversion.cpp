@@ -71,9 +71,16 @@ bool Convert2BMP(const DataFolder &data, ConversionReport &report, const Progres
             continue;
         const QString pcxPath = picsDir + QLatin1Char('/') + name;
         QString fileError;
-        const QImage area = unitPic.LoadPCXFile(pcxPath, &fileError);
+        bool notRead = false;
+        const QImage area = unitPic.LoadPCXFile(pcxPath, &fileError, &notRead);
         if (area.isNull()) {
             report.unreadable.append(fileError);
+            if (notRead) {
+                // Not a picture that failed to decode: the reason lies outside
+                // the file (permissions, a link), so it stays for a later run.
+                report.kept.append(pcxPath);
+                continue;
+            }
         } else {
             const QString bitmapName = convertedBitmapName(name);
             const QString oldName = bitmaps.value(bitmapName.toLower());

@@ -12,7 +12,8 @@ namespace Tactiko {
 struct ConversionReport
 {
     int converted = 0; // bitmaps written
-    QStringList unreadable; // one text per picture that could not be read, naming it and the reason
+    QStringList unreadable; // one text per picture that could not be read or was refused, naming it and the reason
+    QStringList kept; // the pictures among them that could not be read at all, left in place (full paths)
     QStringList problems; // anything else that failed: a bitmap not written, a picture not deleted, a short palette
     bool ownPalettes = false; // no "palette.dat": each picture was coloured with its own palette
 };
@@ -27,8 +28,10 @@ QString convertedBitmapName(const QString &pcxFileName);
 /// Converts every PCX picture of the data folder's "unitpics" into a bitmap
 /// of the picture area's size in "unitpics/converted", as the tile view shows
 /// it (TAUnitPic::LoadPCXFile), replacing a bitmap of that name in any letter
-/// case. Every PCX file visited is deleted afterwards, converted or not; files
-/// with other endings are left alone. The pictures are coloured with the game
+/// case. Every PCX file visited is deleted afterwards, converted or refused by
+/// the decoder, but one that could not be read at all (no permission, not a
+/// regular file, too large) is kept for a later run; files with other endings
+/// are left alone. The pictures are coloured with the game
 /// palette, or each with its own palette when "palette.dat" is missing.
 ///
 /// `progress` is called with (i, number of files) before file i of the

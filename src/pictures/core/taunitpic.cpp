@@ -24,8 +24,10 @@ TAUnitPic::TAUnitPic(ClsFastWin &surface, int areaWidth, int areaHeight)
     , m_areaHeight(areaHeight)
 { }
 
-QImage TAUnitPic::LoadPCXFile(const QString &PCXNAME, QString *error)
+QImage TAUnitPic::LoadPCXFile(const QString &PCXNAME, QString *error, bool *notRead)
 {
+    if (notRead)
+        *notRead = false;
     QImage area(m_areaWidth, m_areaHeight, QImage::Format_Indexed8);
     if (!m_surface.isInitialized() || area.isNull()) {
         if (error)
@@ -34,7 +36,7 @@ QImage TAUnitPic::LoadPCXFile(const QString &PCXNAME, QString *error)
         return QImage();
     }
     PcxPicture picture;
-    if (!ReadPcx(PCXNAME, picture, error))
+    if (!ReadPcx(PCXNAME, picture, error, notRead))
         return QImage();
     if (m_ownPalettes)
         m_surface.setColorTable(GamePalette::fromRgb(picture.Palette).colorTable());

@@ -42,8 +42,8 @@ public:
     /// top-left corner (cut at the edges of the surface and of the area), the
     /// rest BlankIndex. Returns a null image, the area being blank, when the
     /// file cannot be read or is refused; `error` then names the file and the
-    /// reason.
-    QImage LoadPCXFile(const QString &PCXNAME, QString *error = nullptr);
+    /// reason, and `notRead` is as for ReadPcx.
+    QImage LoadPCXFile(const QString &PCXNAME, QString *error = nullptr, bool *notRead = nullptr);
 
 private:
     ClsFastWin &m_surface;

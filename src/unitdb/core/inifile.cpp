@@ -9,6 +9,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
+
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
@@ -261,7 +263,17 @@ struct CachedFile
     bool dirty = false;           // holds writes not yet on disk (batch)
     quint64 checkedInBatch = 0;   // batch generation in which the disk was last checked
     quint64 lastUse = 0;
+    qint64 cost = 0; // memory the parsed file takes, estimated
 };
+
+// The memory a file's parsed lines take: two bytes per character, and for
+// each line its record, string header and allocation.
+qint64 parsedCost(const QByteArray &bytes)
+{
+    constexpr qint64 kPerLine = 112;
+    const qint64 lines = std::count(bytes.cbegin(), bytes.cend(), '\n') + 1;
+    return 2 * qint64(bytes.size()) + kPerLine * lines;
+}
 
 class IniCache
 {
@@ -331,7 +343,10 @@ public:
         if (m_depth == 0 || --m_depth > 0)
             return true;
         ++m_generation; // files are checked against the disk again after the batch
-        bool ok = true;
+        bool ok = m_evictError.isEmpty();
+        if (!ok && error)
+            *error = m_evictError;
+        m_evictError.clear();
         const QStringList paths = m_files.keys();
         for (const QString &path : paths) {
             auto it = m_files.find(path);
@@ -385,10 +400,21 @@ private:
         auto fresh = std::make_shared<CachedFile>();
         if (stamp.exists) {
             QByteArray bytes;
-            if (!readFileBytes(path, &bytes, error)) {
+            if (!readFileBytes(path, &bytes, error, MaxIniFileBytes)) {
                 m_files.remove(path);
                 return nullptr;
             }
+            // Text of another encoding would be rewritten as 8-bit lines and
+            // spoilt; such a file is neither read nor written.
+            const QString notText = notEightBitTextReason(bytes);
+            if (!notText.isEmpty()) {
+                if (error)
+                    *error = QStringLiteral("Cannot read \"%1\": %2; the file is left as it is.")
+                                 .arg(QDir::toNativeSeparators(path), notText);
+                m_files.remove(path);
+                return nullptr;
+            }
+            fresh->cost = parsedCost(bytes);
             fresh->doc = IniDocument::fromBytes(bytes, IniDocument::dialectOf(path));
         } else {
             fresh->doc = IniDocument::fromBytes(QByteArray(), IniDocument::dialectOf(path));
@@ -400,7 +426,44 @@ private:
         m_files.insert(path, std::move(fresh));
         if (m_files.size() > m_trimAt)
             trim();
+        shrinkToBudget(file);
         return file;
+    }
+
+    // Keeps the parsed files within kMaxBytes, dropping the least recently
+    // used first, files without pending writes before those with them; a
+    // file with pending writes is written out before it is dropped (so a batch
+    // over large files writes some of them early). `inUse` always stays, so a
+    // single file larger than the bound is still served.
+    void shrinkToBudget(const CachedFile *inUse)
+    {
+        qint64 total = 0;
+        for (const auto &f : std::as_const(m_files))
+            total += f->cost;
+        while (total > kMaxBytes) {
+            auto victim = m_files.end();
+            for (auto it = m_files.begin(); it != m_files.end(); ++it) {
+                const CachedFile *f = it.value().get();
+                if (f == inUse)
+                    continue;
+                if (victim == m_files.end() || f->dirty < victim.value()->dirty
+                    || (f->dirty == victim.value()->dirty && f->lastUse < victim.value()->lastUse))
+                    victim = it;
+            }
+            if (victim == m_files.end())
+                return;
+            total -= victim.value()->cost;
+            if (victim.value()->dirty) {
+                QString err;
+                const QString path = victim.key();
+                if (!flush(path, *victim.value(), &err)) {
+                    if (m_evictError.isEmpty())
+                        m_evictError = err;
+                    continue; // flush() has dropped it
+                }
+            }
+            m_files.erase(victim);
+        }
     }
 
     // Keeps the most recently used files; pending writes are never dropped.
@@ -427,6 +490,8 @@ private:
     }
 
     static constexpr qsizetype kKeep = 64;
+    static constexpr qint64 kMaxBytes = qint64(64) << 20; // parsed files kept, see shrinkToBudget()
+    QString m_evictError; // the first write that failed while shrinking in a batch
     qsizetype m_trimAt = 2 * kKeep;
     QMutex m_mutex;
     QHash<QString, std::shared_ptr<CachedFile>> m_files;

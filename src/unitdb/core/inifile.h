@@ -86,6 +86,11 @@ private:
 /// identity) and parses it afresh when it changed, so a file replaced by
 /// another program or a copy is seen at once. Every write reaches the disk at
 /// once through an atomic replace, unless a batch is open (see IniBatch).
+///
+/// Only regular files of at most MaxIniFileBytes are read, and only 8-bit
+/// text: a file of another encoding (a byte-order mark, UTF-16) is refused,
+/// reads as "" with an error and is never written, so it stays byte for byte.
+/// The cache holds at most 64 MiB of parsed files beyond the one in use.
 namespace Ini {
 
 /// Reads a value; "" for a missing file, section or key. A file that exists

@@ -80,7 +80,13 @@ bool BuildUnitCollection(const DataFolder &data, UnitTable &table, const Progres
 
         QString err;
         r.TedClass = Ini::read(r.FbiPath, kUnitInfoSection, QStringLiteral("Tedclass"), &err);
-        check(err.isEmpty(), err);
+        if (!err.isEmpty()) {
+            // An unreadable unit file (not 8-bit text, not a regular file, too
+            // large) keeps its listed record and is left alone; nothing is
+            // written for it, into it or into the unit database file.
+            check(false, err);
+            continue;
+        }
         r.Name = chopLast(Ini::read(r.FbiPath, kUnitInfoSection, QStringLiteral("Name")));
         r.Side = Ini::read(r.FbiPath, kUnitInfoSection, QStringLiteral("Side"));
         QString description = Ini::read(r.FbiPath, kUnitInfoSection, QStringLiteral("description"));
@@ -127,7 +133,15 @@ bool GenerateUnitData(const DataFolder &data, QString *error)
     for (const QString &name : files) {
         if (!isUnitFileName(name))
             continue;
-        const QString section = Ini::read(unitsDir + QLatin1Char('/') + name, kUnitInfoSection, QStringLiteral("UnitName"));
+        QString readError;
+        const QString section
+            = Ini::read(unitsDir + QLatin1Char('/') + name, kUnitInfoSection, QStringLiteral("UnitName"), &readError);
+        if (!readError.isEmpty()) {
+            // Without its name the unit has no section to reset.
+            if (firstError.isEmpty())
+                firstError = readError;
+            continue;
+        }
         check(Ini::write(unitInfo, section, QStringLiteral("Weight"), QStringLiteral("0"), &err));
         check(Ini::write(unitInfo, section, QStringLiteral("Limit"), QStringLiteral("0"), &err));
         check(Ini::write(unitInfo, section, QStringLiteral("BuildMe"), QStringLiteral("1"), &err));

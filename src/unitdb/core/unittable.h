@@ -29,15 +29,19 @@ int readFlag(const QString &value);
 ///
 /// `progress` is called with (i, number of files) for every unit file whose
 /// position i is a multiple of 5. Every touched file is written once at the
-/// end. Returns false with the first error text when a write failed; the table
-/// is complete all the same.
+/// end. A unit file that cannot be read (not 8-bit text, not a regular file,
+/// too large) keeps a record holding only its Index, FbiPath and PicturePath,
+/// and nothing is written for it. Returns false with the first error text when
+/// a unit file could not be read or a write failed; the table is complete all
+/// the same.
 bool BuildUnitCollection(const DataFolder &data, UnitTable &table, const ProgressFn &progress = {},
                          QString *error = nullptr);
 
 /// Resets the unit database file for every unit file of the units folder:
 /// "Info" "Version" = "2.0", and each unit's section back to the defaults.
-/// Other sections ("AIProperties", "AdvancedWeights") are kept. Returns false
-/// with an error text when the file could not be written.
+/// Other sections ("AIProperties", "AdvancedWeights") are kept. A unit file
+/// that cannot be read is passed over. Returns false with the first error
+/// text when a unit file could not be read or the file could not be written.
 bool GenerateUnitData(const DataFolder &data, QString *error = nullptr);
 
 } // namespace Tactiko
