@@ -95,8 +95,8 @@ private slots:
         QTest::newRow("names that cannot be sections are skipped")
             << QByteArray("weight A]B 1\r\nweight OK 1\r\n")
             << QByteArray("[OK;]\r\nweight=10\r\nBuildMe=1\r\nIncludeMe=1\r\n");
-        QTest::newRow("too small for a double reads 0") << QByteArray("weight A 1e-400\r\n")
-                                                        << QByteArray("[A;]\r\nweight=0\r\nBuildMe=1\r\nIncludeMe=1\r\n");
+        QTest::newRow("too small for a double reads 0")
+            << QByteArray("weight A 1e-400\r\n") << QByteArray("[A;]\r\nweight=0\r\nBuildMe=1\r\nIncludeMe=1\r\n");
         QTest::newRow("largest float") << QByteArray("weight A 3.4e38\r\nweight B -3e38\r\n")
                                        << QByteArray("[A;]\r\nweight=3400000000000000000000000000000000000000\r\n"
                                                      "BuildMe=1\r\nIncludeMe=1\r\n"
@@ -144,7 +144,8 @@ private slots:
                                                 << "holds no weight line";
         QTest::newRow("a log") << QByteArray("2024-05-01 12:00:01 started\n2024-05-01 12:00:02 weight of the map\n")
                                << "holds no weight line";
-        QTest::newRow("binary") << (QByteArray("weight A 1\r\nHAPI") + QByteArray(4, '\0') + "weight B 2\r\n") << "NUL bytes";
+        QTest::newRow("binary") << (QByteArray("weight A 1\r\nHAPI") + QByteArray(4, '\0') + "weight B 2\r\n")
+                                << "NUL bytes";
         QTest::newRow("1e400") << QByteArray("weight A 1\r\nweight B 1e400\r\n")
                                << "line 2: the weight \"1e400\" is out of range";
         QTest::newRow("beyond the float range") << QByteArray("weight B 3.5e38\r\n")
@@ -165,8 +166,8 @@ private slots:
         writeFile(file, text);
         QString error;
         QVERIFY(!ImportTextAi(m_data, file, nullptr, &error));
-        QVERIFY2(error.startsWith("Cannot import \"" + QDir::toNativeSeparators(file) + "\": ") && error.contains(reason),
-                 qPrintable(error));
+        const QString start = "Cannot import \"" + QDir::toNativeSeparators(file) + "\": ";
+        QVERIFY2(error.startsWith(start) && error.contains(reason), qPrintable(error));
         QCOMPARE(readFile(m_data.unitInfoPath()), before);
 
         QString out, err;

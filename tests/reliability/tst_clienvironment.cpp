@@ -71,7 +71,10 @@ private:
     QString m_locales; // a folder for LOCPATH holding de_DE.UTF-8, or ""
     QString m_localeSkip;
 
-    QStringList withData(const QStringList &args) const { return QStringList{QStringLiteral("--data-dir"), m_data} + args; }
+    QStringList withData(const QStringList &args) const
+    {
+        return QStringList{QStringLiteral("--data-dir"), m_data} + args;
+    }
 
 private slots:
     void initTestCase()
@@ -86,8 +89,8 @@ private slots:
         const QString folder = m_dir.filePath(QStringLiteral("locales"));
         QDir().mkpath(folder);
         QProcess p;
-        p.start(localedef, {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
-                            folder + QStringLiteral("/de_DE.UTF-8")});
+        p.start(localedef, {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                            QStringLiteral("UTF-8"), folder + QStringLiteral("/de_DE.UTF-8")});
         if (!p.waitForFinished(kTimeout * 3) || !QFile::exists(folder + QStringLiteral("/de_DE.UTF-8/LC_NUMERIC"))) {
             m_localeSkip = QStringLiteral("localedef could not build de_DE.UTF-8: ")
                 + QString::fromLocal8Bit(p.readAllStandardError());
@@ -98,15 +101,24 @@ private slots:
 
     void init()
     {
-        m_data = m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('-')
-                                + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+        QString tag = QString::fromLatin1(QTest::currentDataTag());
+        tag.replace(QLatin1Char(' '), QLatin1Char('-'));
+        m_data = m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('-') + tag);
         TestSupport::copyTree(kFixture, m_data);
     }
 
-    // Files carry a point under any locale: the export writes 5.5 (stored 55)
-    // and the import reads 1.5 as 15.
+    // Files carry a point under any locale: the export writes 5.5 for the
+    // stored 55, and the import reads 1.5 as 15.
+    void commaDecimalLocale_data()
+    {
+        QTest::addColumn<bool>("exporting");
+        QTest::newRow("export-ai") << true;
+        QTest::newRow("import-ai") << false;
+    }
+
     void commaDecimalLocale()
     {
+        QFETCH(bool, exporting);
         if (m_locales.isEmpty())
             QSKIP(qPrintable(m_localeSkip));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -122,22 +134,24 @@ private slots:
             QCOMPARE(p.readAllStandardOutput(), QByteArray("1,5"));
         }
 
-        const QString aiFile = m_data + QStringLiteral("/BLITZ.TXT");
-        Run r = runTactiko(withData({QStringLiteral("export-ai"), aiFile, QStringLiteral("--easy")}), env);
-        QCOMPARE(r.err, QByteArray());
-        QCOMPARE(r.code, 0);
-        const QByteArray text = readFile(aiFile);
-        QVERIFY2(text.contains("\r\nweight ARMPW 5.5\r\n"), text.constData());
-        QVERIFY2(text.contains("\r\nweight ARMFAV 3\r\n"), text.constData());
-
-        const QString in = m_data + QStringLiteral("/in.txt");
-        TestSupport::writeFile(in, "weight AURBOLT 1.5\r\nweight ARMPW 0.25e1\r\n");
-        r = runTactiko(withData({QStringLiteral("import-ai"), in}), env);
-        QCOMPARE(r.err, QByteArray());
-        QCOMPARE(r.code, 0);
-        QCOMPARE(readFile(m_data + QStringLiteral("/UnitInfo.dat")),
-                 QByteArray("[AURBOLT;]\r\nweight=15\r\nBuildMe=1\r\nIncludeMe=1\r\n"
-                            "[ARMPW;]\r\nweight=25\r\nBuildMe=1\r\nIncludeMe=1\r\n"));
+        if (exporting) {
+            const QString aiFile = m_data + QStringLiteral("/BLITZ.TXT");
+            const Run r = runTactiko(withData({QStringLiteral("export-ai"), aiFile, QStringLiteral("--easy")}), env);
+            QCOMPARE(r.err, QByteArray());
+            QCOMPARE(r.code, 0);
+            const QByteArray text = readFile(aiFile);
+            QVERIFY2(text.contains("\r\nweight ARMPW 5.5\r\n"), text.constData());
+            QVERIFY2(text.contains("\r\nweight ARMFAV 3\r\n"), text.constData());
+        } else {
+            const QString in = m_data + QStringLiteral("/in.txt");
+            TestSupport::writeFile(in, "weight AURBOLT 1.5\r\nweight ARMPW 0.25e1\r\n");
+            const Run r = runTactiko(withData({QStringLiteral("import-ai"), in}), env);
+            QCOMPARE(r.err, QByteArray());
+            QCOMPARE(r.code, 0);
+            QCOMPARE(readFile(m_data + QStringLiteral("/UnitInfo.dat")),
+                     QByteArray("[AURBOLT;]\r\nweight=15\r\nBuildMe=1\r\nIncludeMe=1\r\n"
+                                "[ARMPW;]\r\nweight=25\r\nBuildMe=1\r\nIncludeMe=1\r\n"));
+        }
     }
 
     // The two writers of user-named files, onto special files.
