@@ -1,24 +1,46 @@
 #include "numbertext.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace Tactiko {
+
+namespace {
+
+// std::to_chars, unlike printf, never follows the C library's locale: a file
+// gets a point whatever LC_NUMERIC says.
+QString formatted(double value, std::chars_format format, int precision)
+{
+    // The longest fixed text of a double (a denormal with 14 + 324 decimals)
+    // fits.
+    char buffer[512];
+    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
+    if (result.ec != std::errc())
+        return QStringLiteral("0");
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+} // namespace
 
 QString shortestDecimal(double value, QChar decimalPoint)
 {
     if (!std::isfinite(value))
         return QStringLiteral("0");
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.15g", value);
-    QString text = QString::fromLatin1(buffer);
-    if (text.contains(QLatin1Char('e'))) {
+    // As printf's "%.15g".
+    QString text = formatted(value, std::chars_format::general, 15);
+    const qsizetype e = text.indexOf(QLatin1Char('e'));
+    if (e >= 0) {
         // Rare magnitudes: fixed notation, rounded to 15 significant digits.
-        const int exponent = int(std::floor(std::log10(std::fabs(value))));
-        const int decimals = std::max(0, 14 - exponent);
-        std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-        text = QString::fromLatin1(buffer);
-        if (text.contains(QLatin1Char('.'))) {
+        const int exponent = text.mid(e + 1).toInt();
+        if (exponent > 0) {
+            // The digits of "d.dddde+N", then zeros up to the point.
+            QString digits = text.left(e);
+            const bool negative = digits.startsWith(QLatin1Char('-'));
+            digits.remove(QLatin1Char('-'));
+            digits.remove(QLatin1Char('.'));
+            text = (negative ? QStringLiteral("-") : QString()) + digits.leftJustified(exponent + 1, QLatin1Char('0'));
+        } else {
+            text = formatted(value, std::chars_format::fixed, 14 - exponent);
             while (text.endsWith(QLatin1Char('0')))
                 text.chop(1);
             if (text.endsWith(QLatin1Char('.')))

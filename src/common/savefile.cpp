@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -50,6 +52,81 @@ static bool saveWithoutSync(const QString &path, const QString &folder, const QB
 }
 #endif
 
+#ifdef Q_OS_UNIX
+// Whether a character device is the one that this process's standard output
+// or error goes to ("/dev/stdout" on a terminal).
+static bool isOwnOutput(const struct stat &target)
+{
+    for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat own;
+        if (::fstat(fd, &own) == 0 && S_ISCHR(own.st_mode) && own.st_rdev == target.st_rdev)
+            return true;
+    }
+    return false;
+}
+
+// A target that exists and is no regular file is never replaced: a rename
+// would put a regular file in the place of a FIFO or a device node. A FIFO
+// and this process's own terminal are written into directly; anything else
+// is refused. Returns false when `path` is a regular file or does not exist,
+// with `handled` false; otherwise sets `handled` and returns the outcome.
+static bool writeSpecialFile(const QString &path, const QByteArray &contents, QString *error, bool *handled)
+{
+    *handled = false;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat target;
+    if (::stat(name.constData(), &target) != 0 || S_ISREG(target.st_mode))
+        return false;
+    *handled = true;
+    auto fail = [&](const QString &reason) {
+        if (error)
+            *error = QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path), reason);
+        return false;
+    };
+    if (S_ISDIR(target.st_mode))
+        return fail(QStringLiteral("it is a folder."));
+    const bool direct = S_ISFIFO(target.st_mode) || (S_ISCHR(target.st_mode) && isOwnOutput(target));
+    if (!direct) {
+        return fail(QStringLiteral("it is a device or another special file, not a regular file; nothing was "
+                                   "written to it."));
+    }
+
+    // A reader that goes away must give an error here, not end the process.
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, &previous);
+    QString reason;
+    int fd;
+    do
+        fd = ::open(name.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        reason = QString::fromLocal8Bit(strerror(errno));
+    } else {
+        const char *data = contents.constData();
+        qsizetype left = contents.size();
+        while (left > 0) {
+            const ssize_t written = ::write(fd, data, size_t(left));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                reason = QString::fromLocal8Bit(strerror(written < 0 ? errno : EIO));
+                break;
+            }
+            data += written;
+            left -= written;
+        }
+        if (::close(fd) != 0 && reason.isEmpty() && errno != EINTR)
+            reason = QString::fromLocal8Bit(strerror(errno));
+    }
+    ::sigaction(SIGPIPE, &previous, nullptr);
+    if (!reason.isEmpty())
+        return fail(reason);
+    return true;
+}
+#endif
+
 bool syncFileSystem(const QString &folder)
 {
 #ifdef Q_OS_UNIX
@@ -72,6 +149,12 @@ bool syncFileSystem(const QString &folder)
 
 bool saveFileAtomically(const QString &path, const QByteArray &contents, QString *error, bool sync)
 {
+#ifdef Q_OS_UNIX
+    bool special = false;
+    const bool written = writeSpecialFile(path, contents, error, &special);
+    if (special)
+        return written;
+#endif
     const QString folder = QFileInfo(path).absolutePath();
     if (!ensureFolder(folder, error))
         return false;

@@ -14,6 +14,11 @@ namespace Tactiko {
 /// given, sets it to a text naming the file and the reason. The old file is
 /// then untouched.
 ///
+/// A target that exists but is not a regular file is never replaced: a FIFO
+/// and the terminal of this process's standard output or error ("/dev/stdout")
+/// get the bytes written into them directly, with every write checked; a
+/// folder, a device or a socket is refused with a text saying so.
+///
 /// With `sync` false the bytes are not flushed to the disk before the rename:
 /// for bulk writes of many files that end with one syncFileSystem() call.
 /// The file is still replaced whole, never half-written, as seen by programs.

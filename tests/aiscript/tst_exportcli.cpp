@@ -89,19 +89,18 @@ private slots:
         QVERIFY(!r.out.contains(QStringLiteral("Global Weights")));
     }
 
+    // A failed export leaves the file it would have written as it was.
     void failures_data()
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("err");
-        QTest::addColumn<bool>("written");
         QTest::newRow("no plan") << QStringList{QStringLiteral("--global-weights")} << 1
-                                 << QStringLiteral("tactiko: You must select at least one difficulty level\n") << false;
+                                 << QStringLiteral("tactiko: You must select at least one difficulty level\n");
         QTest::newRow("bad weight")
             << QStringList{QStringLiteral("--hard"), QStringLiteral("bad-weight")} << 1
             << QStringLiteral("tactiko: Error Number: 13 Error Description: Type mismatch: the Weight of the unit "
-                              "ARMPW is \"5,5\", which is not a number.\n")
-            << true;
+                              "ARMPW is \"5,5\", which is not a number.\n");
     }
 
     void failures()
@@ -109,16 +108,17 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(int, code);
         QFETCH(QString, err);
-        QFETCH(bool, written);
         if (args.removeAll(QStringLiteral("bad-weight")) > 0)
             QVERIFY(Ini::write(m_data + QStringLiteral("/UnitInfo.dat"), QStringLiteral("ARMPW;"),
                                QStringLiteral("Weight"), QStringLiteral("5,5")));
-        const QString out = m_data + QStringLiteral("/out.txt");
+        const QString out = m_data + QStringLiteral("/BLITZ.TXT");
+        const QByteArray before = "weight ARMPW 0.5\r\nplan easy\r\nlimit ARMPW 3\r\n";
+        TestSupport::writeFile(out, before);
         const Result r =
             runCli(QStringList{QStringLiteral("export-ai"), out, QStringLiteral("--data-dir"), m_data} + args);
         QCOMPARE(r.err, err);
         QCOMPARE(r.code, code);
-        QCOMPARE(QFile::exists(out), written);
+        QCOMPARE(TestSupport::readFile(out), before);
     }
 
     void usage()

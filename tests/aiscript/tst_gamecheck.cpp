@@ -7,6 +7,7 @@
 #include "unitdb/core/unittable.h"
 
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -207,6 +208,47 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
         QCOMPARE(findings(checkAiText(text, units()), false), expected);
+    }
+
+    // A first word with wildcards names the units it matches, without regard
+    // to case, in table order; the same pattern twice gives the same units.
+    void wildcardUnits_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("names");
+        auto row = [](const char *pattern, const char *names) {
+            QTest::newRow(pattern) << QString::fromLatin1(pattern) << QString::fromLatin1(names);
+        };
+        row("ARM*", "ARMPW, ARMROCK, ARMSOLAR, armlower, ARM_1");
+        row("arm?w", "ARMPW");
+        row("CORAK*", "CORAK");
+        row("*ROCK", "ARMROCK");
+        row("*arm*", "ARMPW, ARMROCK, ARMSOLAR, armlower, XARMY, ARM_1");
+        row("[CX]*", "CORAK, XARMY");
+        row("?RM*", "ARMPW, ARMROCK, ARMSOLAR, armlower, \xc5RMX, ARM_1");
+        row("\xe5rm*", "\xc5RMX");
+        row("*\xc5*", "\xc5RMX");
+        row("ARM_?", "ARM_1");
+        row("A*K", "ARMROCK");
+    }
+
+    void wildcardUnits()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, names);
+        const QList<GameUnit> table = {unit("ARMPW", "ARM"),     unit("ARMROCK", "ARM"), unit("CORAK", "CORE"),
+                                       unit("ARMSOLAR", "ARM"),  unit("armlower", "ARM"), unit("XARMY", "X"),
+                                       unit("\xc5RMX", "X"),     unit("ARM_1", "ARM")};
+        const GameCheck check = checkAiText(pattern + QLatin1Char('\n') + pattern, table);
+        static const QRegularExpression listed(QStringLiteral("names units \\((.*)\\): the game spawns"));
+        QStringList got;
+        for (const GameFinding &f : check.findings) {
+            if (f.kind == GameFindingKind::UnnamedUnit || f.kind == GameFindingKind::HighBytes)
+                continue;
+            QCOMPARE(f.kind, GameFindingKind::SpawnsUnit);
+            got.append(listed.match(f.text).captured(1));
+        }
+        QCOMPARE(got, QStringList({names, names}));
     }
 
     void severities()

@@ -65,6 +65,10 @@ private slots:
         QTest::newRow("tiny") << 0.00001 << "0.00001";
         QTest::newRow("negative") << -2.5 << "-2.5";
         QTest::newRow("one third") << 1.0 / 3 << "0.333333333333333";
+        QTest::newRow("1e20") << 1e20 << "100000000000000000000";
+        QTest::newRow("large, 15 digits") << 1234567890123456789.0 << "1234567890123460000";
+        QTest::newRow("1e-7") << 1e-7 << "0.0000001";
+        QTest::newRow("small, 15 digits") << 1.23456789012345678e-9 << "0.00000000123456789012346";
     }
 
     void shortestDecimal()

@@ -74,8 +74,9 @@ private slots:
         QTest::newRow("0.0 is not 0") << QByteArray("weight ARMX 0.0\r\n")
                                       << QByteArray("[ARMX;]\r\nweight=0\r\nBuildMe=1\r\nIncludeMe=1\r\n");
         QTest::newRow("limit before plan, ignored after")
-            << QByteArray("limit ARMX 3\r\nPLAN easy\r\nlimit ARMY 4\r\n")
-            << QByteArray("[ARMX;]\r\nlimit=3\r\nBuildMe=1\r\nIncludeMe=1\r\n");
+            << QByteArray("weight ARMW 1\r\nlimit ARMX 3\r\nPLAN easy\r\nlimit ARMY 4\r\n")
+            << QByteArray("[ARMW;]\r\nweight=10\r\nBuildMe=1\r\nIncludeMe=1\r\n"
+                          "[ARMX;]\r\nlimit=3\r\nBuildMe=1\r\nIncludeMe=1\r\n");
         QTest::newRow("blanks, tabs and runs are one separator")
             << QByteArray("  \tWeight CORHRK  0.8\n")
             << QByteArray("[CORHRK;]\r\nWeight=8\r\nBuildMe=1\r\nIncludeMe=1\r\n");
@@ -94,8 +95,13 @@ private slots:
         QTest::newRow("names that cannot be sections are skipped")
             << QByteArray("weight A]B 1\r\nweight OK 1\r\n")
             << QByteArray("[OK;]\r\nweight=10\r\nBuildMe=1\r\nIncludeMe=1\r\n");
-        QTest::newRow("no data line: empty database") << QByteArray("// nothing\r\nplan easy\r\nlimit A 1\r\n")
-                                                      << QByteArray();
+        QTest::newRow("too small for a double reads 0")
+            << QByteArray("weight A 1e-400\r\n") << QByteArray("[A;]\r\nweight=0\r\nBuildMe=1\r\nIncludeMe=1\r\n");
+        QTest::newRow("largest float") << QByteArray("weight A 3.4e38\r\nweight B -3e38\r\n")
+                                       << QByteArray("[A;]\r\nweight=3400000000000000000000000000000000000000\r\n"
+                                                     "BuildMe=1\r\nIncludeMe=1\r\n"
+                                                     "[B;]\r\nweight=-3000000000000000000000000000000000000000\r\n"
+                                                     "BuildMe=1\r\nIncludeMe=1\r\n");
     }
 
     void lines()
@@ -120,6 +126,54 @@ private slots:
         QCOMPARE(readFile(m_data.unitInfoPath()), before);
         QVERIFY(!QFile::exists(m_dir->path() + "/AIP.bin"));
         QVERIFY(!ImportTextAi(m_data, m_dir->path() + "/missing.txt", &report, &error));
+        QCOMPARE(readFile(m_data.unitInfoPath()), before);
+    }
+
+    // Files that are no AI text, and values the game's float cannot hold, are
+    // refused with the file's name and the reason; nothing changes.
+    void refusedFiles_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty") << QByteArray() << "holds no weight line";
+        QTest::newRow("only comments and a plan") << QByteArray("// nothing\r\nplan easy\r\nweight A 1\r\n")
+                                                  << "holds no weight line";
+        QTest::newRow("limits only") << QByteArray("limit A 1\r\nlimit B 2\r\n") << "holds no weight line";
+        QTest::newRow("the unit database file") << QByteArray("[Info]\r\nVersion=2.0\r\n[ARMPW;]\r\nWeight=55\r\n"
+                                                              "Limit=10\r\nBuildMe=1\r\nIncludeMe=1\r\n")
+                                                << "holds no weight line";
+        QTest::newRow("a log") << QByteArray("2024-05-01 12:00:01 started\n2024-05-01 12:00:02 weight of the map\n")
+                               << "holds no weight line";
+        QTest::newRow("binary") << (QByteArray("weight A 1\r\nHAPI") + QByteArray(4, '\0') + "weight B 2\r\n")
+                                << "NUL bytes";
+        QTest::newRow("1e400") << QByteArray("weight A 1\r\nweight B 1e400\r\n")
+                               << "line 2: the weight \"1e400\" is out of range";
+        QTest::newRow("beyond the float range") << QByteArray("weight B 3.5e38\r\n")
+                                                << "line 1: the weight \"3.5e38\" is out of range";
+        QTest::newRow("negative, beyond the float range")
+            << QByteArray("// x\r\nweight B -1e39\r\n") << "line 2: the weight \"-1e39\" is out of range";
+        QTest::newRow("digits beyond the double range")
+            << (QByteArray("weight B 1") + QByteArray(400, '0') + "\r\n") << "line 1: the weight \"1000";
+    }
+
+    void refusedFiles()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, reason);
+        const QByteArray before = "[ARMX;]\r\nWeight=12\r\n";
+        writeFile(m_data.unitInfoPath(), before);
+        const QString file = m_dir->path() + "/refused.txt";
+        writeFile(file, text);
+        QString error;
+        QVERIFY(!ImportTextAi(m_data, file, nullptr, &error));
+        const QString start = "Cannot import \"" + QDir::toNativeSeparators(file) + "\": ";
+        QVERIFY2(error.startsWith(start) && error.contains(reason), qPrintable(error));
+        QCOMPARE(readFile(m_data.unitInfoPath()), before);
+
+        QString out, err;
+        QTextStream os(&out), es(&err);
+        QCOMPARE(Cli::run({"tactiko", "import-ai", file, "--data-dir", m_dir->path()}, os, es), 1);
+        QVERIFY2(err.contains(reason), qPrintable(err));
         QCOMPARE(readFile(m_data.unitInfoPath()), before);
     }
 

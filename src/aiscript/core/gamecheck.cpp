@@ -200,6 +200,14 @@ public:
             for (const QString &category : m_units.at(u).categories)
                 m_byCategory[category.toLower()].append(u);
         }
+        for (int u = 0; u < m_units.size(); ++u) {
+            const QString &name = m_units.at(u).name;
+            if (std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+                m_sortedNames.append({name.toLower(), u});
+            else
+                m_otherNames.append(u);
+        }
+        std::sort(m_sortedNames.begin(), m_sortedNames.end());
         for (auto &perDifficulty : m_state)
             perDifficulty.resize(m_units.size());
         m_named.fill(false, m_units.size());
@@ -292,21 +300,79 @@ private:
                 .arg(first));
     }
 
-    QStringList unitsMatching(const QString &word) const
+    QStringList unitsMatching(const QString &word)
     {
         QStringList names;
         if (word.contains(QLatin1Char('*')) || word.contains(QLatin1Char('?'))) {
+            // Each pattern is compiled and matched once per file.
+            const auto known = m_wildcardMatches.constFind(word);
+            if (known != m_wildcardMatches.cend())
+                return known.value();
             const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(word),
                                              QRegularExpression::CaseInsensitiveOption);
-            for (const GameUnit &unit : m_units) {
-                if (pattern.match(unit.name).hasMatch())
-                    names.append(unit.name);
+            for (const int u : wildcardCandidates(word)) {
+                if (pattern.match(m_units.at(u).name).hasMatch())
+                    names.append(m_units.at(u).name);
             }
+            m_wildcardMatches.insert(word, names);
         } else {
             for (int u : m_byName.value(word.toLower()))
                 names.append(m_units.at(u).name);
         }
         return names;
+    }
+
+    static bool isPlainAscii(QChar c)
+    {
+        return c.unicode() < 0x80 && (c.isLetterOrNumber() || c == QLatin1Char('_'));
+    }
+
+    // The units that a wildcard pattern can match, in table order: the
+    // pattern's literal start (ASCII letters, digits and "_", which match
+    // without regard to case and nothing else) is looked up among the sorted
+    // lower-cased names; names with other characters, whose case rules are
+    // wider, are always tried. Without a literal start, every name whose text
+    // holds the pattern's longest such literal run is tried.
+    QList<int> wildcardCandidates(const QString &word) const
+    {
+        qsizetype start = 0;
+        while (start < word.size() && isPlainAscii(word.at(start)))
+            ++start;
+        QList<int> candidates;
+        if (start > 0) {
+            const QString prefix = word.left(start).toLower();
+            auto it = std::lower_bound(m_sortedNames.cbegin(), m_sortedNames.cend(), prefix,
+                                       [](const auto &entry, const QString &key) { return entry.first < key; });
+            for (; it != m_sortedNames.cend() && it->first.startsWith(prefix); ++it)
+                candidates.append(it->second);
+            candidates += m_otherNames;
+            std::sort(candidates.begin(), candidates.end());
+            return candidates;
+        }
+        // Literal runs end at a character class or an escape, whose insides
+        // are no literals.
+        QString longest;
+        qsizetype runStart = -1;
+        for (qsizetype i = 0; i <= word.size(); ++i) {
+            const QChar c = i < word.size() ? word.at(i) : QChar();
+            if (i < word.size() && isPlainAscii(c)) {
+                if (runStart < 0)
+                    runStart = i;
+                continue;
+            }
+            if (runStart >= 0 && i - runStart > longest.size())
+                longest = word.mid(runStart, i - runStart).toLower();
+            runStart = -1;
+            if (c == QLatin1Char('[') || c == QLatin1Char('\\'))
+                break;
+        }
+        for (const auto &[name, u] : m_sortedNames) {
+            if (longest.isEmpty() || name.contains(longest))
+                candidates.append(u);
+        }
+        candidates += m_otherNames;
+        std::sort(candidates.begin(), candidates.end());
+        return candidates;
     }
 
     void readPlan(int lineNumber, const QStringList &used)
@@ -506,6 +572,9 @@ private:
     const QList<GameUnit> &m_units;
     QHash<QString, QList<int>> m_byName;     // cut, lower-cased UnitName
     QHash<QString, QList<int>> m_byCategory; // lower-cased category word
+    QList<std::pair<QString, int>> m_sortedNames; // lower-cased 7-bit names, sorted
+    QList<int> m_otherNames;                       // names with other characters
+    QHash<QString, QStringList> m_wildcardMatches; // pattern -> matching names
     std::array<QList<UnitState>, kGameDifficultyCount> m_state;
     std::array<bool, kGameDifficultyCount> m_active {};
     QList<bool> m_named;

@@ -61,6 +61,10 @@ int exportAiCommand(Context &c)
         ok = false;
     };
     const QByteArray bytes = aiFileBytes(writer.ExportAI(options));
+    // A section that failed is cut short: such a text must not take the place
+    // of a whole file.
+    if (!ok)
+        return Failure;
 
     if (target == QLatin1String("-")) {
         // The file's own bytes, whatever the stream's encoding.
@@ -72,7 +76,7 @@ int exportAiCommand(Context &c)
     } else if (!saveFileAtomically(target, bytes, &error)) {
         return c.fail(error);
     }
-    return ok ? Success : Failure;
+    return Success;
 }
 
 } // namespace Tactiko::Cli

@@ -6,9 +6,14 @@
 #include "unitdb/core/inifile.h"
 
 #include <QDir>
+#include <QHash>
 #include <QRegularExpression>
 
-#include <cstdlib>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string_view>
 
 namespace Tactiko {
 
@@ -44,19 +49,63 @@ QString normalizeWords(const QString &line)
 
 namespace {
 
+enum class NumberRead { Ok, NotANumber, OutOfRange };
+
+// Whether a plain decimal text too large or too small for a double is too
+// large: the power of ten of its first significant digit, with its exponent.
+bool beyondDoubleIsLarge(std::string_view text)
+{
+    const size_t e = text.find_first_of("eE");
+    const std::string_view mantissa = text.substr(0, e);
+    long long exponent = 0;
+    if (e != std::string_view::npos) {
+        std::string_view digits = text.substr(e + 1);
+        const bool negative = !digits.empty() && digits.front() == '-';
+        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+'))
+            digits.remove_prefix(1);
+        for (const char c : digits)
+            exponent = std::min(exponent * 10 + (c - '0'), 1000000000LL);
+        if (negative)
+            exponent = -exponent;
+    }
+    const size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos)
+        return false;
+    const long long magnitude = first < point ? (long long)(point - first) : -(long long)(first - point);
+    return magnitude + exponent > 0;
+}
+
 // A weight's number: plain decimal with a point and an optional exponent, as
-// the game writes and reads them; an empty value is 0.
-bool readNumber(const QString &text, double *value)
+// the game writes and reads them, whatever the C library's locale; an empty
+// value is 0. The game keeps it as a float: larger values are out of range,
+// values too small for a double are 0.
+NumberRead readNumber(const QString &text, double *value)
 {
     if (text.isEmpty()) {
         *value = 0;
-        return true;
+        return NumberRead::Ok;
     }
     static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
     if (!number.match(text).hasMatch())
-        return false;
-    *value = std::strtod(text.toLatin1().constData(), nullptr);
-    return true;
+        return NumberRead::NotANumber;
+    const QByteArray latin1 = text.toLatin1();
+    std::string_view digits(latin1.constData(), size_t(latin1.size()));
+    if (digits.front() == '+')
+        digits.remove_prefix(1);
+    double v = 0;
+    const std::from_chars_result result = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (result.ec == std::errc::result_out_of_range) {
+        if (beyondDoubleIsLarge(digits))
+            return NumberRead::OutOfRange;
+        v = 0;
+    } else if (result.ec != std::errc() || result.ptr != digits.data() + digits.size()) {
+        return NumberRead::NotANumber;
+    }
+    if (std::fabs(v) > double(std::numeric_limits<float>::max()))
+        return NumberRead::OutOfRange;
+    *value = v;
+    return NumberRead::Ok;
 }
 
 // The export options' boxes that the global weight lines carry.
@@ -70,6 +119,61 @@ QString advancedWeightKey(const QString &tag)
     };
     return keys.value(tag.toLower());
 }
+
+// The new unit database file, built in memory: sections and keys in the order
+// of their first line, matched without regard to case through indexes, with
+// the lines that the INI accessor would write for the same values. A file
+// that names one unit on many lines stays linear.
+class NewDatabase
+{
+public:
+    void setValue(const QString &sectionName, const QString &key, const QString &value)
+    {
+        const QString name = sectionName.trimmed();
+        const QString keyName = key.trimmed();
+        const QString folded = name.toCaseFolded();
+        auto found = m_index.constFind(folded);
+        if (found == m_index.cend()) {
+            found = m_index.insert(folded, m_sections.size());
+            m_sections.append({QLatin1Char('[') + name + QLatin1Char(']'), {}, {}});
+        }
+        Section &section = m_sections[found.value()];
+        const QString foldedKey = keyName.toCaseFolded();
+        const auto line = section.index.constFind(foldedKey);
+        if (line == section.index.cend()) {
+            section.index.insert(foldedKey, section.keys.size());
+            section.keys.append({keyName, value});
+        } else {
+            section.keys[line.value()].second = value;
+        }
+    }
+
+    QByteArray toBytes() const
+    {
+        QByteArray bytes;
+        for (const Section &section : m_sections) {
+            bytes += section.header.toLatin1();
+            bytes += "\r\n";
+            for (const auto &[key, value] : section.keys) {
+                bytes += key.toLatin1();
+                bytes += '=';
+                bytes += value.toLatin1();
+                bytes += "\r\n";
+            }
+        }
+        return bytes;
+    }
+
+private:
+    struct Section
+    {
+        QString header;
+        QList<std::pair<QString, QString>> keys;
+        QHash<QString, qsizetype> index; // case-folded key -> position in keys
+    };
+    QList<Section> m_sections;
+    QHash<QString, qsizetype> m_index; // case-folded name -> position in m_sections
+};
 
 } // namespace
 
@@ -91,8 +195,11 @@ bool ImportTextAi(const DataFolder &data, const QString &aiFile, TextAiImportRep
             *error = readError;
         return false;
     }
+    if (bytes.contains('\0'))
+        return fail(QStringLiteral("it is not a text file (it holds NUL bytes)."));
     const QStringList lines = splitLines(bytes);
-    IniDocument db; // the new unit database file, written whole at the end
+    NewDatabase db; // the new unit database file, written whole at the end
+    int weightLines = 0;
     for (int n = 0; n < lines.size(); ++n) {
         const QString words = normalizeWords(lines.at(n));
         if (words.left(4).toLower() == QLatin1String("plan"))
@@ -114,13 +221,16 @@ bool ImportTextAi(const DataFolder &data, const QString &aiFile, TextAiImportRep
         const bool isWeight = keyword.toLower() == QLatin1String("weight");
         if (isWeight) {
             double number = 0;
-            if (!readNumber(value, &number)) {
+            const NumberRead read = readNumber(value, &number);
+            if (read != NumberRead::Ok) {
                 r.stoppedAt = n + 1;
-                return fail(QStringLiteral("the import stopped at line %1: the weight \"%2\" is not a number.")
+                return fail(QStringLiteral("the import stopped at line %1: the weight \"%2\" is %3.")
                                 .arg(n + 1)
-                                .arg(value));
+                                .arg(value, read == NumberRead::OutOfRange ? QStringLiteral("out of range")
+                                                                           : QStringLiteral("not a number")));
             }
             stored = shortestDecimal(number * 10);
+            ++weightLines;
         }
         const QString section = name + QLatin1Char(';');
         db.setValue(section, keyword, stored);
@@ -133,6 +243,10 @@ bool ImportTextAi(const DataFolder &data, const QString &aiFile, TextAiImportRep
                 db.setValue(QStringLiteral("AdvancedWeights"), box, value);
         }
     }
+    // Any other file (an empty one, a log, the unit database file itself)
+    // would replace the unit database with nothing.
+    if (weightLines == 0)
+        return fail(QStringLiteral("it holds no weight line before its first plan line, so it is no AI text file."));
 
     QString writeError;
     if (!saveFileAtomically(data.unitInfoPath(), db.toBytes(), &writeError)) {
