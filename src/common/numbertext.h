@@ -10,4 +10,11 @@ namespace Tactiko {
 /// exponent (55 * 0.1 gives "5.5", 100 * 0.1 gives "10", 0.045 gives "0.045").
 QString shortestDecimal(double value, QChar decimalPoint = QLatin1Char('.'));
 
+/// True when `text` is a number as the AI file carries weights and as the
+/// text AI import reads them: an optional sign, digits with an optional
+/// decimal point (or a point and digits), and an optional exponent ("1",
+/// "0.5", ".5", "1.5e2", "-2E-1"). Nothing else: no blanks, no comma, no
+/// "inf" or "nan", and not the empty text.
+bool isPlainDecimalNumber(const QString &text);
+
 } // namespace Tactiko

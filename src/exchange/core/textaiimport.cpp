@@ -52,8 +52,7 @@ bool readNumber(const QString &text, double *value)
         *value = 0;
         return true;
     }
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    if (!number.match(text).hasMatch())
+    if (!isPlainDecimalNumber(text))
         return false;
     *value = std::strtod(text.toLatin1().constData(), nullptr);
     return true;
