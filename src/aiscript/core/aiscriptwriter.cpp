@@ -477,8 +477,8 @@ QString globalWeightProblem(const QString &text)
     if (text.isEmpty())
         return QString();
     if (!isPlainDecimalNumber(text)) {
-        return QStringLiteral("\"%1\" is not a number: write it with digits and a decimal point, as 1, 0.5 or "
-                              "1.5e2.")
+        return QStringLiteral("\"%1\" is not a number: write it in digits, with a decimal point where needed, as "
+                              "1, 0.5 or 1.5e2.")
             .arg(text.size() > 20 ? text.left(20) + QStringLiteral("...") : text);
     }
     if (text.size() > kMaxGlobalWeightLength) {
