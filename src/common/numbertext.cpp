@@ -1,5 +1,7 @@
 #include "numbertext.h"
 
+#include <QRegularExpression>
+
 #include <charconv>
 #include <cmath>
 
@@ -52,6 +54,15 @@ QString shortestDecimal(double value, QChar decimalPoint)
     if (decimalPoint != QLatin1Char('.'))
         text.replace(QLatin1Char('.'), decimalPoint);
     return text;
+}
+
+bool isPlainDecimalNumber(const QString &text)
+{
+    // ASCII digits only: the file is 8-bit, and "$" alone would also match
+    // before a final line break.
+    static const QRegularExpression number(QRegularExpression::anchoredPattern(
+        QStringLiteral("[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?")));
+    return number.match(text).hasMatch();
 }
 
 } // namespace Tactiko

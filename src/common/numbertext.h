@@ -12,4 +12,11 @@ namespace Tactiko {
 /// take the default, windows may pass the user's.
 QString shortestDecimal(double value, QChar decimalPoint = QLatin1Char('.'));
 
+/// True when `text` is a number as the AI file carries weights and as the
+/// text AI import reads them: an optional sign, digits with an optional
+/// decimal point (or a point and digits), and an optional exponent ("1",
+/// "0.5", ".5", "1.5e2", "-2E-1"). Nothing else: no blanks, no comma, no
+/// "inf" or "nan", and not the empty text.
+bool isPlainDecimalNumber(const QString &text);
+
 } // namespace Tactiko

@@ -306,6 +306,93 @@ private slots:
         QVERIFY(text.endsWith(QStringLiteral("limit ARMUNIT1 3\r\n")));
     }
 
+    // No line of the AI text reaches 100 bytes, whatever its source. A unit or
+    // global weight line that would is not written and ends its section, with
+    // an error naming it; a heading, only a comment, is cut to fit.
+    void longLines_data()
+    {
+        QTest::addColumn<UnitTable>("table");
+        QTest::addColumn<ExportOptions>("options");
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<QString>("contains");
+        QTest::addColumn<QString>("absent");
+
+        const QString invalid = QStringLiteral("Error Number: 5\nError Description: Invalid procedure call or "
+                                               "argument: the line of ");
+        const QString tooLong = QStringLiteral(" bytes with its line end; the game reads only lines of fewer than "
+                                               "100 bytes.");
+        ExportOptions o = baseOptions();
+        o.Hard = true;
+        o.IncludeAdditionalWeights = true;
+        o.weights = allOnes();
+        // A 120-character number: "weight CORE " and it make 132 bytes, 134
+        // with CR LF. The lines before it stay.
+        o.weights.Core = QStringLiteral("1").repeated(118) + QStringLiteral(".5");
+        QTest::newRow("global weight of 120 characters")
+            << workedExample() << o
+            << QStringList{invalid + QStringLiteral("the global weight CORE would take 134") + tooLong}
+            << QStringLiteral("// **Global Weights** \\\\\r\nweight ARM 1\r\n\r\nplan hard\r\n")
+            << QStringLiteral("weight CORE 1");
+
+        o = baseOptions();
+        o.Hard = true;
+        const QString name99 = QStringLiteral("ARM") + QStringLiteral("X").repeated(83); // 86 characters
+        UnitTable table = workedExample();
+        table[0].UnitName = name99 + QLatin1Char(';');
+        QTest::newRow("unit line of 99 bytes")
+            << table << o << QStringList() << QStringLiteral("\r\nweight ") + name99 + QStringLiteral(" 5.5\r\n")
+            << QString();
+
+        const QString name = QStringLiteral("ARM") + QStringLiteral("X").repeated(87); // 90 characters
+        table[0].UnitName = name + QLatin1Char(';');
+        // "weight NAME 5.5": 101 characters; "limit NAME 3": 98, 100 bytes.
+        QTest::newRow("unit name of 90 characters")
+            << table << o
+            << QStringList{invalid + QStringLiteral("the unit ") + name + QStringLiteral(" would take 103") + tooLong,
+                           invalid + QStringLiteral("the unit ") + name + QStringLiteral(" would take 100") + tooLong}
+            << QStringLiteral("// KBOT\r\n\r\nplan hard\r\n") << QStringLiteral(" ") + name + QStringLiteral(" ");
+
+        const QString race = QStringLiteral("R").repeated(120);
+        table = workedExample();
+        for (UnitRecord &unit : table)
+            unit.Side = race + QLatin1Char(';');
+        QTest::newRow("race name of 120 characters")
+            << table << o << QStringList()
+            << QStringLiteral("\r\n// ") + QStringLiteral("R").repeated(94) + QStringLiteral("\r\n")
+            << QStringLiteral("R").repeated(95);
+
+        const QString category = QStringLiteral("C").repeated(120);
+        table = workedExample();
+        table[2].TedClass = category + QLatin1Char(';');
+        QTest::newRow("category name of 120 characters")
+            << table << o << QStringList()
+            << QStringLiteral("\r\n// ") + QStringLiteral("C").repeated(94)
+                   + QStringLiteral("\r\nweight ARMUNIT3 0\r\n")
+            << QStringLiteral("C").repeated(95);
+    }
+
+    void longLines()
+    {
+        QFETCH(UnitTable, table);
+        QFETCH(ExportOptions, options);
+        QFETCH(QStringList, errors);
+        QFETCH(QString, contains);
+        QFETCH(QString, absent);
+
+        const QString race = table.first().Side.chopped(1);
+        QStringList categories;
+        AIScriptWriter writer(table, {race}, categories);
+        QStringList reported;
+        writer.reportError = [&](const ExportError &e) { reported.append(e.message()); };
+        const QString text = writer.ExportAI(options);
+
+        verifyLines(text);
+        QCOMPARE(reported, errors);
+        QVERIFY2(text.contains(contains), qPrintable(text));
+        if (!absent.isEmpty())
+            QVERIFY(!text.contains(absent));
+    }
+
     void progressReports()
     {
         UnitTable table = workedExample();

@@ -3,6 +3,7 @@
 #include "aiscript/widgets/exportcommand.h"
 #include "aiscript/widgets/exportoptionsdialog.h"
 #include "app/cli/cli.h"
+#include "common/datafolder.h"
 #include "common/settings.h"
 #include "common/widgets/filedialog.h"
 #include "common/widgets/messagebox.h"
@@ -12,6 +13,7 @@
 #include "unitdb/core/inifile.h"
 #include "unitdb/core/races.h"
 #include "unitdb/core/unittable.h"
+#include "exchange/core/textaiimport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,6 +26,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace Tactiko;
 using TestSupport::copyTree;
@@ -68,6 +73,38 @@ void setText(QWidget *dialog, const char *box, const QString &text)
 {
     child<QLineEdit>(dialog, box)->setText(text);
 }
+
+// Limits the size of files this process writes for its lifetime, as a full
+// disk would; writes past it fail (SIGXFSZ ignored) instead of ending the
+// process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = m_saved;
+        small.rlim_cur = bytes;
+        m_active = setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~FileSizeLimit() { lift(); }
+    void lift()
+    {
+        if (!m_active)
+            return;
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+        m_active = false;
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    struct rlimit m_saved;
+    void (*m_handler)(int) = nullptr;
+    bool m_active = false;
+};
 
 // The bytes of an AI file without its date line.
 QByteArray withoutDateLine(QByteArray bytes)
@@ -218,9 +255,277 @@ private slots:
         QCOMPARE(state.AIName, QString());
         QVERIFY(!QFileInfo::exists(m_data + QStringLiteral("/profiles")));
         QCOMPARE(Settings::get(Settings::Key::LastProfile), QString());
-        // Esc does not close it either.
-        dialog.reject();
+    }
+
+    // Cancel, Esc and the close box leave the dialog without changing
+    // anything, and cancel what opened it.
+    void propertiesLeftWithoutOK_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Cancel") << QStringLiteral("Cancel");
+        QTest::newRow("Esc") << QStringLiteral("Esc");
+        QTest::newRow("close box") << QStringLiteral("close box");
+    }
+
+    void propertiesLeftWithoutOK()
+    {
+        QFETCH(QString, way);
+        const QString unitInfo = m_data + QStringLiteral("/UnitInfo.dat");
+        const QByteArray before = readFile(unitInfo);
+        AIState state;
+        AIPropertiesDialog dialog(DataFolder(m_data), state);
+        int changed = 0;
+        dialog.profilesChanged = [&changed] { ++changed; };
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        setText(&dialog, "Text1", QStringLiteral("Rush"));
+        auto *cancel = dialog.findChild<QPushButton *>(QStringLiteral("Command2"));
+        QVERIFY(cancel);
+        QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+        if (way == QLatin1String("Cancel"))
+            cancel->click();
+        else if (way == QLatin1String("Esc"))
+            QTest::keyClick(child<QLineEdit>(&dialog, "Text1"), Qt::Key_Escape);
+        else
+            dialog.close();
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(state.IsCancel);
+        QCOMPARE(state.AIName, QString());
+        QCOMPARE(changed, 0);
+        QCOMPARE(readFile(unitInfo), before);
+        QVERIFY(!QFileInfo::exists(m_data + QStringLiteral("/profiles")));
+        QCOMPARE(Settings::get(Settings::Key::LastProfile), QString());
+        QCOMPARE(MessageBox::takeLog(), QStringList());
+    }
+
+    // The unit database file cannot be written: OK shows why and the dialog
+    // stays, to retry with OK once the file can be written, or to cancel.
+    void propertiesUnwritableDatabase_data()
+    {
+        QTest::addColumn<bool>("retry");
+        QTest::newRow("then OK again") << true;
+        QTest::newRow("then Cancel") << false;
+    }
+
+    void propertiesUnwritableDatabase()
+    {
+        QFETCH(bool, retry);
+        const QString unitInfo = m_data + QStringLiteral("/UnitInfo.dat");
+        const QByteArray before = readFile(unitInfo);
+        QVERIFY(before.size() > 256);
+        AIState state;
+        AIPropertiesDialog dialog(DataFolder(m_data), state);
+        dialog.show();
+        setText(&dialog, "Text1", QStringLiteral("Rush"));
+        QStringList log;
+        {
+            FileSizeLimit limit(256);
+            click(&dialog, "Command1");
+            limit.lift();
+            log = MessageBox::takeLog();
+        }
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log.first().contains(QStringLiteral("UnitInfo.dat")), qPrintable(log.first()));
         QVERIFY(dialog.isVisible());
+        QCOMPARE(readFile(unitInfo), before);
+        QCOMPARE(state.AIName, QString());
+        QVERIFY(!QFileInfo::exists(m_data + QStringLiteral("/profiles/Rush.dat")));
+
+        auto *cancel = dialog.findChild<QPushButton *>(QStringLiteral("Command2"));
+        QVERIFY(cancel);
+        if (retry) {
+            click(&dialog, "Command1");
+            QCOMPARE(MessageBox::takeLog(), QStringList());
+            QVERIFY(!dialog.isVisible());
+            QVERIFY(!state.IsCancel);
+            QCOMPARE(state.AIName, QStringLiteral("Rush"));
+            QCOMPARE(Ini::read(unitInfo, QStringLiteral("AIProperties"), QStringLiteral("AIName")),
+                     QStringLiteral("Rush"));
+            QCOMPARE(readFile(m_data + QStringLiteral("/profiles/Rush.dat")), readFile(unitInfo));
+            QCOMPARE(Settings::get(Settings::Key::LastProfile), QStringLiteral("Rush"));
+        } else {
+            cancel->click();
+            QVERIFY(!dialog.isVisible());
+            QVERIFY(state.IsCancel);
+            QCOMPARE(readFile(unitInfo), before);
+            QCOMPARE(state.AIName, QString());
+            QCOMPARE(Settings::get(Settings::Key::LastProfile), QString());
+        }
+    }
+
+    // Cancel in the AI properties ends the export before its options.
+    void exportCancelledInProperties()
+    {
+        const DataFolder data(m_data);
+        UnitTable table;
+        QVERIFY(BuildUnitCollection(data, table));
+        QStringList categories;
+        AIState state;
+        QWidget main;
+        ExportContext context{table, data, buildRaceList(table), categories, state, {}, {}};
+        bool hadCancel = false;
+        bool optionsShown = false;
+        whenModal<AIPropertiesDialog>([&](AIPropertiesDialog *d) {
+            if (auto *cancel = d->findChild<QPushButton *>(QStringLiteral("Command2"))) {
+                hadCancel = true;
+                cancel->click();
+                return;
+            }
+            // Without a Cancel the export goes on; leave it at its options.
+            whenModal<ExportOptionsDialog>([&optionsShown](ExportOptionsDialog *o) {
+                optionsShown = true;
+                click(o, "Command2");
+            });
+            click(d, "Command1");
+        });
+        runExportCommand(&main, context);
+        QVERIFY(hadCancel);
+        QVERIFY(!optionsShown);
+        QVERIFY(state.IsCancel);
+        QVERIFY(!main.findChild<ExportOptionsDialog *>());
+        QVERIFY(main.isEnabled());
+        QCOMPARE(state.AIName, QString());
+        QCOMPARE(Settings::get(Settings::Key::LastProfile), QString());
+    }
+
+    // A global weight box takes nothing, or a number that the text import
+    // reads back and that fits the line; anything else is shown at the box
+    // and blocks OK, so it is neither stored nor exported.
+    void globalWeightBoxes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<bool>("importReads");
+        QTest::newRow("letters") << QStringLiteral("abc") << false << false;
+        QTest::newRow("120 letters") << QStringLiteral("x").repeated(120) << false << false;
+        QTest::newRow("120 digits") << QStringLiteral("1").repeated(118) + QStringLiteral(".5") << false << true;
+        QTest::newRow("84 digits") << QStringLiteral("1").repeated(84) << false << true;
+        QTest::newRow("83 digits") << QStringLiteral("1").repeated(83) << true << true;
+        QTest::newRow("decimal comma") << QStringLiteral("1,5") << false << false;
+        // The import passes over blanks between the words; the box takes
+        // none.
+        QTest::newRow("leading blank") << QStringLiteral(" 1") << false << true;
+        QTest::newRow("blank") << QStringLiteral(" ") << false << true;
+        QTest::newRow("exponent without digits") << QStringLiteral("1e") << false << false;
+        QTest::newRow("inf") << QStringLiteral("inf") << false << false;
+        QTest::newRow("empty") << QString() << true << true;
+        QTest::newRow("whole") << QStringLiteral("2") << true << true;
+        QTest::newRow("fraction") << QStringLiteral("0.5") << true << true;
+        QTest::newRow("point first") << QStringLiteral(".5") << true << true;
+        QTest::newRow("exponent") << QStringLiteral("1.5e2") << true << true;
+        QTest::newRow("signs") << QStringLiteral("-2E-1") << true << true;
+    }
+
+    void globalWeightBoxes()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        QFETCH(bool, importReads);
+        const QString unitInfo = m_data + QStringLiteral("/UnitInfo.dat");
+        QWidget main;
+        ExportOptionsDialog dialog(unitInfo, &main);
+        bool okEnabled = false;
+        bool closedByOK = false;
+        QString shown;
+        QString boxTip;
+        whenModal<ExportOptionsDialog>([&](ExportOptionsDialog *d) {
+            child<QCheckBox>(d, "Check5")->setChecked(true);
+            child<QCheckBox>(d, "Check2")->setChecked(true);
+            setText(d, "Text2", text); // Core
+            okEnabled = child<QPushButton>(d, "Command1")->isEnabled();
+            auto *problem = d->findChild<QLabel *>(QStringLiteral("lblWeightProblem"));
+            shown = problem && problem->isVisible() ? problem->text() : QString();
+            boxTip = child<QLineEdit>(d, "Text2")->toolTip();
+            click(d, "Command1");
+            closedByOK = !d->isVisible();
+            if (!closedByOK)
+                click(d, "Command2");
+        });
+        dialog.ask();
+        QCOMPARE(okEnabled, accepted);
+        QCOMPARE(closedByOK, accepted);
+        QCOMPARE(Ini::read(unitInfo, QStringLiteral("AdvancedWeights"), QStringLiteral("Core")),
+                 accepted ? text : QStringLiteral("0.8"));
+        if (accepted) {
+            QCOMPARE(shown, QString());
+            QCOMPARE(boxTip, QString());
+        } else {
+            QVERIFY2(shown.startsWith(QStringLiteral("Core: ")), qPrintable(shown));
+            QVERIFY(!boxTip.isEmpty());
+        }
+        QCOMPARE(MessageBox::takeLog(), QStringList());
+
+        // The import's own verdict on the line that the box would give.
+        const QString aiFile =
+            m_dir.filePath(QStringLiteral("weights-") + QString::fromLatin1(QTest::currentDataTag()));
+        writeFile(aiFile, "weight CORE " + text.toLatin1() + "\r\n");
+        const QString importData = m_data + QStringLiteral("-import");
+        QVERIFY(QDir().mkpath(importData));
+        QCOMPARE(ImportTextAi(DataFolder(importData), aiFile), importReads);
+    }
+
+    // Edits typed into the preview are not lost without a question.
+    void previewAsksBeforeDroppingEdits_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("written");
+        const int none = QMessageBox::NoButton;
+        QTest::newRow("Close, unedited") << "Close" << false << none << QString() << true << false;
+        QTest::newRow("Esc, unedited") << "Esc" << false << none << QString() << true << false;
+        QTest::newRow("Close, Discard") << "Close" << true << int(QMessageBox::Discard) << QString() << true << false;
+        QTest::newRow("Esc, Cancel") << "Esc" << true << int(QMessageBox::Cancel) << QString() << false << false;
+        QTest::newRow("close box, Cancel") << "close box" << true << int(QMessageBox::Cancel) << QString() << false
+                                           << false;
+        QTest::newRow("close box, Save") << "close box" << true << int(QMessageBox::Save) << "edited.txt" << true
+                                         << true;
+        QTest::newRow("Esc, Save, no file name") << "Esc" << true << int(QMessageBox::Save) << QString() << false
+                                                 << false;
+    }
+
+    void previewAsksBeforeDroppingEdits()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, edit);
+        QFETCH(int, answer);
+        QFETCH(QString, fileName);
+        QFETCH(bool, closed);
+        QFETCH(bool, written);
+        AIPreviewDialog preview;
+        preview.setText(QStringLiteral("// head\r\nweight A 1\r\n"));
+        preview.setSaveTarget(m_data, QStringLiteral("Blitz"));
+        preview.show();
+        auto *text = child<QPlainTextEdit>(&preview, "Text1");
+        if (edit) {
+            text->moveCursor(QTextCursor::End);
+            QTest::keyClicks(text, QStringLiteral("weight B 2"));
+        }
+        if (answer != QMessageBox::NoButton)
+            MessageBox::queueAnswer(QMessageBox::StandardButton(answer));
+        const QString path = fileName.isEmpty() ? QString() : m_data + QLatin1Char('/') + fileName;
+        if (answer == QMessageBox::Save)
+            FileDialog::queueFileName(path);
+        if (way == QLatin1String("Close"))
+            click(&preview, "cmdclose");
+        else if (way == QLatin1String("Esc"))
+            QTest::keyClick(text, Qt::Key_Escape);
+        else
+            preview.close();
+
+        QCOMPARE(MessageBox::takeLog(),
+                 edit ? QStringList{kTitle + QStringLiteral("The AI text was edited here. Save it before closing?")}
+                      : QStringList());
+        QCOMPARE(!preview.isVisible(), closed);
+        if (!closed)
+            QCOMPARE(text->toPlainText(), QStringLiteral("// head\nweight A 1\nweight B 2"));
+        if (written)
+            QCOMPARE(readFile(path), QByteArray("// head\r\nweight A 1\r\nweight B 2\r\n"));
+        QCOMPARE(QDir(m_data).entryList({QStringLiteral("*.txt")}, QDir::Files),
+                 written ? QStringList{fileName} : QStringList());
+        FileDialog::takeLog();
     }
 
     void propertiesConfirmed()

@@ -253,6 +253,44 @@ private slots:
         QCOMPARE(view->scrollBar()->value(), 120);
     }
 
+    // Esc and the close box leave the options as "Close" does: a lowered
+    // maximum rebuilds the tiles, so no slider goes above it.
+    void optionsLeftByEscOrCloseBox_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Esc") << QStringLiteral("Esc");
+        QTest::newRow("close box") << QStringLiteral("close box");
+    }
+
+    void optionsLeftByEscOrCloseBox()
+    {
+        QFETCH(QString, way);
+        startWithUnits(3);
+        CategoryView *view = window()->categoryView();
+        QCOMPARE(view->tile(0)->sldUnitLimit->maximum(), 50);
+        modalOf([this] { window()->showOptions(); }, [way](QDialog *d) {
+            d->findChild<QSpinBox *>("UpDown2")->setValue(20);
+            if (way == QLatin1String("Esc"))
+                QTest::keyClick(d, Qt::Key_Escape);
+            else
+                d->close();
+        });
+        QCOMPARE(Settings::get(Settings::Key::UnitMaxLimit), QStringLiteral("20"));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(view->tile(i)->sldUnitLimit->maximum(), 20);
+    }
+
+    // With a current profile both Save commands can be used, units or not.
+    void saveEnabledWithAnEmptyTable()
+    {
+        MessageBox::queueAnswer(QMessageBox::No); // no units: not now
+        startWithUnits(0);
+        QVERIFY(m_shell->table().isEmpty());
+        QVERIFY(window()->findChild<QAction *>("mnusave")->isEnabled());
+        QCOMPARE(window()->findChild<QAction *>("mnusave")->text(), QStringLiteral("&Save - Current"));
+        QVERIFY(window()->findChild<QToolButton *>("Toolbar2Button5")->isEnabled());
+    }
+
     void helpWithTheGuideMissing()
     {
         startWithUnits(1);

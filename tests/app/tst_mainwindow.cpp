@@ -5,6 +5,8 @@
 #include "common/widgets/filedialog.h"
 #include "common/widgets/messagebox.h"
 #include "editor/widgets/categoryview.h"
+#include "editor/widgets/unittile.h"
+#include "profiles/widgets/aipropertiesdialog.h"
 #include "support/testsupport.h"
 #include "unitdb/core/inifile.h"
 #include "unitdb/widgets/changecategoriesdialog.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -50,6 +53,21 @@ void answerCategoryDialog(const QString &name)
     });
 }
 
+// Runs `act` on the modal dialog of type T as soon as it is the active modal
+// window; until then it looks again whenever the event loop runs.
+template <typename T>
+void whenModal(std::function<void(T *)> act, int attemptsLeft = 100000)
+{
+    QTimer::singleShot(0, [act, attemptsLeft] {
+        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget()))
+            act(dialog);
+        else if (attemptsLeft > 0)
+            whenModal<T>(act, attemptsLeft - 1);
+        else
+            qWarning("the expected dialog never came up");
+    });
+}
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -66,6 +84,13 @@ private:
     {
         writeFile(unitsDir() + QLatin1Char('/') + file,
                   unitFileText(unitName, unitName.toLower(), side, tedClass, QStringLiteral("d")));
+    }
+    void addPicture(const QString &file)
+    {
+        QImage picture(96, 96, QImage::Format_RGB32);
+        picture.fill(qRgb(10, 200, 30));
+        QDir().mkpath(m_dir->path() + "/unitpics/converted");
+        QVERIFY(picture.save(m_dir->path() + "/unitpics/converted/" + file + ".bmp"));
     }
     MainWindow *window() const { return m_shell->mainWindow(); }
     QStringList races() const
@@ -99,6 +124,7 @@ private slots:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QFile::remove(Settings::storeFile(Settings::executableApplication()));
+        QFile::remove(Settings::storeFile(Settings::sharedApplication()));
         MessageBox::setTestMode(true);
         Ini::clearCache();
         m_calls.clear();
@@ -291,6 +317,121 @@ private slots:
         QSignalSpy quit3(m_shell.get(), &Shell::quitRequested);
         window()->close();
         QCOMPARE(quit3.count(), 1);
+    }
+
+    // A click on the category already selected builds its tiles again, so
+    // that a changed option applies; a click on another one builds once.
+    void categoryClickedAgain()
+    {
+        addUnit("a.fbi", "ARMA", "ARM", "KBOT");
+        addUnit("b.fbi", "ARMB", "ARM", "KBOT");
+        addUnit("c.fbi", "ARMC", "ARM", "TANK");
+        startShell();
+        QTreeWidget *list = window()->categoryList();
+        CategoryView *view = window()->categoryView();
+        // Without pictures and unlocking, the tiles are locked.
+        QVERIFY(!view->tile(0)->picUnit->isEnabled());
+        QSignalSpy builds(view, &CategoryView::loadingText);
+        auto clickRow = [list](int row) {
+            const QRect rect = list->visualItemRect(list->topLevelItem(row));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        };
+
+        Settings::set(Settings::Key::OverrideUnselectable, QStringLiteral("1"));
+        clickRow(0); // KBOT, already selected
+        QCOMPARE(builds.count(), 1);
+        QCOMPARE(view->shownUnits(), (QList<int>{0, 1}));
+        QVERIFY(view->tile(0)->picUnit->isEnabled());
+        QCOMPARE(Ini::read(m_dir->path() + "/UnitInfo.dat", "ARMA;", "IncludeMe"), QStringLiteral("1"));
+
+        clickRow(1); // TANK
+        QCOMPARE(builds.count(), 2);
+        QCOMPARE(view->shownUnits(), QList<int>{2});
+        clickRow(1);
+        QCOMPARE(builds.count(), 3);
+    }
+
+    // The designed size, 9390 x 7785 twips, is the window's outer size.
+    void startsAtTheDesignedOuterSize()
+    {
+        startShell();
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QCOMPARE(window()->outerSizeTwips(), QSize(9390, 7785));
+    }
+
+    // A resize hides the hover rectangle only: the hovered tile's caption
+    // stays emphasised.
+    void resizeKeepsTheCaptionEmphasis()
+    {
+        addUnit("a.fbi", "ARMA", "ARM", "KBOT");
+        addUnit("b.fbi", "ARMB", "ARM", "KBOT");
+        addPicture("a");
+        addPicture("b");
+        startShell();
+        CategoryView *view = window()->categoryView();
+        view->hoverTile(0);
+        QVERIFY(view->tile(0)->emphasis());
+        QVERIFY(view->hoverFrame()->isVisible());
+        window()->resize(window()->width() + 40, window()->height() + 30);
+        window()->doLayout();
+        QVERIFY(!view->hoverFrame()->isVisible());
+        QVERIFY(view->tile(0)->emphasis());
+        QVERIFY(!view->tile(1)->emphasis());
+    }
+
+    // The splash window closes at the end of the unit table's build, before
+    // the tiles of the first category are built.
+    void splashClosesWhenTheTableIsBuilt()
+    {
+        addUnit("a.fbi", "ARMA", "ARM", "KBOT");
+        m_shell = std::make_unique<Shell>(DataFolder(m_dir->path()));
+        QStringList splashAtTiles;
+        m_shell->hooks().startupChooser = [&splashAtTiles](MainWindow &w) {
+            QObject::connect(w.categoryView(), &CategoryView::loadingText, &w, [&splashAtTiles, &w] {
+                QStringList open;
+                for (QWidget *child : w.findChildren<QWidget *>()) {
+                    if (child->isWindow() && child->isVisible())
+                        open.append(child->objectName());
+                }
+                splashAtTiles.append(open.join(QLatin1Char(',')));
+            });
+            return true;
+        };
+        m_shell->start();
+        QCOMPARE(splashAtTiles, QStringList{QString()});
+        QCOMPARE(window()->splashProgress(), (QList<QPair<int, int>>{{0, 1}}));
+    }
+
+    // At start-up without a current profile, Cancel in the AI properties
+    // leaves no profile current and the window opens.
+    void propertiesCancelledAtStartUp()
+    {
+        addUnit("a.fbi", "ARMA", "ARM", "KBOT");
+        m_shell = std::make_unique<Shell>(DataFolder(m_dir->path()));
+        m_shell->hooks().aiProperties = [](MainWindow &w) { w.showAiProperties(true); };
+        bool hadCancel = false;
+        whenModal<AIPropertiesDialog>([&hadCancel](AIPropertiesDialog *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(QStringLiteral("Rush"));
+            if (auto *cancel = dialog->findChild<QPushButton *>(QStringLiteral("Command2"))) {
+                hadCancel = true;
+                cancel->click();
+            } else {
+                // Nothing else would close it: fill it in and confirm.
+                for (const char *box : {"Text2", "Text3", "Text4"})
+                    dialog->findChild<QLineEdit *>(QString::fromLatin1(box))->setText(QStringLiteral("x"));
+                dialog->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+            }
+        });
+        m_shell->start();
+        QVERIFY(hadCancel);
+        QVERIFY(window()->isVisible());
+        QCOMPARE(Settings::get(Settings::Key::LastProfile), QString());
+        QVERIFY(!window()->findChild<QAction *>(QStringLiteral("mnusave"))->isEnabled());
+        QVERIFY(!window()->findChild<QToolButton *>(QStringLiteral("Toolbar2Button5"))->isEnabled());
+        QCOMPARE(window()->windowTitle(), QStringLiteral("Total Annihilation Tactiko v2.5a - "));
+        QVERIFY(!QFileInfo::exists(m_dir->path() + QStringLiteral("/profiles/Rush.dat")));
+        QCOMPARE(m_shell->aiState().AIName, QString());
+        QCOMPARE(MessageBox::takeLog(), QStringList());
     }
 
     void layoutAndSplitter()

@@ -226,6 +226,34 @@ private slots:
         QVERIFY(!bar->isEnabled());
     }
 
+    // The scroll bar is disabled only when the tiles take less height than
+    // the viewport: a range of exactly 0 leaves it enabled.
+    void scrollBarAtRangeZero_data()
+    {
+        QTest::addColumn<int>("viewHeight");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<bool>("enabled");
+        // Five tiles in two columns: 2 x 251 + 18 + 241 = 761 px.
+        QTest::newRow("one pixel short") << 760 << 1 << true;
+        QTest::newRow("exactly the tiles' height") << 761 << 0 << true;
+        QTest::newRow("one pixel more") << 762 << 0 << false;
+    }
+
+    void scrollBarAtRangeZero()
+    {
+        QFETCH(int, viewHeight);
+        QFETCH(int, maximum);
+        QFETCH(bool, enabled);
+        for (int i = 0; i < 5; ++i)
+            addUnit(QStringLiteral("ARMU%1").arg(i));
+        QCOMPARE(open(), 5);
+        m_view->resize(500, viewHeight);
+        m_view->layoutTiles();
+        QCOMPARE(m_view->surface()->height(), 761);
+        QCOMPARE(m_view->scrollBar()->maximum(), maximum);
+        QCOMPARE(m_view->scrollBar()->isEnabled(), enabled);
+    }
+
     void hoverTexts()
     {
         addUnit("ARMA");

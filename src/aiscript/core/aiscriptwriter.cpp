@@ -88,6 +88,29 @@ bool readPercentage(const ExportOptions &options, Difficulty difficulty, int *pe
     return true;
 }
 
+// The bytes of a line of the AI file with its CR LF: one byte per character,
+// as aiFileBytes writes it.
+qsizetype lineBytes(qsizetype characters)
+{
+    return characters + 2;
+}
+
+// "Invalid procedure call or argument" for a line the game cannot read.
+ExportError longLine(const QString &what, qsizetype bytes)
+{
+    return {kInvalidArgument, QStringLiteral("Invalid procedure call or argument: the line of %1 would take %2 bytes "
+                                             "with its line end; the game reads only lines of fewer than 100 bytes.")
+                                  .arg(what)
+                                  .arg(bytes)};
+}
+
+// A heading "// " name: a comment, so a name too long for the line is cut.
+QString commentLine(const QString &name)
+{
+    const QString start = QStringLiteral("// ");
+    return start + name.left(kMaxAILineBytes - 2 - start.size());
+}
+
 // Appends one wrapped line to `lines`: the text and two backslashes.
 void closeLine(QStringList &lines, const QString &line)
 {
@@ -205,12 +228,40 @@ bool AIScriptWriter::appendUnitLine(const SectionSpec &section, int index)
         return fail({kInvalidArgument,
                      QStringLiteral("Invalid procedure call or argument: the unit %1 has no UnitName.").arg(unitLabel(unit))});
     }
-    m_buffer += keyword(section.limitType);
+    const QString word = keyword(section.limitType);
+    const QStringView name = QStringView(unit.UnitName).chopped(1);
+    const QString &value = m_values.at(index);
+    const qsizetype bytes = lineBytes(word.size() + 1 + name.size() + 1 + value.size());
+    if (bytes > kMaxAILineBytes)
+        return fail(longLine(QStringLiteral("the unit ") + unitLabel(unit), bytes));
+    m_buffer += word;
     m_buffer += QLatin1Char(' ');
-    m_buffer += QStringView(unit.UnitName).chopped(1);
+    m_buffer += name;
     m_buffer += QLatin1Char(' ');
-    m_buffer += m_values.at(index);
+    m_buffer += value;
     m_buffer += CRLF;
+    return true;
+}
+
+bool AIScriptWriter::appendGlobalWeights(const GlobalWeights &weights)
+{
+    // The same text as globalWeightsSection, line by line.
+    const QList<QPair<QString, const QString *>> lines = {
+        {QStringLiteral("ARM"), &weights.Arm},       {QStringLiteral("CORE"), &weights.Core},
+        {QStringLiteral("ENERGY"), &weights.Energy}, {QStringLiteral("METAL"), &weights.Metal},
+        {QStringLiteral("CONSTR"), &weights.Constr}, {QStringLiteral("FORT"), &weights.Fort},
+        {QStringLiteral("PLANT"), &weights.Plant},
+    };
+    m_buffer = CRLF + QStringLiteral("// **Global Weights** \\\\");
+    for (const auto &[name, value] : lines) {
+        const QString line = QStringLiteral("weight ") + name + QLatin1Char(' ') + *value;
+        const qsizetype bytes = lineBytes(line.size());
+        if (bytes > kMaxAILineBytes) {
+            m_buffer += CRLF;
+            return fail(longLine(QStringLiteral("the global weight ") + name, bytes));
+        }
+        m_buffer += CRLF + line;
+    }
     return true;
 }
 
@@ -249,14 +300,14 @@ bool AIScriptWriter::GenerateAISection(const SectionSpec &section, const ExportO
     bool valuesKnown = false;
     for (const QString &race : std::as_const(m_races)) {
         GenerateCategoryList(m_table, race, m_categories);
-        m_buffer += CRLF + CRLF + QStringLiteral("// ") + race + CRLF + CRLF;
+        m_buffer += CRLF + CRLF + commentLine(race) + CRLF + CRLF;
         const QString label = section.LabelName + QStringLiteral(" (") + race + QLatin1Char(')');
         const int count = int(m_categories.size());
         setProgress(label, 0, count);
         const QString raceKey = race.toLower() + QLatin1Char(';');
         for (int position = 1; position <= count; ++position) {
             const QString category = m_categories.at(position - 1);
-            m_buffer += CRLF + QStringLiteral("// ") + category + CRLF;
+            m_buffer += CRLF + commentLine(category) + CRLF;
             setProgress(label, position, count);
             const QList<int> selected = m_selected.value({raceKey, category.toLower() + QLatin1Char(';')});
             if (!valuesKnown) {
@@ -304,7 +355,7 @@ QString AIScriptWriter::ExportAI(const ExportOptions &options)
     GenerateAISection(weightsSection(), options);
     storeSection(0);
     if (options.IncludeAdditionalWeights)
-        m_buffer = globalWeightsSection(options.weights);
+        appendGlobalWeights(options.weights);
     storeSection(1);
     if (options.Easy)
         GenerateAISection(planSection(Difficulty::Easy), options);
@@ -423,6 +474,23 @@ QString globalWeightsSection(const GlobalWeights &weights)
         + QStringLiteral("weight CONSTR ") + weights.Constr + CRLF                     //
         + QStringLiteral("weight FORT ") + weights.Fort + CRLF                         //
         + QStringLiteral("weight PLANT ") + weights.Plant;
+}
+
+QString globalWeightProblem(const QString &text)
+{
+    if (text.isEmpty())
+        return QString();
+    if (!isPlainDecimalNumber(text)) {
+        return QStringLiteral("\"%1\" is not a number: write it in digits, with a decimal point where needed, as "
+                              "1, 0.5 or 1.5e2.")
+            .arg(text.size() > 20 ? text.left(20) + QStringLiteral("...") : text);
+    }
+    if (text.size() > kMaxGlobalWeightLength) {
+        return QStringLiteral("the number has %1 characters; at most %2 fit on a line of the AI file.")
+            .arg(text.size())
+            .arg(kMaxGlobalWeightLength);
+    }
+    return QString();
 }
 
 QByteArray aiFileBytes(const QString &text)

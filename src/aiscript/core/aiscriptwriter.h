@@ -63,10 +63,14 @@ struct ExportError
 /// GenerateCategoryList adds them; the caller hands the grown list back to
 /// its window.
 ///
-/// A Weight, Limit or difficulty percentage that is not a number, or a
-/// selected unit without a UnitName, ends the section being generated: what
-/// was appended before stays, the failure is passed to `reportError` (and
-/// kept in errors()), and the export goes on with the next section.
+/// A Weight, Limit or difficulty percentage that is not a number, a selected
+/// unit without a UnitName, or a unit or global weight line that would take
+/// 100 bytes or more (the game's reader crashes on it), ends the section being
+/// generated: what was appended before stays, the failing line is not
+/// written, the failure is passed to `reportError` (and kept in errors()), and
+/// the export goes on with the next section. Such a line carries a name and a
+/// number that the writer must not change. A race or category heading is only
+/// a comment: when too long, its name is cut so that the line fits.
 class AIScriptWriter
 {
 public:
@@ -101,6 +105,7 @@ private:
     bool fail(const ExportError &error);
     bool unitValue(UnitRecord &unit, const SectionSpec &section, int percent, QString *value);
     bool appendUnitLine(const SectionSpec &section, int index);
+    bool appendGlobalWeights(const GlobalWeights &weights);
     void storeSection(int index);
     void setProgress(const QString &label, int value, int maximum);
 
@@ -138,6 +143,15 @@ QString descriptionLineStart(); // "//Description: "
 /// The global weights section: a line end, its title, then seven lines of
 /// the form "weight ARM " and the box's text; the last one has no line end.
 QString globalWeightsSection(const GlobalWeights &weights);
+
+/// The longest text of a global weight box: its line ("weight CONSTR " and
+/// the text, the longest start of the seven) stays under 100 bytes.
+inline constexpr int kMaxGlobalWeightLength = kMaxAILineBytes - 2 - 14;
+
+/// Why `text` cannot be a global weight: "" when it can. A global weight is
+/// empty, or a number that the text AI import reads back
+/// (isPlainDecimalNumber) of at most kMaxGlobalWeightLength characters.
+QString globalWeightProblem(const QString &text);
 
 /// The bytes of the AI file for `text`: every line break (CR LF, LF or CR)
 /// written as CR LF, one CR LF added at the end, 8-bit (Latin-1; characters

@@ -51,9 +51,10 @@ AIPreviewDialog::AIPreviewDialog(QWidget *parent)
     m_ui->setupUi(this);
     setFixedSize(720, 540);
     connect(m_ui->cmdSave, &QPushButton::clicked, this, &AIPreviewDialog::save);
-    connect(m_ui->cmdclose, &QPushButton::clicked, this, [this] {
-        m_ui->Text1->clear();
-        accept();
+    connect(m_ui->cmdclose, &QPushButton::clicked, this, [this] { closePreview(true); });
+    connect(m_ui->Text1, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_ui->Text1->document()->isModified())
+            m_edited = true;
     });
 
     m_checkTimer = new QTimer(this);
@@ -83,6 +84,7 @@ void AIPreviewDialog::setText(const QString &text)
     // check reads the text as given, as the game would.
     m_source = plain;
     m_ui->Text1->document()->setModified(false);
+    m_edited = false;
     m_checkTimer->stop();
     refreshGameCheck();
 }
@@ -120,7 +122,41 @@ bool AIPreviewDialog::save()
         MessageBox::warning(this, error);
         return false;
     }
+    m_edited = false;
     return true;
+}
+
+bool AIPreviewDialog::mayClose()
+{
+    if (!m_edited)
+        return true;
+    switch (MessageBox::question(this, QStringLiteral("The AI text was edited here. Save it before closing?"),
+                                 MessageBox::programTitle(),
+                                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save)) {
+    case QMessageBox::Save:
+        return save();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void AIPreviewDialog::closePreview(bool accepted)
+{
+    if (!mayClose())
+        return;
+    m_ui->Text1->clear();
+    m_edited = false;
+    if (accepted)
+        accept();
+    else
+        QDialog::reject();
+}
+
+void AIPreviewDialog::reject()
+{
+    closePreview(false);
 }
 
 } // namespace Tactiko

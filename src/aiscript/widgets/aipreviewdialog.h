@@ -17,6 +17,9 @@ namespace Tactiko {
 
 /// "Preview AI": the finished AI text, editable. "Save" writes the text as it
 /// stands to a file the user names (as often as wanted); "Close" discards it.
+/// When the text was edited since it was put in or last saved, "Close", Esc
+/// and the close box first ask whether to save it: Save (the window closes
+/// once the text is written), Discard, or Cancel (the window stays).
 ///
 /// Its second page, "Game check", shows what the game will make of the text
 /// against the units given: the findings (a click selects the line in the
@@ -48,6 +51,12 @@ public:
     /// message box). The window stays open either way.
     bool save();
 
+    /// True when the text was edited since setText or the last Save.
+    bool hasUnsavedEdits() const { return m_edited; }
+
+    /// Esc and the close box: as "Close".
+    void reject() override;
+
     /// The units the text is checked against; checks the text again at once.
     void setUnits(const QList<GameUnit> &units);
     /// The same with the units of the table (their unit files are read once).
@@ -63,6 +72,8 @@ public:
 private:
     void fillGameCheck();
     void findingActivated(QTreeWidgetItem *item);
+    bool mayClose();
+    void closePreview(bool accepted);
 
     std::unique_ptr<Ui::AIPreviewDialog> m_ui;
     QString m_folder;
@@ -71,6 +82,7 @@ private:
     QList<GameUnit> m_units;
     GameCheck m_check;
     QTimer *m_checkTimer = nullptr;
+    bool m_edited = false;
 };
 
 /// Opens the preview over `parent` with the AI text file `aiFile`, on its

@@ -1,7 +1,10 @@
 #include "exportoptionsdialog.h"
 
+#include "aiscript/core/aiscriptwriter.h"
 #include "common/widgets/messagebox.h"
 #include "ui_exportoptionsdialog.h"
+
+#include <QLabel>
 
 namespace Tactiko {
 
@@ -18,6 +21,11 @@ ExportOptionsDialog::ExportOptionsDialog(const QString &unitInfoPath, QWidget *p
         if (showOptions)
             showOptions(this);
     });
+    for (QLineEdit *box : boxes())
+        connect(box, &QLineEdit::textChanged, this, &ExportOptionsDialog::checkWeights);
+    QPalette warning = m_ui->lblWeightProblem->palette();
+    warning.setColor(QPalette::WindowText, QColor(176, 0, 0));
+    m_ui->lblWeightProblem->setPalette(warning);
     LoadAdditionalWeights();
     applyCheck5();
 }
@@ -90,17 +98,43 @@ void ExportOptionsDialog::SaveAdditionalWeights()
 void ExportOptionsDialog::applyCheck5()
 {
     const bool on = m_ui->Check5->isChecked();
-    const QColor background = palette().color(on ? QPalette::Base : QPalette::Button);
-    for (QLineEdit *box : boxes()) {
+    for (QLineEdit *box : boxes())
         box->setEnabled(on);
-        QPalette p = box->palette();
-        p.setColor(QPalette::Base, background);
+    checkWeights();
+}
+
+void ExportOptionsDialog::checkWeights()
+{
+    const bool on = m_ui->Check5->isChecked();
+    const QColor background = palette().color(on ? QPalette::Base : QPalette::Button);
+    QString firstProblem;
+    const QList<QLineEdit *> all = boxes();
+    for (QLineEdit *box : all) {
+        const QString problem = globalWeightProblem(box->text());
+        QPalette p = palette();
+        p.setColor(QPalette::Base, problem.isEmpty() ? background : QColor(255, 220, 220));
+        if (!problem.isEmpty())
+            p.setColor(QPalette::Text, QColor(176, 0, 0));
         box->setPalette(p);
+        box->setToolTip(problem);
+        if (problem.isEmpty() || !firstProblem.isEmpty())
+            continue;
+        // The box's label names it ("Core").
+        const auto *label = findChild<QLabel *>(QStringLiteral("Label") + box->objectName().mid(4));
+        firstProblem = (label ? label->text() + QStringLiteral(": ") : QString()) + problem;
+        if (!on)
+            firstProblem += QStringLiteral(" Tick \"Include Additional Weights\" to mend it.");
     }
+    m_ui->lblWeightProblem->setText(firstProblem);
+    m_ui->lblWeightProblem->setVisible(!firstProblem.isEmpty());
+    m_ui->Command1->setEnabled(firstProblem.isEmpty());
 }
 
 void ExportOptionsDialog::confirm()
 {
+    // OK is disabled while a box is refused; Enter must not get round that.
+    if (!m_ui->Command1->isEnabled())
+        return;
     // The global weights are kept whatever "Include Additional Weights" says.
     SaveAdditionalWeights();
     if (!m_ui->Check1->isChecked() && !m_ui->Check2->isChecked() && !m_ui->Check3->isChecked()) {

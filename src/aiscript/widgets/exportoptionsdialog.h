@@ -19,6 +19,12 @@ namespace Tactiko {
 /// dialog is hidden, not destroyed, between exports, so its ticks and texts
 /// stay as the user left them; the global weights are read from the unit
 /// database file when it is created and stored there on every OK.
+///
+/// A global weight box holds nothing or a number that the text AI import
+/// reads back, short enough for its line of the AI file
+/// (globalWeightProblem). A box holding anything else is marked, the reason
+/// is shown under the boxes, and OK is disabled until it is mended, so that
+/// nothing else is stored or exported.
 class ExportOptionsDialog : public QDialog
 {
     Q_OBJECT
@@ -46,6 +52,7 @@ public:
 
 private:
     void applyCheck5();
+    void checkWeights();
     void confirm();
     GlobalWeights boxTexts() const;
     QList<QLineEdit *> boxes() const;

@@ -59,6 +59,32 @@ struct BusyCursor
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
 };
 
+// Notes a list's current item as a mouse button goes down on it, before the
+// list acts on the press (which may change the current item).
+class PressWatcher : public QObject
+{
+public:
+    explicit PressWatcher(QTreeWidget *list)
+        : QObject(list)
+        , m_list(list)
+    {
+        list->viewport()->installEventFilter(this);
+    }
+    // Compared only, never used: the item may be gone by now.
+    const QTreeWidgetItem *currentAtPress = nullptr;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            currentAtPress = m_list->currentItem();
+        return false;
+    }
+
+private:
+    QTreeWidget *m_list;
+};
+
 QToolBar *makeToolBar(const QString &name, QWidget *parent)
 {
     auto *bar = new QToolBar(parent);
@@ -151,6 +177,14 @@ void MainWindow::buildWidgets()
     m_listView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(m_listView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
         if (item)
+            categoryClicked(m_listView1->indexOfTopLevelItem(item));
+    });
+    // Every click builds the category: a click on the one already selected
+    // builds it again, so that changed options apply. A click on another one
+    // has built it already, as it became the current item.
+    auto *press = new PressWatcher(m_listView1);
+    connect(m_listView1, &QTreeWidget::itemClicked, this, [this, press](QTreeWidgetItem *item) {
+        if (item && item == press->currentAtPress && item == m_listView1->currentItem())
             categoryClicked(m_listView1->indexOfTopLevelItem(item));
     });
     m_progressBar1 = new QProgressBar(m_picUnitCat);
@@ -266,6 +300,15 @@ void MainWindow::startUp()
     // 11.
     setWindowTitle(QStringLiteral("Total Annihilation Tactiko v2.5a - ") + Settings::get(Settings::Key::LastProfile));
     show();
+    // The designed size is the outer size, title bar and borders included;
+    // the frame is known once the window is shown.
+    const QSize frame = frameGeometry().size() - size();
+    if (!frame.isNull()) {
+        const QSize outer(toPixels(kDesignWidth), toPixels(kDesignHeight));
+        resize(outer - frame);
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - QPoint(outer.width() / 2, outer.height() / 2));
+    }
     doLayout();
 }
 
@@ -290,6 +333,10 @@ void MainWindow::LoadForm()
             m_splash->setProgress(value, maximum);
         QCoreApplication::processEvents();
     }, &error);
+    // A build that read the units closes the splash window at its end; after
+    // a failure or with no unit files it stays until the start-up closes it.
+    if (built && !table.isEmpty() && m_splash)
+        m_splash->close();
     if (!built)
         MessageBox::warning(this, error);
 
@@ -458,7 +505,7 @@ void MainWindow::doLayout()
     m_splitter->setGeometry(toPixels(m_splitterLeft), 0, toPixels(kSplitterWidth),
                             std::max(0, toPixels(r.splitterHeight)));
     if (r.moveTileView) {
-        m_view->hideHoverFrame();
+        m_view->hideHoverRectangle();
         m_view->setGeometry(0, 0, std::max(0, toPixels(r.tileView.width())),
                             std::max(0, toPixels(r.tileView.height())));
     }
@@ -712,7 +759,7 @@ void MainWindow::showOptions()
     options.exec();
     // A new slider maximum rebuilds the open category, scrolled as it was.
     QTreeWidgetItem *item = m_listView1->currentItem();
-    if (options.closedByButton() && options.SliderMaxChanged && item) {
+    if (options.SliderMaxChanged && item) {
         categoryClicked(m_listView1->indexOfTopLevelItem(item));
         m_view->scrollBar()->setValue(scroll);
     }
@@ -784,7 +831,7 @@ void MainWindow::CheckSaveMenu()
     const QString current = ProfileActions::GetLastProfile();
     const bool have = !current.isEmpty();
     m_mnusave->setEnabled(have);
-    m_saveAi->setEnabled(have && !m_shell.table().isEmpty());
+    m_saveAi->setEnabled(have);
     // The title, the Save item and the drop-down always name the profile that
     // Save writes to.
     m_mnusave->setText(have ? QStringLiteral("&Save - ") + current : QStringLiteral("&Save Profile"));

@@ -62,10 +62,7 @@ OptionsDialog::OptionsDialog(QWidget *parent)
     connect(m_ui->Check2, &QCheckBox::clicked, this, [](bool on) {
         Settings::set(Settings::Key::ShowOnStart, on ? QStringLiteral("1") : QStringLiteral("0"));
     });
-    connect(m_ui->Command1, &QPushButton::clicked, this, [this] {
-        m_closedByButton = true;
-        accept();
-    });
+    connect(m_ui->Command1, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 OptionsDialog::~OptionsDialog() = default;

@@ -19,15 +19,13 @@ public:
     explicit OptionsDialog(QWidget *parent = nullptr);
     ~OptionsDialog() override;
 
-    /// Yes when a slider maximum was changed since the dialog opened.
+    /// Yes when a slider maximum was changed since the dialog opened. The
+    /// owner refreshes the tiles when the dialog has closed, by "Close", Esc
+    /// or the close box alike.
     bool SliderMaxChanged = false;
-    /// True when the dialog was left by "Close" (the title bar's close box
-    /// runs no refresh).
-    bool closedByButton() const { return m_closedByButton; }
 
 private:
     std::unique_ptr<Ui::OptionsDialog> m_ui;
-    bool m_closedByButton = false;
 };
 
 } // namespace Tactiko

@@ -492,7 +492,8 @@ void CategoryView::layoutTiles()
     m_picslide->resize(TileGrid::surfaceWidth(c), surfaceHeight);
     const int maximum = TileGrid::scrollMaximum(surfaceHeight, m_picframe->height());
     m_vsbSlide->setRange(0, maximum);
-    m_vsbSlide->setEnabled(maximum > 0);
+    // Disabled only when the tiles take less than the viewport's height.
+    m_vsbSlide->setEnabled(surfaceHeight >= m_picframe->height());
     m_vsbSlide->setSingleStep(TileGrid::kTileHeight + 10);
     m_vsbSlide->setPageStep(std::max(1, m_picframe->height()));
     m_vsbSlide->raise();

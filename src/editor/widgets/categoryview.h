@@ -48,7 +48,11 @@ public:
 
     /// The hover handler: makes tile i the hovered tile.
     void hoverTile(int i);
+    /// Hides the hover rectangle and clears tile 0's caption emphasis, as a
+    /// new category selection does.
     void hideHoverFrame();
+    /// Hides the hover rectangle only, as a resize of the main window does.
+    void hideHoverRectangle() { m_shape1->hide(); }
     QWidget *hoverFrame() const { return m_shape1; }
 
     // The values' handlers of tile i, as the controls run them.

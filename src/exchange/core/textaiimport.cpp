@@ -86,8 +86,7 @@ NumberRead readNumber(const QString &text, double *value)
         *value = 0;
         return NumberRead::Ok;
     }
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    if (!number.match(text).hasMatch())
+    if (!isPlainDecimalNumber(text))
         return NumberRead::NotANumber;
     const QByteArray latin1 = text.toLatin1();
     std::string_view digits(latin1.constData(), size_t(latin1.size()));

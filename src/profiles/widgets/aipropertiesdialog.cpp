@@ -6,20 +6,20 @@
 #include "profiles/core/profilestore.h"
 #include "ui_aipropertiesdialog.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 
 namespace Tactiko {
 
 AIPropertiesDialog::AIPropertiesDialog(const DataFolder &data, AIState &state, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_data(data)
     , m_state(state)
     , m_ui(std::make_unique<Ui::AIPropertiesDialog>())
 {
     m_ui->setupUi(this);
     connect(m_ui->Command1, &QPushButton::clicked, this, &AIPropertiesDialog::confirm);
+    connect(m_ui->Command2, &QPushButton::clicked, this, &AIPropertiesDialog::reject);
     for (QLineEdit *box : {m_ui->Text2, m_ui->Text3, m_ui->Text4})
         connect(box, &QLineEdit::textChanged, this, &AIPropertiesDialog::updateWrapHint);
     loadProperties();
@@ -89,21 +89,13 @@ void AIPropertiesDialog::confirm()
     } else {
         MessageBox::warning(this, error);
     }
-    m_confirmed = true;
     accept();
-    m_confirmed = false;
 }
 
 void AIPropertiesDialog::reject()
 {
-}
-
-void AIPropertiesDialog::closeEvent(QCloseEvent *event)
-{
-    if (m_confirmed)
-        QDialog::closeEvent(event);
-    else
-        event->ignore();
+    m_state.IsCancel = true;
+    QDialog::reject();
 }
 
 void AIPropertiesDialog::showEvent(QShowEvent *event)

@@ -15,10 +15,16 @@ class AIPropertiesDialog;
 namespace Tactiko {
 
 /// "AI Information": the AI's name, description, author and contact. Opening
-/// fills the boxes from the unit database file. OK is the only way out: it
-/// checks the boxes, stores them in the unit database file, copies them into
-/// the main window's state, saves the profile of the AI's name, makes it the
-/// current profile ("lastprofile") and calls profilesChanged.
+/// fills the boxes from the unit database file. OK checks the boxes, stores
+/// them in the unit database file, copies them into the main window's state,
+/// saves the profile of the AI's name, makes it the current profile
+/// ("lastprofile") and calls profilesChanged. When the boxes are refused or
+/// the file cannot be written, the reason is shown and the dialog stays open,
+/// to try OK again or to leave with Cancel.
+///
+/// Cancel, Esc and the close box leave without changing anything (file,
+/// profiles, "lastprofile", the main window's properties) and set the state's
+/// IsCancel, which ends an export that opened the dialog.
 class AIPropertiesDialog : public QDialog
 {
     Q_OBJECT
@@ -36,11 +42,10 @@ public:
     /// The OK button.
     void confirm();
 
-    /// Esc does not close the dialog: only OK does.
+    /// Cancel, Esc and the close box.
     void reject() override;
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -50,12 +55,12 @@ private:
     DataFolder m_data;
     AIState &m_state;
     std::unique_ptr<Ui::AIPropertiesDialog> m_ui;
-    bool m_confirmed = false;
 };
 
 /// Shows the AI properties dialog over `parent` (the main window, which owns
-/// it); the dialog is deleted when it closes. Modal: returns once OK has
-/// closed it, as the export and the start-up need. Non-modal (the View menu):
+/// it); the dialog is deleted when it closes. Modal: returns once OK or Cancel
+/// has closed it, as the export and the start-up need (Cancel sets
+/// `state.IsCancel`). Non-modal (the View menu):
 /// returns at once, and `state` must outlive the dialog. While a non-modal
 /// one is up, another call brings it to the front, or makes it modal when
 /// asked to.
