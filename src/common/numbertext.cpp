@@ -2,8 +2,11 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <string_view>
 
 namespace Tactiko {
 
@@ -63,6 +66,66 @@ bool isPlainDecimalNumber(const QString &text)
     static const QRegularExpression number(QRegularExpression::anchoredPattern(
         QStringLiteral("[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?")));
     return number.match(text).hasMatch();
+}
+
+namespace {
+
+// Whether a plain decimal text too large or too small for a double is too
+// large: the power of ten of its first significant digit, with its exponent.
+bool beyondDoubleIsLarge(std::string_view text)
+{
+    const size_t e = text.find_first_of("eE");
+    const std::string_view mantissa = text.substr(0, e);
+    long long exponent = 0;
+    if (e != std::string_view::npos) {
+        std::string_view digits = text.substr(e + 1);
+        const bool negative = !digits.empty() && digits.front() == '-';
+        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+'))
+            digits.remove_prefix(1);
+        for (const char c : digits)
+            exponent = std::min(exponent * 10 + (c - '0'), 1000000000LL);
+        if (negative)
+            exponent = -exponent;
+    }
+    const size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos)
+        return false;
+    const long long magnitude = first < point ? (long long)(point - first) : -(long long)(first - point);
+    return magnitude + exponent > 0;
+}
+
+// A weight's number: plain decimal with a point and an optional exponent, as
+// the game writes and reads them, whatever the C library's locale; an empty
+// value is 0. The game keeps it as a float: larger values are out of range,
+// values too small for a double are 0.
+} // namespace
+
+NumberRead readWeightNumber(const QString &text, double *value)
+{
+    if (text.isEmpty()) {
+        *value = 0;
+        return NumberRead::Ok;
+    }
+    if (!isPlainDecimalNumber(text))
+        return NumberRead::NotANumber;
+    const QByteArray latin1 = text.toLatin1();
+    std::string_view digits(latin1.constData(), size_t(latin1.size()));
+    if (digits.front() == '+')
+        digits.remove_prefix(1);
+    double v = 0;
+    const std::from_chars_result result = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (result.ec == std::errc::result_out_of_range) {
+        if (beyondDoubleIsLarge(digits))
+            return NumberRead::OutOfRange;
+        v = 0;
+    } else if (result.ec != std::errc() || result.ptr != digits.data() + digits.size()) {
+        return NumberRead::NotANumber;
+    }
+    if (std::fabs(v) > double(std::numeric_limits<float>::max()))
+        return NumberRead::OutOfRange;
+    *value = v;
+    return NumberRead::Ok;
 }
 
 } // namespace Tactiko

@@ -19,4 +19,11 @@ QString shortestDecimal(double value, QChar decimalPoint = QLatin1Char('.'));
 /// "inf" or "nan", and not the empty text.
 bool isPlainDecimalNumber(const QString &text);
 
+enum class NumberRead { Ok, NotANumber, OutOfRange };
+
+/// Reads a weight as the AI file carries it: isPlainDecimalNumber, whatever
+/// the C library's locale; the empty text is 0. The game keeps a weight as a
+/// float: a larger magnitude is OutOfRange, one too small for a double is 0.
+NumberRead readWeightNumber(const QString &text, double *value);
+
 } // namespace Tactiko

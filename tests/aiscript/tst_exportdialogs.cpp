@@ -398,9 +398,11 @@ private slots:
         QTest::addColumn<bool>("importReads");
         QTest::newRow("letters") << QStringLiteral("abc") << false << false;
         QTest::newRow("120 letters") << QStringLiteral("x").repeated(120) << false << false;
-        QTest::newRow("120 digits") << QStringLiteral("1").repeated(118) + QStringLiteral(".5") << false << true;
-        QTest::newRow("84 digits") << QStringLiteral("1").repeated(84) << false << true;
-        QTest::newRow("83 digits") << QStringLiteral("1").repeated(83) << true << true;
+        // A number the game's float cannot hold is refused by the import too.
+        QTest::newRow("beyond a float") << QStringLiteral("1").repeated(40) << false << false;
+        QTest::newRow("120 digits") << QStringLiteral("0.") + QStringLiteral("1").repeated(118) << false << true;
+        QTest::newRow("84 digits") << QStringLiteral("0.") + QStringLiteral("1").repeated(82) << false << true;
+        QTest::newRow("83 digits") << QStringLiteral("0.") + QStringLiteral("1").repeated(81) << true << true;
         QTest::newRow("decimal comma") << QStringLiteral("1,5") << false << false;
         // The import passes over blanks between the words; the box takes
         // none.

@@ -480,11 +480,15 @@ QString globalWeightProblem(const QString &text)
 {
     if (text.isEmpty())
         return QString();
-    if (!isPlainDecimalNumber(text)) {
+    double value = 0;
+    const NumberRead read = readWeightNumber(text, &value);
+    if (read == NumberRead::NotANumber) {
         return QStringLiteral("\"%1\" is not a number: write it in digits, with a decimal point where needed, as "
                               "1, 0.5 or 1.5e2.")
             .arg(text.size() > 20 ? text.left(20) + QStringLiteral("...") : text);
     }
+    if (read == NumberRead::OutOfRange)
+        return QStringLiteral("the number is larger than the game can hold.");
     if (text.size() > kMaxGlobalWeightLength) {
         return QStringLiteral("the number has %1 characters; at most %2 fit on a line of the AI file.")
             .arg(text.size())
