@@ -544,13 +544,16 @@ private slots:
         QVERIFY(!child<QLabel>(&dialog, "lblWrapHint")->isVisible());
         setText(&dialog, "Text2", QStringLiteral("word ").repeated(20));
         QVERIFY(child<QLabel>(&dialog, "lblWrapHint")->isVisible());
-        setText(&dialog, "Text1", QStringLiteral("Rush"));
-        setText(&dialog, "Text2", QStringLiteral("Early rush"));
+        // Blanks at the ends are not stored, and the boxes show what is.
+        setText(&dialog, "Text1", QStringLiteral(" Rush "));
+        setText(&dialog, "Text2", QStringLiteral("Early rush\t "));
         QVERIFY(!child<QLabel>(&dialog, "lblWrapHint")->isVisible());
 
         click(&dialog, "Command1");
         QCOMPARE(MessageBox::takeLog(), QStringList());
         QVERIFY(!dialog.isVisible());
+        QCOMPARE(child<QLineEdit>(&dialog, "Text1")->text(), QStringLiteral("Rush"));
+        QCOMPARE(child<QLineEdit>(&dialog, "Text2")->text(), QStringLiteral("Early rush"));
         QVERIFY(readFile(unitInfo).endsWith("[AIProperties]\r\nAIName=Rush\r\nDescription=Early rush\r\nAuthor=Alice\r\n"
                                             "Contact=alice@example.org\r\n[AdvancedWeights]\r\nArm=1\r\nCore=0.8\r\n"
                                             "Energy=1.2\r\nmetal=1.1\r\nConstr=0.9\r\nFort=0.5\r\nPlant=1\r\n"

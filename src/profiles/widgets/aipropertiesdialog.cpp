@@ -51,6 +51,9 @@ void AIPropertiesDialog::updateWrapHint()
 void AIPropertiesDialog::confirm()
 {
     AIProperties properties;
+    // Blanks at the ends are not kept, and the boxes show what is stored.
+    for (QLineEdit *box : {m_ui->Text1, m_ui->Text2, m_ui->Text3, m_ui->Text4})
+        box->setText(box->text().trimmed());
     properties.AIName = m_ui->Text1->text();
     properties.AIDes = m_ui->Text2->text();
     properties.Username = m_ui->Text3->text();
