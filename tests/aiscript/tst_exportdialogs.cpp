@@ -212,7 +212,7 @@ private slots:
                                     << required;
         QTest::newRow("blank name") << QStringList{QStringLiteral("  "), QStringLiteral("D"), QStringLiteral("A"),
                                                    QStringLiteral("C")}
-                                    << prefix.arg(QStringLiteral("  "), QStringLiteral("the name is empty"));
+                                    << QStringLiteral("You must enter the requested information"); // trimmed
         QTest::newRow("path") << QStringList{QStringLiteral("../Blitz"), QStringLiteral("D"), QStringLiteral("A"),
                                              QStringLiteral("C")}
                               << prefix.arg(QStringLiteral("../Blitz"),
