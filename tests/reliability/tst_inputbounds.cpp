@@ -45,8 +45,12 @@ const char PeakMarker[] = "child-peak-kib=";
 int runChild(const QStringList &args)
 {
     // A reader that grows without end fails here instead of eating the machine.
+    // AddressSanitizer reserves far more address space than this for its
+    // shadow memory, so its builds rely on the test's time-out alone.
+#ifndef __SANITIZE_ADDRESS__
     const rlimit limit { ChildAddressSpace, ChildAddressSpace };
     setrlimit(RLIMIT_AS, &limit);
+#endif
     QString outText, errText;
     QTextStream out(&outText), err(&errText);
     const int code = Cli::run(QStringList { QStringLiteral("tactiko") } + args, out, err);
@@ -330,7 +334,12 @@ private slots:
         QVERIFY2(r.finished && !r.crashed && r.code == 0, qPrintable(r.output));
         QVERIFY(r.peakKiB > 0);
         qInfo("peak resident memory of 'units' over %d files of 2 MiB: %lld KiB", Files, r.peakKiB);
-        QVERIFY2(r.peakKiB < 350 * 1024, qPrintable(QString::number(r.peakKiB)));
+#ifdef __SANITIZE_ADDRESS__
+        const qint64 boundKiB = 1024 * 1024; // the sanitizer's shadow and quarantine come on top
+#else
+        const qint64 boundKiB = 350 * 1024;
+#endif
+        QVERIFY2(r.peakKiB < boundKiB, qPrintable(QString::number(r.peakKiB)));
         for (int i = 0; i < Files; i += 2) {
             const QString file = unitsDir() + QStringLiteral("/U%1.FBI").arg(i, 2, 10, QLatin1Char('0'));
             QCOMPARE(Ini::read(file, QStringLiteral("Unitinfo"), QStringLiteral("Description")),
