@@ -1,6 +1,7 @@
 #include "extraction.h"
 
 #include "common/filenames.h"
+#include "common/folderlock.h"
 #include "common/savefile.h"
 #include "common/settings.h"
 #include "hpireader.h"
@@ -94,6 +95,9 @@ namespace {
         const ExtractionChoice &m_choice;
         const ExtractionWindow &m_window;
         ExtractionReport m_report;
+        // The deletion was confirmed; it is carried out when the first archive
+        // has opened, so that a run that opens none deletes nothing.
+        bool m_deletePending = false;
     };
 
     ExtractionReport Run::run()
@@ -103,8 +107,14 @@ namespace {
             const QString text = QStringLiteral("This will delete your current unit profile \r\n"
                                                 "as well as the stored unit information.\r\n"
                                                 " Are you sure you want to continue ?");
-            if (m_window.askYesNo && m_window.askYesNo(text, QStringLiteral("Delete Unit Information")))
-                deleteCurrentUnits();
+            m_deletePending = m_window.askYesNo && m_window.askYesNo(text, QStringLiteral("Delete Unit Information"));
+        }
+        // Other writers of the data folder wait until the run has finished.
+        QString error;
+        const FolderLock lock(m_data.root());
+        if (!lock.ok(&error)) {
+            m_report.problems.append(error);
+            return m_report;
         }
 
         if (m_choice.advanced) {
@@ -194,6 +204,10 @@ namespace {
 
         HpiReader reader(m_data, readerWindow);
         if (reader.OpenHPI(path)) {
+            if (m_deletePending) {
+                m_deletePending = false;
+                deleteCurrentUnits();
+            }
             m_report.opened.append(path);
             writePalette(reader);
             m_report.filesExtracted += reader.ExtractAIINfo();
@@ -247,8 +261,10 @@ namespace {
             m_window.progress(0, maximum, true);
         status(QString());
 
-        Settings::set(Settings::Key::ShowLoad, QStringLiteral("0"));
-        Settings::set(Settings::Key::LastProfile, QString());
+        if (!Settings::set(Settings::Key::ShowLoad, QStringLiteral("0"), &error))
+            m_report.problems.append(error);
+        if (!Settings::set(Settings::Key::LastProfile, QString(), &error))
+            m_report.problems.append(error);
 
         const QStringList files = unitsFolderListing(m_data.unitsDir());
         m_report.units = int(std::count_if(files.cbegin(), files.cend(), isUnitFileName));

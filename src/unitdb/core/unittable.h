@@ -30,7 +30,9 @@ int readFlag(const QString &value);
 /// `progress` is called with (i, number of files) for every unit file whose
 /// position i is a multiple of 5. Every touched file is written once at the
 /// end. Returns false with the first error text when a write failed; the table
-/// is complete all the same.
+/// is complete all the same. The build holds the data folder's lock
+/// (FolderLock); when it cannot be had the table stays empty and the error
+/// says who holds it.
 bool BuildUnitCollection(const DataFolder &data, UnitTable &table, const ProgressFn &progress = {},
                          QString *error = nullptr);
 
