@@ -41,13 +41,12 @@ bool replaceUnitDatabase(const DataFolder &data, const QString &name, const std:
     if (!lock.ok(error))
         return false;
     const QString previous = GetLastProfile();
+    const QString previousShowLoad = Settings::get(Settings::Key::ShowLoad);
     QByteArray oldBytes;
     const bool hadFile = QFileInfo::exists(data.unitInfoPath());
     if (hadFile && !readFileBytes(data.unitInfoPath(), &oldBytes, error))
         return false;
     const bool changesCurrent = !name.isNull() && !previous.isEmpty();
-    if (!skipChooserAtRestart(error) || (changesCurrent && !setCurrent(QString(), error)))
-        return false;
     auto rollBack = [&] {
         if (hadFile)
             saveFileAtomically(data.unitInfoPath(), oldBytes);
@@ -56,7 +55,12 @@ bool replaceUnitDatabase(const DataFolder &data, const QString &name, const std:
         Ini::clearCache();
         if (changesCurrent)
             setCurrent(previous, nullptr);
+        Settings::set(Settings::Key::ShowLoad, previousShowLoad);
     };
+    if (!skipChooserAtRestart(error) || (changesCurrent && !setCurrent(QString(), error))) {
+        Settings::set(Settings::Key::ShowLoad, previousShowLoad);
+        return false;
+    }
     if (!replace(error)) {
         rollBack();
         return false;
