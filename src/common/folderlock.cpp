@@ -20,59 +20,60 @@ namespace Tactiko {
 
 namespace {
 
-// A data folder's lock whose owner cannot be checked is taken over after this.
-// Longer than any single write; a live owner on this host is recognised by its
-// process id whatever the age, so long extractions keep their lock.
-constexpr int kDataFolderStaleMs = 60 * 1000;
-constexpr int kDataFolderWaitMs = 30 * 1000;
+    // A data folder's lock whose owner cannot be checked (an empty lock file
+    // left by a kill, another host's lock) is taken over after this, within
+    // the wait, so a kill never blocks the next writer. A live owner on this
+    // host is recognised by its process id whatever the age, so long
+    // extractions keep their lock.
+    constexpr int kDataFolderStaleMs = 20 * 1000;
+    constexpr int kDataFolderWaitMs = 30 * 1000;
 
-struct Held
-{
-    std::shared_ptr<QLockFile> file;
-    int count = 0;
-};
+    struct Held
+    {
+        std::shared_ptr<QLockFile> file;
+        int count = 0;
+    };
 
-QMutex &registryMutex()
-{
-    static QMutex mutex;
-    return mutex;
-}
+    QMutex &registryMutex()
+    {
+        static QMutex mutex;
+        return mutex;
+    }
 
-QHash<QString, Held> &registry()
-{
-    static QHash<QString, Held> held;
-    return held;
-}
+    QHash<QString, Held> &registry()
+    {
+        static QHash<QString, Held> held;
+        return held;
+    }
 
-std::function<void(const QString &)> &notifier()
-{
-    static std::function<void(const QString &)> n;
-    return n;
-}
+    std::function<void(const QString &)> &notifier()
+    {
+        static std::function<void(const QString &)> n;
+        return n;
+    }
 
-QString native(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
-}
+    QString native(const QString &path)
+    {
+        return QDir::toNativeSeparators(path);
+    }
 
-// "tactiko (process 123 on host x)", or "" when the lock file names nobody.
-QString ownerOf(const QLockFile &lock)
-{
-    qint64 pid = 0;
-    QString host, program;
-    if (!lock.getLockInfo(&pid, &host, &program))
-        return QString();
-    const QString name = program.isEmpty() ? QStringLiteral("a program") : QFileInfo(program).fileName();
-    return host.isEmpty() ? QStringLiteral("%1 (process %2)").arg(name).arg(pid)
-                          : QStringLiteral("%1 (process %2 on host %3)").arg(name).arg(pid).arg(host);
-}
+    // "tactiko (process 123 on host x)", or "" when the lock file names nobody.
+    QString ownerOf(const QLockFile &lock)
+    {
+        qint64 pid = 0;
+        QString host, program;
+        if (!lock.getLockInfo(&pid, &host, &program))
+            return QString();
+        const QString name = program.isEmpty() ? QStringLiteral("a program") : QFileInfo(program).fileName();
+        return host.isEmpty() ? QStringLiteral("%1 (process %2)").arg(name).arg(pid)
+                              : QStringLiteral("%1 (process %2 on host %3)").arg(name).arg(pid).arg(host);
+    }
 
 } // namespace
 
 FolderLock::FolderLock(const QString &folder)
     : FolderLock(folder, dataFolderWaitMs())
-{
-}
+{ }
 
 FolderLock::FolderLock(const QString &folder, int waitMs)
 {
@@ -178,8 +179,8 @@ void FolderLock::acquire(const QString &lockFile, int waitMs, int staleMs)
         const QDeadlineTimer deadline(waitMs);
         int pause = 2;
         while (!locked && file->error() == QLockFile::LockFailedError && !deadline.hasExpired()) {
-            QThread::msleep(std::min<qint64>(QRandomGenerator::global()->bounded(pause, 2 * pause),
-                                             std::max<qint64>(deadline.remainingTime(), 1)));
+            QThread::msleep(std::min<qint64>(
+                QRandomGenerator::global()->bounded(pause, 2 * pause), std::max<qint64>(deadline.remainingTime(), 1)));
             pause = std::min(pause * 2, 25);
             locked = file->tryLock(0);
         }
@@ -195,8 +196,8 @@ void FolderLock::acquire(const QString &lockFile, int waitMs, int staleMs)
             break;
         }
         case QLockFile::PermissionError:
-            m_error = QStringLiteral("Cannot create the lock file \"%1\": the folder is not writable.")
-                          .arg(native(m_path));
+            m_error
+                = QStringLiteral("Cannot create the lock file \"%1\": the folder is not writable.").arg(native(m_path));
             break;
         default:
             m_error = QStringLiteral("Cannot create the lock file \"%1\": the folder is missing or not writable, "

@@ -86,10 +86,9 @@ QString get(const QString &application, const QString &section, const QString &k
 // is taken over at once; one whose owner cannot be checked (empty, another
 // host's) once it is older than a write could take.
 constexpr int kStoreWaitMs = 5000;
-constexpr int kStoreStaleMs = 10000;
+constexpr int kStoreStaleMs = 3000;
 
-bool set(const QString &application, const QString &section, const QString &key, const QString &value,
-         QString *error)
+bool set(const QString &application, const QString &section, const QString &key, const QString &value, QString *error)
 {
     const QString store = storeFile(application);
     const QString name = settingsKey(section, key);
@@ -141,8 +140,8 @@ QString get(Key key)
 bool set(Key key, const QString &value, QString *error)
 {
     const KeyInfo &k = info(key);
-    return set(QString::fromLatin1(k.application), QString::fromLatin1(k.section), QString::fromLatin1(k.key), value,
-               error);
+    return set(
+        QString::fromLatin1(k.application), QString::fromLatin1(k.section), QString::fromLatin1(k.key), value, error);
 }
 
 } // namespace Tactiko::Settings

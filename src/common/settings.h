@@ -53,7 +53,7 @@ bool set(Key key, const QString &value, QString *error = nullptr);
 /// reads back as it was stored.
 QString get(const QString &application, const QString &section, const QString &key);
 bool set(const QString &application, const QString &section, const QString &key, const QString &value,
-         QString *error = nullptr);
+    QString *error = nullptr);
 
 /// The file that holds an application's settings.
 QString storeFile(const QString &application);

@@ -18,9 +18,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QSysInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,7 +37,10 @@ namespace {
 constexpr int ChildTimeoutMs = 120000;
 constexpr int Units = 10;
 
-QString unitName(int i) { return QStringLiteral("ARMU%1").arg(i); }
+QString unitName(int i)
+{
+    return QStringLiteral("ARMU%1").arg(i);
+}
 
 /// "--cli N ARGS...": runs the command line N times, "%1" in ARGS standing
 /// for the run's number; exits with the first failing run's code.
@@ -61,15 +64,18 @@ int runBuildChild(const QString &root)
 {
     UnitTable table;
     QString error;
-    const bool ok = BuildUnitCollection(DataFolder(root), table, [](int i, int) {
-        if (i != 5)
-            return;
-        std::fputs("ready\n", stdout);
-        std::fflush(stdout);
-        char line[16];
-        if (!std::fgets(line, sizeof line, stdin))
-            return;
-    }, &error);
+    const bool ok = BuildUnitCollection(
+        DataFolder(root), table,
+        [](int i, int) {
+            if (i != 5)
+                return;
+            std::fputs("ready\n", stdout);
+            std::fflush(stdout);
+            char line[16];
+            if (!std::fgets(line, sizeof line, stdin))
+                return;
+        },
+        &error);
     if (!ok)
         std::fprintf(stderr, "build failed: %s\n", qPrintable(error));
     return ok ? 0 : 1;
@@ -137,10 +143,12 @@ private slots:
         writeFile(store.pathOf(QStringLiteral("Alpha")), alpha);
         writeFile(store.pathOf(QStringLiteral("Beta")), beta);
         for (int round = 0; round < 4; ++round) {
-            auto a = startCli(12, { QStringLiteral("--data-dir"), root(), QStringLiteral("profile"),
-                                    QStringLiteral("load"), QStringLiteral("Alpha") });
-            auto b = startCli(12, { QStringLiteral("--data-dir"), root(), QStringLiteral("profile"),
-                                    QStringLiteral("load"), QStringLiteral("Beta") });
+            auto a = startCli(12,
+                { QStringLiteral("--data-dir"), root(), QStringLiteral("profile"), QStringLiteral("load"),
+                    QStringLiteral("Alpha") });
+            auto b = startCli(12,
+                { QStringLiteral("--data-dir"), root(), QStringLiteral("profile"), QStringLiteral("load"),
+                    QStringLiteral("Beta") });
             finish(*a);
             finish(*b);
             QCOMPARE(a->exitCode(), 0);
@@ -149,10 +157,10 @@ private slots:
             const QByteArray now = readFile(data.unitInfoPath());
             QVERIFY2(current == QLatin1String("Alpha") || current == QLatin1String("Beta"), qPrintable(current));
             QVERIFY2(now == readFile(store.pathOf(current)),
-                     qPrintable(QStringLiteral("round %1: the current profile is %2, the unit database file "
-                                               "holds %3")
-                                    .arg(round)
-                                    .arg(current, QString::fromLatin1(now))));
+                qPrintable(QStringLiteral("round %1: the current profile is %2, the unit database file "
+                                          "holds %3")
+                               .arg(round)
+                               .arg(current, QString::fromLatin1(now))));
         }
     }
 
@@ -166,10 +174,9 @@ private slots:
         QTest::newRow("import-ai") << QStringList { QStringLiteral("import-ai"), QStringLiteral("IN/ai.txt") }
                                    << QStringLiteral("55");
         QTest::newRow("profile load") << QStringList { QStringLiteral("profile"), QStringLiteral("load"),
-                                                       QStringLiteral("Alpha") }
-                                      << QStringLiteral("77");
+            QStringLiteral("Alpha") } << QStringLiteral("77");
         QTest::newRow("profile import") << QStringList { QStringLiteral("profile"), QStringLiteral("import"),
-                                                         QStringLiteral("IN/Alpha.aip") }
+            QStringLiteral("IN/Alpha.aip") }
                                         << QStringLiteral("77");
     }
 
@@ -181,8 +188,8 @@ private slots:
         QByteArray ai, profile;
         for (int i = 0; i < Units; ++i) {
             writeFile(root() + QStringLiteral("/units/%1.FBI").arg(unitName(i)),
-                      unitFileText(unitName(i), QStringLiteral("n"), QStringLiteral("ARM"), QStringLiteral("KBOT"),
-                                   QStringLiteral("d")));
+                unitFileText(unitName(i), QStringLiteral("n"), QStringLiteral("ARM"), QStringLiteral("KBOT"),
+                    QStringLiteral("d")));
             ai += "weight " + unitName(i).toLatin1() + " 5.5\r\n";
             profile += "[" + unitName(i).toLatin1() + ";]\r\nWeight=77\r\n";
         }
@@ -205,7 +212,7 @@ private slots:
         QString otherErr;
         const QDeadlineTimer deadline(ChildTimeoutMs);
         while (!otherErr.contains(QLatin1String("waiting for")) && other->state() != QProcess::NotRunning
-               && !deadline.hasExpired()) {
+            && !deadline.hasExpired()) {
             other->waitForReadyRead(1000);
             otherErr += QString::fromLocal8Bit(other->readAllStandardError());
         }
@@ -231,9 +238,9 @@ private slots:
         constexpr int Children = 8, Values = 40;
         std::vector<std::unique_ptr<QProcess>> children;
         for (int c = 0; c < Children; ++c)
-            children.push_back(startCli(Values, { QStringLiteral("settings"), QStringLiteral("set"), app,
-                                                  QStringLiteral("section"), QStringLiteral("c%1-%2").arg(c).arg(QStringLiteral("%1")),
-                                                  QStringLiteral("v%1") }));
+            children.push_back(startCli(Values,
+                { QStringLiteral("settings"), QStringLiteral("set"), app, QStringLiteral("section"),
+                    QStringLiteral("c%1-%2").arg(c).arg(QStringLiteral("%1")), QStringLiteral("v%1") }));
         for (auto &child : children) {
             finish(*child);
             QVERIFY2(child->exitCode() == 0, child->readAllStandardError().constData());
@@ -249,20 +256,25 @@ private slots:
         QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("lost: ") + lost.join(QLatin1Char(' '))));
     }
 
-    // A lock that cannot be had: the command waits a bounded time, then fails
-    // with a message naming the lock file.
+    // A lock in the way: the command says what it waits for and waits a
+    // bounded time; a folder in the lock file's place, or another host's data
+    // folder lock younger than its stale time, then fails with a message
+    // naming the lock file; another host's settings lock is taken over once it
+    // is older than a settings write could take.
     void lockInTheWay_data()
     {
         QTest::addColumn<QString>("lockFile"); // STORE: the settings store, DATA: the data folder
         QTest::addColumn<bool>("folder"); // a folder of that name, else another host's lock file
         QTest::addColumn<QStringList>("command");
+        QTest::addColumn<int>("code");
         const QStringList settingsSet { QStringLiteral("settings"), QStringLiteral("set"), QStringLiteral("lock test"),
-                                        QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("v") };
+            QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("v") };
         const QStringList units { QStringLiteral("--data-dir"), QStringLiteral("DATA"), QStringLiteral("units") };
-        QTest::newRow("settings lock is a folder") << QStringLiteral("STORE.lock") << true << settingsSet;
-        QTest::newRow("settings lock of another host") << QStringLiteral("STORE.lock") << false << settingsSet;
-        QTest::newRow("data folder lock is a folder") << QStringLiteral("DATA/.tactiko.lock") << true << units;
-        QTest::newRow("data folder lock of another host") << QStringLiteral("DATA/.tactiko.lock") << false << units;
+        QTest::newRow("settings lock is a folder") << QStringLiteral("STORE.lock") << true << settingsSet << 1;
+        QTest::newRow("settings lock of another host") << QStringLiteral("STORE.lock") << false << settingsSet << 0;
+        QTest::newRow("data folder lock is a folder") << QStringLiteral("DATA/.tactiko.lock") << true << units << 1;
+        QTest::newRow("data folder lock of another host")
+            << QStringLiteral("DATA/.tactiko.lock") << false << units << 1;
     }
 
     void lockInTheWay()
@@ -270,12 +282,13 @@ private slots:
         QFETCH(QString, lockFile);
         QFETCH(bool, folder);
         QFETCH(QStringList, command);
+        QFETCH(int, code);
         const QString store = Settings::storeFile(QStringLiteral("lock test"));
         lockFile.replace(QLatin1String("STORE"), store).replace(QLatin1String("DATA"), root());
         command.replaceInStrings(QStringLiteral("DATA"), root());
         writeFile(root() + QStringLiteral("/units/ARMU0.FBI"),
-                  unitFileText(QStringLiteral("ARMU0"), QStringLiteral("n"), QStringLiteral("ARM"),
-                               QStringLiteral("KBOT"), QStringLiteral("d")));
+            unitFileText(QStringLiteral("ARMU0"), QStringLiteral("n"), QStringLiteral("ARM"), QStringLiteral("KBOT"),
+                QStringLiteral("d")));
         QDir().mkpath(QFileInfo(lockFile).path());
         if (folder)
             QVERIFY(QDir().mkpath(lockFile));
@@ -287,10 +300,11 @@ private slots:
         auto child = startCli(1, command, env);
         finish(*child);
         const QString err = QString::fromLocal8Bit(child->readAllStandardError());
-        QCOMPARE(child->exitCode(), 1);
+        QVERIFY2(child->exitCode() == code, qPrintable(err));
         QVERIFY2(err.contains(QDir::toNativeSeparators(lockFile)), qPrintable(err));
         if (!folder)
-            QVERIFY2(err.contains(QLatin1String("some-other-host")), qPrintable(err));
+            QVERIFY2(err.contains(QLatin1String("waiting for")) && err.contains(QLatin1String("some-other-host")),
+                qPrintable(err));
         QDir(lockFile).removeRecursively();
         QFile::remove(lockFile);
     }

@@ -2,10 +2,10 @@
 
 #include "common/folderlock.h"
 #include "common/savefile.h"
+#include "common/settings.h"
 #include "common/textfile.h"
 #include "profilestore.h"
 #include "unitdb/core/inifile.h"
-#include "common/settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,14 +17,14 @@ namespace Tactiko::ProfileActions {
 
 namespace {
 
-bool setCurrent(const QString &name, QString *error)
-{
-    return Settings::set(Settings::Key::LastProfile, name, error);
-}
+    bool setCurrent(const QString &name, QString *error)
+    {
+        return Settings::set(Settings::Key::LastProfile, name, error);
+    }
 
-bool skipChooserAtRestart(QString *error)
-{
-    return Settings::set(Settings::Key::ShowLoad, QStringLiteral("0"), error);
+    bool skipChooserAtRestart(QString *error)
+    {
+        return Settings::set(Settings::Key::ShowLoad, QStringLiteral("0"), error);
 }
 
 // Replaces the unit database file by `replace` and makes `name` the current
@@ -34,8 +34,8 @@ bool skipChooserAtRestart(QString *error)
 // profile, never one that names other values; a failure after the file was
 // replaced puts the old file and the old name back. `name` null: the current
 // profile stays as it was (the Profile Manager's Load).
-bool replaceUnitDatabase(const DataFolder &data, const QString &name, const std::function<bool(QString *)> &replace,
-                         QString *error)
+bool replaceUnitDatabase(
+    const DataFolder &data, const QString &name, const std::function<bool(QString *)> &replace, QString *error)
 {
     const FolderLock lock(data.root());
     if (!lock.ok(error))
@@ -112,15 +112,15 @@ bool add(const DataFolder &data, const QString &name, QString *error)
 bool loadListed(const DataFolder &data, const QString &fileName, QString *error)
 {
     const ProfileStore store(data);
-    return replaceUnitDatabase(data, ProfileStore::nameOfFile(fileName), [&](QString *err) {
-        return store.loadFile(store.folder() + QLatin1Char('/') + fileName, err);
-    }, error);
+    return replaceUnitDatabase(
+        data, ProfileStore::nameOfFile(fileName),
+        [&](QString *err) { return store.loadFile(store.folder() + QLatin1Char('/') + fileName, err); }, error);
 }
 
 bool loadKeepingCurrent(const DataFolder &data, const QString &name, QString *error)
 {
-    return replaceUnitDatabase(data, QString(), [&](QString *err) { return ProfileStore(data).load(name, err); },
-                               error);
+    return replaceUnitDatabase(
+        data, QString(), [&](QString *err) { return ProfileStore(data).load(name, err); }, error);
 }
 
 bool remove(const DataFolder &data, const QString &name, QString *error)
@@ -168,11 +168,14 @@ bool importExchangeFile(const DataFolder &data, const QString &path, QString *er
     // The saved copy first: when it fails, the working profile is untouched.
     if (!saveFileAtomically(ProfileStore(data).pathOf(name), bytes, error))
         return false;
-    return replaceUnitDatabase(data, name, [&](QString *err) {
-        const bool ok = saveFileAtomically(data.unitInfoPath(), bytes, err);
-        Ini::clearCache();
-        return ok;
-    }, error);
+    return replaceUnitDatabase(
+        data, name,
+        [&](QString *err) {
+            const bool ok = saveFileAtomically(data.unitInfoPath(), bytes, err);
+            Ini::clearCache();
+            return ok;
+        },
+        error);
 }
 
 } // namespace Tactiko::ProfileActions
