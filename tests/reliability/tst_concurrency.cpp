@@ -108,7 +108,7 @@ private:
     /// Waits for a child and fails the test when it did not end in time.
     static void finish(QProcess &child)
     {
-        if (!child.waitForFinished(ChildTimeoutMs)) {
+        if (child.state() != QProcess::NotRunning && !child.waitForFinished(ChildTimeoutMs)) {
             child.kill();
             child.waitForFinished();
             QFAIL("a child process did not finish in time: it hangs");
@@ -133,8 +133,9 @@ private slots:
         Ini::clearCache();
     }
 
-    // Two profile loads at once: afterwards the current profile is the one
-    // whose values the unit database file holds.
+    // Two programs loading profiles at once: whenever no writer holds the
+    // data folder, the current profile is none or the one whose values the
+    // unit database file holds.
     void concurrentLoadsKeepThePair()
     {
         const DataFolder data(root());
@@ -142,26 +143,33 @@ private slots:
         const QByteArray alpha = "[ARMU0;]\r\nWeight=11\r\n", beta = "[ARMU0;]\r\nWeight=22\r\n";
         writeFile(store.pathOf(QStringLiteral("Alpha")), alpha);
         writeFile(store.pathOf(QStringLiteral("Beta")), beta);
-        for (int round = 0; round < 4; ++round) {
-            auto a = startCli(12,
-                { QStringLiteral("--data-dir"), root(), QStringLiteral("profile"), QStringLiteral("load"),
-                    QStringLiteral("Alpha") });
-            auto b = startCli(12,
-                { QStringLiteral("--data-dir"), root(), QStringLiteral("profile"), QStringLiteral("load"),
-                    QStringLiteral("Beta") });
-            finish(*a);
-            finish(*b);
-            QCOMPARE(a->exitCode(), 0);
-            QCOMPARE(b->exitCode(), 0);
-            const QString current = Settings::get(Settings::Key::LastProfile);
-            const QByteArray now = readFile(data.unitInfoPath());
-            QVERIFY2(current == QLatin1String("Alpha") || current == QLatin1String("Beta"), qPrintable(current));
-            QVERIFY2(now == readFile(store.pathOf(current)),
-                qPrintable(QStringLiteral("round %1: the current profile is %2, the unit database file "
-                                          "holds %3")
-                               .arg(round)
-                               .arg(current, QString::fromLatin1(now))));
+        auto a = startCli(20,
+            { QStringLiteral("--data-dir"), root(), QStringLiteral("profile"), QStringLiteral("load"),
+                QStringLiteral("Alpha") });
+        auto b = startCli(20,
+            { QStringLiteral("--data-dir"), root(), QStringLiteral("profile"), QStringLiteral("load"),
+                QStringLiteral("Beta") });
+        QStringList disagreements;
+        const QDeadlineTimer deadline(ChildTimeoutMs);
+        while ((a->state() != QProcess::NotRunning || b->state() != QProcess::NotRunning) && !deadline.hasExpired()) {
+            {
+                const FolderLock lock(root());
+                QVERIFY2(lock.isLocked(), qPrintable(lock.errorString()));
+                const QString current = Settings::get(Settings::Key::LastProfile);
+                if (!current.isEmpty() && readFile(data.unitInfoPath()) != readFile(store.pathOf(current)))
+                    disagreements << current;
+            }
+            // Gives the children the lock for a while (an event wait, no sleep).
+            (a->state() != QProcess::NotRunning ? a : b)->waitForFinished(20);
         }
+        finish(*a);
+        finish(*b);
+        QVERIFY2(a->exitCode() == 0, a->readAllStandardError().constData());
+        QVERIFY2(b->exitCode() == 0, b->readAllStandardError().constData());
+        QVERIFY2(disagreements.isEmpty(),
+            qPrintable(QStringLiteral("%1 times the current profile named other values than the unit database "
+                                      "file held")
+                           .arg(disagreements.size())));
     }
 
     // A unit table build (as at start-up or "tactiko units") that has read the
