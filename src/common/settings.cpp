@@ -1,16 +1,16 @@
 #include "settings.h"
 
+#include "folderlock.h"
+#include "savefile.h"
+#include "textfile.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include <QTemporaryDir>
 
 namespace Tactiko::Settings {
 
@@ -48,7 +48,13 @@ QString foldName(const QString &name)
 
 QString settingsKey(const QString &section, const QString &key)
 {
-    return foldName(section) + QLatin1Char('/') + foldName(key);
+    // QSettings keeps a group "general" apart from its own [General] section
+    // by writing it as [%General], which it reads back as "General", never as
+    // the folded "general": that one name gets an escaped letter instead.
+    QString group = foldName(section);
+    if (group == QLatin1String("general"))
+        group = QStringLiteral("%67eneral");
+    return group + QLatin1Char('/') + foldName(key);
 }
 
 } // namespace
@@ -75,33 +81,52 @@ QString get(const QString &application, const QString &section, const QString &k
     return store.value(settingsKey(section, key)).toString();
 }
 
-// A process killed between creating the store's lock file and writing its
-// owner into it leaves an empty lock file, which Qt takes for a live lock
-// until it is 30 s old: every write, the next start's too, would wait that
-// long. A live owner holds a file lock on it from the moment it is created,
-// so an empty lock file that nobody holds is removed.
-static void removeAbandonedLock(const QString &store)
-{
-#ifdef Q_OS_UNIX
-    const QByteArray lock = QFile::encodeName(store + QLatin1String(".lock"));
-    const int fd = ::open(lock.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    struct stat info;
-    if (::fstat(fd, &info) == 0 && info.st_size == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        ::unlink(lock.constData());
-    ::close(fd);
-#else
-    Q_UNUSED(store);
-#endif
-}
+// Writers of one store take turns under their own lock file: each reads the
+// file, changes one key and replaces the file whole. A lock whose owner is gone
+// is taken over at once; one whose owner cannot be checked (empty, another
+// host's) once it is older than a write could take.
+constexpr int kStoreWaitMs = 5000;
+constexpr int kStoreStaleMs = 3000;
 
-void set(const QString &application, const QString &section, const QString &key, const QString &value)
+bool set(const QString &application, const QString &section, const QString &key, const QString &value, QString *error)
 {
-    removeAbandonedLock(storeFile(application));
-    QSettings store(storeFile(application), QSettings::IniFormat);
-    store.setValue(settingsKey(section, key), value);
-    store.sync();
+    const QString store = storeFile(application);
+    const QString name = settingsKey(section, key);
+    auto fail = [&](const QString &reason) {
+        if (error)
+            *error = QStringLiteral("Cannot store the setting \"%1\" \"%2\" in \"%3\": %4")
+                         .arg(section, key, QDir::toNativeSeparators(store), reason);
+        return false;
+    };
+    QString reason;
+    const FolderLock lock = FolderLock::onFile(store + QLatin1String(".lock"), kStoreWaitMs, kStoreStaleMs);
+    if (!lock.ok(&reason))
+        return fail(reason);
+
+    QByteArray bytes;
+    if (QFileInfo::exists(store) && !readFileBytes(store, &bytes, &reason))
+        return fail(reason);
+
+    // The store's own code changes a copy in a scratch folder, so that the
+    // store file itself is only ever replaced whole by the atomic save.
+    const QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return fail(QStringLiteral("no scratch folder: ") + scratch.errorString());
+    const QString work = scratch.filePath(QStringLiteral("store.ini"));
+    if (!saveFileAtomically(work, bytes, &reason, false))
+        return fail(reason);
+    {
+        QSettings edit(work, QSettings::IniFormat);
+        edit.setValue(name, value);
+        edit.sync();
+        if (edit.status() == QSettings::AccessError)
+            return fail(QStringLiteral("the settings could not be written."));
+    }
+    if (QSettings(work, QSettings::IniFormat).value(name).toString() != value)
+        return fail(QStringLiteral("the value would not read back under this name."));
+    if (!readFileBytes(work, &bytes, &reason) || !saveFileAtomically(store, bytes, &reason))
+        return fail(reason);
+    return true;
 }
 
 QString get(Key key)
@@ -112,10 +137,11 @@ QString get(Key key)
     return v.isValid() ? v.toString() : QString::fromLatin1(k.defaultValue);
 }
 
-void set(Key key, const QString &value)
+bool set(Key key, const QString &value, QString *error)
 {
     const KeyInfo &k = info(key);
-    set(QString::fromLatin1(k.application), QString::fromLatin1(k.section), QString::fromLatin1(k.key), value);
+    return set(
+        QString::fromLatin1(k.application), QString::fromLatin1(k.section), QString::fromLatin1(k.key), value, error);
 }
 
 } // namespace Tactiko::Settings

@@ -42,11 +42,18 @@ const KeyInfo &info(Key key);
 
 /// The stored value, or the key's default when none is stored.
 QString get(Key key);
-void set(Key key, const QString &value);
+/// Stores a value. Writers of one store, in any process, take turns (a lock
+/// file beside the store, waited for a few seconds at most). Returns false
+/// with a text naming the store file and the reason when the value was not
+/// stored: the lock not had, the folder or file not writable, a name that
+/// would not read back.
+bool set(Key key, const QString &value, QString *error = nullptr);
 
-/// Raw access by names; "" when nothing is stored.
+/// Raw access by names; "" when nothing is stored. Any section and key name
+/// reads back as it was stored.
 QString get(const QString &application, const QString &section, const QString &key);
-void set(const QString &application, const QString &section, const QString &key, const QString &value);
+bool set(const QString &application, const QString &section, const QString &key, const QString &value,
+    QString *error = nullptr);
 
 /// The file that holds an application's settings.
 QString storeFile(const QString &application);

@@ -66,6 +66,57 @@ private slots:
         QCOMPARE(Settings::get(Settings::Key::LastProfile), QStringLiteral("My AI"));
     }
 
+    // "settings set" succeeds only when the value was stored and reads back.
+    void settingsSetFailures_data()
+    {
+        QTest::addColumn<QString>("home"); // FILE: a regular file; "" keeps the home folder
+        QTest::addColumn<QString>("application");
+        // The tests run as root, whom a read-only folder does not stop: a
+        // configuration folder below a regular file cannot be written by anyone.
+        QTest::newRow("settings folder not writable") << QStringLiteral("FILE/home") << QStringLiteral("tactiko");
+        QTest::newRow("300-character application name") << QString() << QString(300, QLatin1Char('a'));
+    }
+
+    void settingsSetFailures()
+    {
+        QFETCH(QString, home);
+        QFETCH(QString, application);
+        QTemporaryDir dir;
+        TestSupport::writeFile(dir.path() + QStringLiteral("/FILE"), "not a folder");
+        const QByteArray oldHome = qgetenv("HOME");
+        if (!home.isEmpty())
+            qputenv("HOME", QFile::encodeName(home.replace(QLatin1String("FILE"), dir.path() + QStringLiteral("/FILE"))));
+        const Result r = runCli({QStringLiteral("settings"), QStringLiteral("set"), application,
+                                 QStringLiteral("settings"), QStringLiteral("key"), QStringLiteral("value")});
+        const Result back = runCli({QStringLiteral("settings"), QStringLiteral("get"), application,
+                                    QStringLiteral("settings"), QStringLiteral("key")});
+        qputenv("HOME", oldHome);
+        QCOMPARE(back.out, QString());
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.startsWith(QStringLiteral("tactiko: Cannot store the setting")), qPrintable(r.err));
+    }
+
+    // Any section name reads back, "General" too (QSettings keeps one of its own).
+    void settingsAnySectionReadsBack_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::newRow("General") << QStringLiteral("General");
+        QTest::newRow("general") << QStringLiteral("general");
+        QTest::newRow("%General") << QStringLiteral("%General");
+        QTest::newRow("empty") << QString();
+    }
+
+    void settingsAnySectionReadsBack()
+    {
+        QFETCH(QString, section);
+        QCOMPARE(runCli({QStringLiteral("settings"), QStringLiteral("set"), QStringLiteral("sections"), section,
+                         QStringLiteral("key"), QStringLiteral("v ") + section}).code,
+                 0);
+        QCOMPARE(runCli({QStringLiteral("settings"), QStringLiteral("get"), QStringLiteral("sections"), section,
+                         QStringLiteral("KEY")}).out,
+                 QStringLiteral("v ") + section + QLatin1Char('\n'));
+    }
+
     void usageErrors_data()
     {
         QTest::addColumn<QStringList>("args");

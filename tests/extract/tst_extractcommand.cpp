@@ -148,6 +148,42 @@ private slots:
         QCOMPARE(Ini::read(data() + "/UnitInfo.dat", "OLD;", "Weight"), QString());
     }
 
+    // --delete acts only once an archive has opened: a run that opens none
+    // keeps the current units, pictures and unit database file.
+    void deleteKeepsAllWhenNothingOpens_data()
+    {
+        QTest::addColumn<QStringList>("args"); // GAME stands for the game folder
+        QTest::newRow("missing game folder") << QStringList { "GAME/missing", "--original" };
+        QTest::newRow("damaged archive") << QStringList { "GAME", "--archive", "bad.hpi" };
+        QTest::newRow("no archive chosen") << QStringList { "GAME" };
+    }
+
+    void deleteKeepsAllWhenNothingOpens()
+    {
+        QFETCH(QStringList, args);
+        args.replaceInStrings("GAME", game());
+        writeFile(game() + "/bad.hpi", "HAPI this is no archive");
+        writeFile(data() + "/units/OLD.FBI", unitFileText("OLD", "n", "ARM", "TANK"));
+        writeFile(data() + "/unitpics/OLD.PCX", "picture");
+        writeFile(data() + "/UnitInfo.dat", "[OLD;]\r\nWeight=5\r\n");
+
+        const Result r = runCli(QStringList { "--data-dir", data(), "extract", "--delete" } + args);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(!r.out.contains("Deleted"), qPrintable(r.out));
+        QCOMPARE(units(), QStringList { "OLD.FBI" });
+        QCOMPARE(readFile(data() + "/unitpics/OLD.PCX"), QByteArray("picture"));
+        QCOMPARE(readFile(data() + "/UnitInfo.dat"), QByteArray("[OLD;]\r\nWeight=5\r\n"));
+    }
+
+    // An empty value would select the per-user data folder.
+    void emptyDataDirIsRefused()
+    {
+        const Result r = runCli({ "--data-dir", "", "extract", game(), "--delete", "--original" });
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.contains("--data-dir"), qPrintable(r.err));
+        QCOMPARE(r.out, QString());
+    }
+
     void helpListsTheCommand()
     {
         const Result r = runCli({ "--help" });

@@ -344,30 +344,56 @@ private slots:
 
         WindowLog log;
         log.answers = { true };
-        const ExtractionReport report = RunExtraction(m_data, choice({ "delete" }), log.window());
+        const ExtractionReport report = RunExtraction(m_data, choice({ "delete", "original" }), log.window());
 
         QCOMPARE(log.only("question"), QStringList { kDeleteQuestion });
         QVERIFY(report.deleted);
-        QCOMPARE(unitFiles(), QStringList());
-        QCOMPARE(
-            QDir(dataPath("unitpics")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList { "converted" });
+        QCOMPARE(unitFiles(), QStringList { "TOTALA1.FBI" });
+        QVERIFY(!QFileInfo::exists(dataPath("unitpics/A.PCX")));
         QCOMPARE(readFile(dataPath("unitpics/converted/A.bmp")), QByteArray("b"));
-        QVERIFY(!QFileInfo::exists(dataPath("UnitInfo.dat")));
+        QCOMPARE(Ini::read(m_data.unitInfoPath(), "A;", "Weight"), QString());
         QCOMPARE(readFile(dataPath("palette.dat")), QByteArray(768, 'c'));
-        QVERIFY(!report.ArchivesProcessed);
+        QVERIFY(report.unitDataGenerated);
+    }
+
+    // The deletion waits for an archive that opens: with none ticked, or none
+    // that opens, everything stays.
+    void deletionConfirmedKeepsAllWhenNoArchiveOpens_data()
+    {
+        QTest::addColumn<QStringList>("ticks");
+        QTest::newRow("nothing ticked") << QStringList { "delete" };
+        QTest::newRow("archive missing") << QStringList { "delete", "cc" };
+    }
+
+    void deletionConfirmedKeepsAllWhenNoArchiveOpens()
+    {
+        QFETCH(QStringList, ticks);
+        writeFile(dataPath("units/A.FBI"), unit("A", "old"));
+        writeFile(dataPath("unitpics/A.PCX"), "p");
+        writeFile(dataPath("UnitInfo.dat"), "[A;]\r\nWeight=55\r\n");
+
+        WindowLog log;
+        log.answers = { true };
+        const ExtractionReport report = RunExtraction(m_data, choice(ticks), log.window());
+
+        QCOMPARE(log.only("question"), QStringList { kDeleteQuestion });
+        QVERIFY(!report.deleted);
+        QCOMPARE(unitFiles(), QStringList { "A.FBI" });
+        QCOMPARE(readFile(dataPath("unitpics/A.PCX")), QByteArray("p"));
+        QCOMPARE(readFile(dataPath("UnitInfo.dat")), QByteArray("[A;]\r\nWeight=55\r\n"));
         QVERIFY(!report.unitDataGenerated);
         QCOMPARE(Settings::get(Settings::Key::ShowLoad), QStringLiteral("1"));
     }
 
     void deletionConfirmedMakesTheFolders()
     {
+        addUnitArchive("totala1.hpi");
         WindowLog log;
         log.answers = { true };
-        const ExtractionReport report = RunExtraction(m_data, choice({ "delete" }), log.window());
+        const ExtractionReport report = RunExtraction(m_data, choice({ "delete", "original" }), log.window());
         QVERIFY(report.deleted);
         QVERIFY(QFileInfo(dataPath("units")).isDir());
         QVERIFY(QFileInfo(dataPath("unitpics")).isDir());
-        QCOMPARE(report.problems, QStringList());
     }
 
     void deletionDeclined()

@@ -253,6 +253,8 @@ private slots:
         QCOMPARE(listLines(child<QListWidget>("List1")), QStringList { "TOTALA1.HPI [ ]" });
     }
 
+    // The deletion waits for an archive that opens: with nothing ticked
+    // everything stays.
     void deletionWithNothingTicked()
     {
         writeFile(dataPath("units/A.FBI"), "a");
@@ -268,9 +270,9 @@ private slots:
             QStringList { "Delete Unit Information|This will delete your current unit profile \r\n"
                           "as well as the stored unit information.\r\n"
                           " Are you sure you want to continue ?" });
-        QCOMPARE(QDir(dataPath("units")).entryList(QDir::Files), QStringList());
-        QCOMPARE(QDir(dataPath("unitpics")).entryList(QDir::Files), QStringList());
-        QVERIFY(!QFileInfo::exists(dataPath("UnitInfo.dat")));
+        QCOMPARE(QDir(dataPath("units")).entryList(QDir::Files), QStringList { "A.FBI" });
+        QCOMPARE(QDir(dataPath("unitpics")).entryList(QDir::Files), QStringList { "A.PCX" });
+        QCOMPARE(readFile(dataPath("UnitInfo.dat")), QByteArray("[A;]\r\n"));
         QVERIFY(m_dialog->isVisible());
         QVERIFY(m_dialog->isEnabled());
         QCOMPARE(m_restarts, 0);

@@ -217,6 +217,7 @@ private slots:
         QVERIFY(saveFileAtomically(dir.path() + QStringLiteral("/in/Beta.aip"), beta));
         for (int round = 0; round < Rounds; ++round) {
             QVERIFY(saveFileAtomically(data.unitInfoPath(), initial));
+            QVERIFY(Settings::set(Settings::Key::LastProfile, QString()));
             killChildSomewhere(mode, dir.path());
             if (QTest::currentTestFailed())
                 return;
@@ -231,6 +232,14 @@ private slots:
             const QString current = Settings::get(Settings::Key::LastProfile);
             QVERIFY2(current.isEmpty() || current == QLatin1String("Alpha") || current == QLatin1String("Beta"),
                      qPrintable(current));
+            // The pair agrees: a current profile names the values the unit
+            // database file holds, so that Save cannot write one profile's
+            // values over another.
+            QVERIFY2(current.isEmpty() || now == TestSupport::readFile(store.pathOf(current)),
+                     qPrintable(QStringLiteral("round %1: the current profile is %2 but the unit database file "
+                                               "holds other values")
+                                    .arg(round)
+                                    .arg(current)));
         }
     }
 };

@@ -208,6 +208,25 @@ private slots:
         QCOMPARE(readFile(b), QByteArray("[S]\r\nK=1\r\nL=2\r\n"));
     }
 
+    // A batch whose file another program replaced after it was read writes
+    // nothing over it (the other program's values stay) and says so.
+    void batchFailsWhenFileReplacedMeanwhile()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("replaced.ini"));
+        writeFile(path, "[S]\r\nK=old\r\n");
+        QString error;
+        {
+            IniBatch batch;
+            QCOMPARE(Ini::read(path, QStringLiteral("S"), QStringLiteral("K")), QStringLiteral("old"));
+            QVERIFY(Ini::write(path, QStringLiteral("S"), QStringLiteral("D"), QStringLiteral("0")));
+            writeFile(path, "[S]\r\nK=loaded\r\n"); // a profile load by another program
+            QVERIFY(!batch.commit(&error));
+        }
+        QCOMPARE(readFile(path), QByteArray("[S]\r\nK=loaded\r\n"));
+        QVERIFY2(error.contains(QStringLiteral("another program changed it")), qPrintable(error));
+        QCOMPARE(Ini::read(path, QStringLiteral("S"), QStringLiteral("K")), QStringLiteral("loaded"));
+    }
+
     void batchKeepsEveryPendingFile()
     {
         // More pending files than the cache keeps: none may be dropped.

@@ -1,5 +1,6 @@
 #include "exportoptions.h"
 
+#include "common/folderlock.h"
 #include "unitdb/core/inifile.h"
 
 namespace Tactiko {
@@ -44,7 +45,8 @@ bool writeGlobalWeights(const QString &unitInfoPath, const GlobalWeights &weight
     QList<std::pair<QString, QString>> keyValues;
     for (const KeyOf &k : kKeys)
         keyValues.append({QString::fromLatin1(k.key), weights.*k.member});
-    return Ini::writeKeys(unitInfoPath, kSection, keyValues, error);
+    const FolderLock lock = FolderLock::forFileIn(unitInfoPath);
+    return lock.ok(error) && Ini::writeKeys(unitInfoPath, kSection, keyValues, error);
 }
 
 } // namespace Tactiko

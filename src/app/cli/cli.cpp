@@ -3,6 +3,7 @@
 
 #include "common/settings.h"
 #include "common/datafolder.h"
+#include "common/folderlock.h"
 #include "common/savefile.h"
 #include "unitdb/core/races.h"
 #include "unitdb/core/unittable.h"
@@ -12,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 
 #include <functional>
 
@@ -78,7 +80,9 @@ int settingsCommand(Context &c)
         return Success;
     }
     if (verb == QLatin1String("set") && c.args.size() == 5) {
-        Settings::set(c.args[1], c.args[2], c.args[3], c.args[4]);
+        QString error;
+        if (!Settings::set(c.args[1], c.args[2], c.args[3], c.args[4], &error))
+            return c.fail(error);
         return Success;
     }
     return c.usage(QStringLiteral("use 'settings get APPLICATION SECTION KEY' or "
@@ -237,6 +241,15 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
             << "Try 'tactiko --help' for more information." << Qt::endl;
         return UsageError;
     }
+    // An empty value would mean the per-user data folder: a slip such as
+    // --data-dir "$UNSET" must not act on the user's own units.
+    if (parser.isSet(dataDirOption) && parser.value(dataDirOption).trimmed().isEmpty()) {
+        err << "tactiko: --data-dir needs a folder; it was given an empty value." << Qt::endl;
+        return UsageError;
+    }
+    // A command that waits for another program's lock says so.
+    FolderLock::setWaitNotifier([&err](const QString &text) { err << "tactiko: " << text << Qt::endl; });
+    const auto resetNotifier = qScopeGuard([] { FolderLock::setWaitNotifier({}); });
     Context context{positional, parser, DataFolder(DataFolder::locate(parser.value(dataDirOption))), out, err};
     for (const Command &cmd : commands()) {
         if (word == QLatin1String(cmd.name))

@@ -15,7 +15,11 @@ int profileCommand(Context &c)
     // The window's commands set "showload" to "0" for their restart; here no
     // restart follows, and the next start of the editor is an ordinary one.
     auto result = [&](bool ok) {
-        Settings::set(Settings::Key::ShowLoad, QStringLiteral("1"));
+        QString settingError;
+        if (!Settings::set(Settings::Key::ShowLoad, QStringLiteral("1"), &settingError) && ok) {
+            ok = false;
+            error = settingError;
+        }
         return ok ? int(Success) : c.fail(error);
     };
     auto needs = [&](int count, const char *usage) {

@@ -1,9 +1,22 @@
 #include "unitvalues.h"
 
+#include "common/folderlock.h"
 #include "common/numbertext.h"
 #include "unitdb/core/inifile.h"
 
 namespace Tactiko {
+
+// Each edit writes under the data folder's lock, so that it cannot land in the
+// middle of another program's load or build and be undone by it (or undo it).
+// While another program holds the lock, the first edit waits a moment and the
+// ones after it fail at once, until one succeeds again.
+bool UnitValues::write(const QString &section, const QString &key, int value, QString *error)
+{
+    const QString path = unitInfoPath();
+    const FolderLock lock = FolderLock::forFileIn(path, m_lockFailed ? 0 : FolderLock::editWaitMs());
+    m_lockFailed = !lock.isLocked();
+    return lock.ok(error) && Ini::write(path, section, key, QString::number(value), error);
+}
 
 UnitRecord *UnitValues::record(int unit)
 {
@@ -14,12 +27,12 @@ bool UnitValues::setLimit(int unit, const QString &section, int position, QStrin
 {
     if (UnitRecord *r = record(unit))
         r->Limit = QString::number(position);
-    return Ini::write(unitInfoPath(), section, QStringLiteral("Limit"), QString::number(position), error);
+    return write(section, QStringLiteral("Limit"), position, error);
 }
 
 bool UnitValues::setWeight(int unit, const QString &section, int position, QString *error)
 {
-    const bool ok = Ini::write(unitInfoPath(), section, QStringLiteral("Weight"), QString::number(position), error);
+    const bool ok = write(section, QStringLiteral("Weight"), position, error);
     if (UnitRecord *r = record(unit))
         r->Weight = QString::number(position);
     return ok;
@@ -27,7 +40,7 @@ bool UnitValues::setWeight(int unit, const QString &section, int position, QStri
 
 bool UnitValues::setBuildMe(int unit, const QString &section, int value, QString *error)
 {
-    const bool ok = Ini::write(unitInfoPath(), section, QStringLiteral("BuildMe"), QString::number(value), error);
+    const bool ok = write(section, QStringLiteral("BuildMe"), value, error);
     if (UnitRecord *r = record(unit))
         r->BuildMe = value;
     return ok;
@@ -35,7 +48,7 @@ bool UnitValues::setBuildMe(int unit, const QString &section, int value, QString
 
 bool UnitValues::setIncludeMe(int unit, const QString &section, int value, QString *error)
 {
-    const bool ok = Ini::write(unitInfoPath(), section, QStringLiteral("IncludeMe"), QString::number(value), error);
+    const bool ok = write(section, QStringLiteral("IncludeMe"), value, error);
     if (UnitRecord *r = record(unit))
         r->IncludeMe = value;
     return ok;

@@ -46,8 +46,10 @@ public:
 
 private:
     UnitRecord *record(int unit);
+    bool write(const QString &section, const QString &key, int value, QString *error);
     UnitTable &m_table;
     DataFolder m_data;
+    bool m_lockFailed = false; // the last write found the data folder locked
 };
 
 } // namespace Tactiko

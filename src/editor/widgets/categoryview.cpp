@@ -1,5 +1,6 @@
 #include "categoryview.h"
 
+#include "common/folderlock.h"
 #include "common/widgets/messagebox.h"
 #include "editor/core/tilegrid.h"
 #include "unitdb/core/categories.h"
@@ -365,6 +366,7 @@ int CategoryView::chooseCategory(const QString &race, const QString &category)
     m_pictureFolder.clear();
     // Filling a tile stores its values; the unit database file is written
     // once when all tiles are built.
+    const FolderLock lock = FolderLock::forFileIn(m_values.unitInfoPath());
     IniBatch batch;
     int k = 0;
     for (int u = 0; u < m_table.size(); ++u) {
@@ -516,6 +518,7 @@ void CategoryView::showEvent(QShowEvent *event)
 
 void CategoryView::buildAllDisplayed()
 {
+    const FolderLock lock = FolderLock::forFileIn(m_values.unitInfoPath());
     IniBatch batch;
     for (int i = 0; i < m_shown; ++i) {
         UnitTile *t = m_tiles.at(i);
@@ -531,6 +534,7 @@ void CategoryView::buildAllDisplayed()
 
 void CategoryView::buildNoneDisplayed()
 {
+    const FolderLock lock = FolderLock::forFileIn(m_values.unitInfoPath());
     IniBatch batch;
     for (int i = 0; i < m_shown; ++i) {
         const BusyCursor busy;

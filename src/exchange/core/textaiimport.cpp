@@ -1,5 +1,6 @@
 #include "textaiimport.h"
 
+#include "common/folderlock.h"
 #include "common/numbertext.h"
 #include "common/savefile.h"
 #include "common/textfile.h"
@@ -190,6 +191,9 @@ bool ImportTextAi(const DataFolder &data, const QString &aiFile, TextAiImportRep
         return fail(QStringLiteral("it holds no weight line before its first plan line, so it is no AI text file."));
 
     QString writeError;
+    const FolderLock lock(data.root());
+    if (!lock.ok(error))
+        return false;
     if (!saveFileAtomically(data.unitInfoPath(), db.toBytes(), &writeError)) {
         if (error)
             *error = writeError;

@@ -1,6 +1,7 @@
 #include "extraction.h"
 
 #include "common/filenames.h"
+#include "common/folderlock.h"
 #include "common/savefile.h"
 #include "common/settings.h"
 #include "hpireader.h"
@@ -99,6 +100,9 @@ namespace {
         const ExtractionLimits &m_limits;
         qint64 m_bytesLeft; // of limits.maxBytes
         ExtractionReport m_report;
+        // The deletion was confirmed; it is carried out when the first archive
+        // has opened, so that a run that opens none deletes nothing.
+        bool m_deletePending = false;
     };
 
     ExtractionReport Run::run()
@@ -108,8 +112,14 @@ namespace {
             const QString text = QStringLiteral("This will delete your current unit profile \r\n"
                                                 "as well as the stored unit information.\r\n"
                                                 " Are you sure you want to continue ?");
-            if (m_window.askYesNo && m_window.askYesNo(text, QStringLiteral("Delete Unit Information")))
-                deleteCurrentUnits();
+            m_deletePending = m_window.askYesNo && m_window.askYesNo(text, QStringLiteral("Delete Unit Information"));
+        }
+        // Other writers of the data folder wait until the run has finished.
+        QString error;
+        const FolderLock lock(m_data.root());
+        if (!lock.ok(&error)) {
+            m_report.problems.append(error);
+            return m_report;
         }
 
         if (m_choice.advanced) {
@@ -155,10 +165,15 @@ namespace {
         }
         deleteFilesIn(m_data.unitsDir(), m_report.problems);
         deleteFilesIn(m_data.unitPicsDir(), m_report.problems);
-        QFile unitInfo(m_data.unitInfoPath());
-        if (unitInfo.exists() && !unitInfo.remove())
-            m_report.problems.append(QStringLiteral("Cannot delete \"%1\": %2")
-                                         .arg(QDir::toNativeSeparators(unitInfo.fileName()), unitInfo.errorString()));
+        // Every spelling of the unit database file goes, or a leftover one
+        // would be found again with the old units' values.
+        const QStringList spellings = spellingsNoCase(m_data.root(), QStringLiteral("UnitInfo.dat"));
+        for (const QString &path : spellings) {
+            QFile unitInfo(path);
+            if (!unitInfo.remove())
+                m_report.problems.append(QStringLiteral("Cannot delete \"%1\": %2")
+                                             .arg(QDir::toNativeSeparators(path), unitInfo.errorString()));
+        }
         Ini::clearCache();
         m_report.deleted = true;
     }
@@ -212,6 +227,10 @@ namespace {
                 return;
             }
             m_bytesLeft -= needed;
+            if (m_deletePending) {
+                m_deletePending = false;
+                deleteCurrentUnits();
+            }
             m_report.opened.append(path);
             writePalette(reader);
             m_report.filesExtracted += reader.ExtractAIINfo();
@@ -265,8 +284,10 @@ namespace {
             m_window.progress(0, maximum, true);
         status(QString());
 
-        Settings::set(Settings::Key::ShowLoad, QStringLiteral("0"));
-        Settings::set(Settings::Key::LastProfile, QString());
+        if (!Settings::set(Settings::Key::ShowLoad, QStringLiteral("0"), &error))
+            m_report.problems.append(error);
+        if (!Settings::set(Settings::Key::LastProfile, QString(), &error))
+            m_report.problems.append(error);
 
         const QStringList files = unitsFolderListing(m_data.unitsDir());
         m_report.units = int(std::count_if(files.cbegin(), files.cend(), isUnitFileName));

@@ -113,7 +113,9 @@ QString proposeGameFolder(const QStringList &folders);
 ///
 /// 1. With `deleteCurrent`, asks "Delete Unit Information"; on Yes deletes the
 ///    normal files of "units" and "unitpics" (not their subfolders) and the
-///    unit database file.
+///    unit database file once the first chosen archive has opened, before
+///    anything is extracted: a run that opens no archive deletes nothing.
+///    The run holds the data folder's lock (FolderLock) throughout.
 /// 2. Processes the chosen archives: in advanced mode the ticked lines in list
 ///    order; otherwise totala1.hpi, ccdata.ccx, every other listed archive,
 ///    then rev31.gp3, so that the patch's files replace earlier ones. Each is

@@ -1,5 +1,6 @@
 #include "aiproperties.h"
 
+#include "common/folderlock.h"
 #include "unitdb/core/inifile.h"
 
 namespace Tactiko {
@@ -45,7 +46,8 @@ bool writeAIProperties(const QString &unitInfoPath, const AIProperties &properti
     QList<std::pair<QString, QString>> keyValues;
     for (const KeyOf &k : kKeys)
         keyValues.append({QString::fromLatin1(k.key), properties.*k.member});
-    return Ini::writeKeys(unitInfoPath, kSection, keyValues, error);
+    const FolderLock lock = FolderLock::forFileIn(unitInfoPath);
+    return lock.ok(error) && Ini::writeKeys(unitInfoPath, kSection, keyValues, error);
 }
 
 } // namespace Tactiko

@@ -1,26 +1,75 @@
 #include "profileactions.h"
 
+#include "common/folderlock.h"
 #include "common/savefile.h"
+#include "common/settings.h"
 #include "common/textfile.h"
 #include "profilestore.h"
 #include "unitdb/core/inifile.h"
-#include "common/settings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <functional>
 
 namespace Tactiko::ProfileActions {
 
 namespace {
 
-void setCurrent(const QString &name)
-{
-    Settings::set(Settings::Key::LastProfile, name);
+    bool setCurrent(const QString &name, QString *error)
+    {
+        return Settings::set(Settings::Key::LastProfile, name, error);
+    }
+
+    bool skipChooserAtRestart(QString *error)
+    {
+        return Settings::set(Settings::Key::ShowLoad, QStringLiteral("0"), error);
 }
 
-void skipChooserAtRestart()
+// Replaces the unit database file by `replace` and makes `name` the current
+// profile, so that the pair never disagrees: "lastprofile" is cleared first
+// (no current profile: Save has nowhere to write), then the file is replaced,
+// then the new name is set. A kill or failure in between leaves no current
+// profile, never one that names other values; a failure after the file was
+// replaced puts the old file and the old name back. `name` null: the current
+// profile stays as it was (the Profile Manager's Load).
+bool replaceUnitDatabase(
+    const DataFolder &data, const QString &name, const std::function<bool(QString *)> &replace, QString *error)
 {
-    Settings::set(Settings::Key::ShowLoad, QStringLiteral("0"));
+    const FolderLock lock(data.root());
+    if (!lock.ok(error))
+        return false;
+    const QString previous = GetLastProfile();
+    const QString previousShowLoad = Settings::get(Settings::Key::ShowLoad);
+    QByteArray oldBytes;
+    const bool hadFile = QFileInfo::exists(data.unitInfoPath());
+    if (hadFile && !readFileBytes(data.unitInfoPath(), &oldBytes, error))
+        return false;
+    const bool changesCurrent = !name.isNull() && !previous.isEmpty();
+    auto rollBack = [&] {
+        if (hadFile)
+            saveFileAtomically(data.unitInfoPath(), oldBytes);
+        else
+            QFile::remove(data.unitInfoPath());
+        Ini::clearCache();
+        if (changesCurrent)
+            setCurrent(previous, nullptr);
+        Settings::set(Settings::Key::ShowLoad, previousShowLoad);
+    };
+    if (!skipChooserAtRestart(error) || (changesCurrent && !setCurrent(QString(), error))) {
+        Settings::set(Settings::Key::ShowLoad, previousShowLoad);
+        return false;
+    }
+    if (!replace(error)) {
+        rollBack();
+        return false;
+    }
+    if (!name.isNull() && !setCurrent(name, error)) {
+        rollBack();
+        return false;
+    }
+    return true;
 }
 
 bool refuse(const QString &name, const QString &what, QString *error)
@@ -57,18 +106,15 @@ bool add(const DataFolder &data, const QString &name, QString *error)
         return false;
     if (!ProfileStore(data).save(name, error))
         return false;
-    setCurrent(name);
-    return true;
+    return setCurrent(name, error);
 }
 
 bool loadListed(const DataFolder &data, const QString &fileName, QString *error)
 {
     const ProfileStore store(data);
-    if (!store.loadFile(store.folder() + QLatin1Char('/') + fileName, error))
-        return false;
-    skipChooserAtRestart();
-    setCurrent(ProfileStore::nameOfFile(fileName));
-    return true;
+    return replaceUnitDatabase(
+        data, ProfileStore::nameOfFile(fileName),
+        [&](QString *err) { return store.loadFile(store.folder() + QLatin1Char('/') + fileName, err); }, error);
 }
 
 bool loadNamed(const DataFolder &data, const QString &name, QString *error)
@@ -76,11 +122,8 @@ bool loadNamed(const DataFolder &data, const QString &name, QString *error)
     // Whatever is loaded is what Save writes back to: the loaded profile
     // becomes the current one, or Save would overwrite another profile.
     const ProfileStore store(data);
-    if (!store.load(name, error))
-        return false;
-    skipChooserAtRestart();
-    setCurrent(store.listedName(name));
-    return true;
+    return replaceUnitDatabase(
+        data, store.listedName(name), [&](QString *err) { return store.load(name, err); }, error);
 }
 
 bool remove(const DataFolder &data, const QString &name, QString *error)
@@ -90,11 +133,12 @@ bool remove(const DataFolder &data, const QString &name, QString *error)
 
 bool createNewAI(const DataFolder &data, QString *error)
 {
-    skipChooserAtRestart();
-    if (!ProfileStore(data).deleteUnitDatabase(error))
+    // No current profile before the file goes, so that an interrupted New
+    // leaves nothing for Save to overwrite with defaults.
+    const FolderLock lock(data.root());
+    if (!lock.ok(error) || !skipChooserAtRestart(error) || !setCurrent(QString(), error))
         return false;
-    setCurrent(QString());
-    return true;
+    return ProfileStore(data).deleteUnitDatabase(error);
 }
 
 QString importedProfileName(const QString &path)
@@ -146,15 +190,20 @@ bool importExchangeFile(const DataFolder &data, const QString &path, QString *er
                          .arg(QDir::toNativeSeparators(path), why);
         return false;
     }
+    const FolderLock lock(data.root());
+    if (!lock.ok(error))
+        return false;
     // The saved copy first: when it fails, the working profile is untouched.
     if (!saveFileAtomically(ProfileStore(data).pathOf(name), bytes, error))
         return false;
-    if (!saveFileAtomically(data.unitInfoPath(), bytes, error))
-        return false;
-    Ini::clearCache();
-    setCurrent(name);
-    skipChooserAtRestart();
-    return true;
+    return replaceUnitDatabase(
+        data, name,
+        [&](QString *err) {
+            const bool ok = saveFileAtomically(data.unitInfoPath(), bytes, err);
+            Ini::clearCache();
+            return ok;
+        },
+        error);
 }
 
 } // namespace Tactiko::ProfileActions

@@ -353,6 +353,19 @@ public:
             if (!it.value()->dirty)
                 continue;
             QString err;
+            // The batch's writes were made to the text it read; should another
+            // program have replaced the file since, writing would undo that
+            // program's work, so the batch's changes to it are dropped.
+            if (!(stampOf(path) == it.value()->stamp)) {
+                m_files.erase(it);
+                if (ok && error)
+                    *error = QStringLiteral("Cannot write \"%1\": another program changed it while this one was "
+                                            "working on it; its changes were kept and these were not written. "
+                                            "Try again.")
+                                 .arg(QDir::toNativeSeparators(path));
+                ok = false;
+                continue;
+            }
             if (!flush(path, *it.value(), &err)) {
                 if (ok && error)
                     *error = err;

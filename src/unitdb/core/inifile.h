@@ -120,7 +120,11 @@ void clearCache();
 /// process; scopes nest), writes change the cached files only and each touched
 /// file is written once, atomically, when the outermost scope commits or ends.
 /// Reads inside the batch see the pending writes. A file checked against the
-/// disk once in the batch is not checked again until the batch ends.
+/// disk once in the batch is not checked again until the batch ends. Before a
+/// touched file is written it is checked once more: when another program has
+/// replaced it since it was read, the batch's changes to it are dropped and
+/// commit() fails with a text saying so. Writers of a data folder hold its
+/// FolderLock around a batch, so that this does not happen among them.
 class IniBatch
 {
 public:

@@ -2,6 +2,8 @@
 
 #include "inifile.h"
 
+#include "common/folderlock.h"
+
 #include <QDir>
 
 #include <algorithm>
@@ -65,6 +67,13 @@ bool BuildUnitCollection(const DataFolder &data, UnitTable &table, const Progres
             firstError = err;
     };
 
+    // The defaults are written back over what was read: no other writer of the
+    // data folder may replace the file in between.
+    const FolderLock lock(data.root());
+    if (!lock.ok(error)) {
+        table.resize(0);
+        return false;
+    }
     IniBatch batch;
     table.resize(files.size());
     for (int i = 0; i < files.size(); ++i) {
@@ -127,6 +136,9 @@ bool GenerateUnitData(const DataFolder &data, QString *error)
             firstError = err;
     };
 
+    const FolderLock lock(data.root());
+    if (!lock.ok(error))
+        return false;
     IniBatch batch;
     check(Ini::write(unitInfo, QStringLiteral("Info"), QStringLiteral("Version"), QStringLiteral("2.0"), &err));
     const QStringList files = unitsFolderListing(unitsDir);

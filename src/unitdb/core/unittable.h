@@ -33,7 +33,8 @@ int readFlag(const QString &value);
 /// too large) keeps a record holding only its Index, FbiPath and PicturePath,
 /// and nothing is written for it. Returns false with the first error text when
 /// a unit file could not be read or a write failed; the table is complete all
-/// the same.
+/// the same. The build holds the data folder's lock (FolderLock); when it
+/// cannot be had the table stays empty and the error says who holds it.
 bool BuildUnitCollection(const DataFolder &data, UnitTable &table, const ProgressFn &progress = {},
                          QString *error = nullptr);
 

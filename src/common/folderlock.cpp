@@ -1,0 +1,217 @@
+#include "folderlock.h"
+
+#include "savefile.h"
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QLockFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <algorithm>
+#include <memory>
+
+namespace Tactiko {
+
+namespace {
+
+    // A data folder's lock whose owner cannot be checked (an empty lock file
+    // left by a kill, another host's lock) is taken over after this, within
+    // the wait, so a kill never blocks the next writer. A live owner on this
+    // host is recognised by its process id whatever the age, so long
+    // extractions keep their lock.
+    constexpr int kDataFolderStaleMs = 20 * 1000;
+    constexpr int kDataFolderWaitMs = 30 * 1000;
+
+    struct Held
+    {
+        std::shared_ptr<QLockFile> file;
+        int count = 0;
+    };
+
+    QMutex &registryMutex()
+    {
+        static QMutex mutex;
+        return mutex;
+    }
+
+    QHash<QString, Held> &registry()
+    {
+        static QHash<QString, Held> held;
+        return held;
+    }
+
+    std::function<void(const QString &)> &notifier()
+    {
+        static std::function<void(const QString &)> n;
+        return n;
+    }
+
+    QString native(const QString &path)
+    {
+        return QDir::toNativeSeparators(path);
+    }
+
+    // "tactiko (process 123 on host x)", or "" when the lock file names nobody.
+    QString ownerOf(const QLockFile &lock)
+    {
+        qint64 pid = 0;
+        QString host, program;
+        if (!lock.getLockInfo(&pid, &host, &program))
+            return QString();
+        const QString name = program.isEmpty() ? QStringLiteral("a program") : QFileInfo(program).fileName();
+        return host.isEmpty() ? QStringLiteral("%1 (process %2)").arg(name).arg(pid)
+                              : QStringLiteral("%1 (process %2 on host %3)").arg(name).arg(pid).arg(host);
+    }
+
+} // namespace
+
+FolderLock::FolderLock(const QString &folder)
+    : FolderLock(folder, dataFolderWaitMs())
+{ }
+
+FolderLock::FolderLock(const QString &folder, int waitMs)
+{
+    QString error;
+    if (folder.isEmpty()) {
+        m_error = QStringLiteral("Cannot lock the data folder: no folder given.");
+        return;
+    }
+    if (!ensureFolder(folder, &error)) {
+        m_error = error;
+        return;
+    }
+    acquire(dataFolderLockFile(folder), waitMs, kDataFolderStaleMs);
+}
+
+FolderLock FolderLock::onFile(const QString &lockFile, int waitMs, int staleMs)
+{
+    FolderLock lock;
+    QString error;
+    if (!ensureFolder(QFileInfo(lockFile).absolutePath(), &error))
+        lock.m_error = error;
+    else
+        lock.acquire(lockFile, waitMs, staleMs);
+    return lock;
+}
+
+FolderLock FolderLock::forFileIn(const QString &file, int waitMs)
+{
+    return FolderLock(QFileInfo(file).absolutePath(), waitMs);
+}
+
+FolderLock::FolderLock(FolderLock &&other) noexcept
+    : m_path(std::move(other.m_path))
+    , m_locked(other.m_locked)
+    , m_error(std::move(other.m_error))
+{
+    other.m_locked = false;
+}
+
+FolderLock::~FolderLock()
+{
+    if (!m_locked)
+        return;
+    QMutexLocker locker(&registryMutex());
+    auto it = registry().find(m_path);
+    if (it != registry().end() && --it->count == 0)
+        registry().erase(it); // unlocks and removes the lock file
+}
+
+bool FolderLock::ok(QString *error) const
+{
+    if (!m_locked && error)
+        *error = m_error;
+    return m_locked;
+}
+
+QString FolderLock::dataFolderLockFile(const QString &folder)
+{
+    return QDir(folder).filePath(QStringLiteral(".tactiko.lock"));
+}
+
+int FolderLock::dataFolderWaitMs()
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("TACTIKO_LOCK_WAIT", &ok);
+    return ok && seconds >= 0 ? seconds * 1000 : kDataFolderWaitMs;
+}
+
+void FolderLock::setWaitNotifier(std::function<void(const QString &)> n)
+{
+    notifier() = std::move(n);
+}
+
+void FolderLock::acquire(const QString &lockFile, int waitMs, int staleMs)
+{
+    m_path = QFileInfo(lockFile).absoluteFilePath();
+    QMutexLocker locker(&registryMutex());
+    auto it = registry().find(m_path);
+    if (it != registry().end()) {
+        ++it->count;
+        m_locked = true;
+        return;
+    }
+
+    const QFileInfo info(m_path);
+    if ((info.exists() || info.isSymLink()) && !info.isFile()) {
+        m_error = QStringLiteral("Cannot lock \"%1\": it is a folder or a special file, not a lock file; "
+                                 "remove it and try again.")
+                      .arg(native(m_path));
+        return;
+    }
+
+    auto file = std::make_shared<QLockFile>(m_path);
+    file->setStaleLockTime(staleMs);
+    bool locked = file->tryLock(0);
+    if (!locked && file->error() == QLockFile::LockFailedError) {
+        const QString owner = ownerOf(*file);
+        if (notifier())
+            notifier()(QStringLiteral("waiting for \"%1\", held by %2 ...")
+                           .arg(native(m_path), owner.isEmpty() ? QStringLiteral("another program") : owner));
+        // Short polls rather than QLockFile's own growing sleeps, under which
+        // a waiter can starve while others come and go.
+        const QDeadlineTimer deadline(waitMs);
+        int pause = 2;
+        while (!locked && file->error() == QLockFile::LockFailedError && !deadline.hasExpired()) {
+            QThread::msleep(std::min<qint64>(
+                QRandomGenerator::global()->bounded(pause, 2 * pause), std::max<qint64>(deadline.remainingTime(), 1)));
+            pause = std::min(pause * 2, 25);
+            locked = file->tryLock(0);
+        }
+    }
+    if (!locked) {
+        switch (file->error()) {
+        case QLockFile::LockFailedError: {
+            const QString owner = ownerOf(*file);
+            m_error = QStringLiteral("\"%1\" is locked by %2; gave up after %3 s. Try again when it has finished, "
+                                     "or delete the lock file if no such program runs.")
+                          .arg(native(m_path), owner.isEmpty() ? QStringLiteral("another program") : owner)
+                          .arg(waitMs / 1000.0);
+            break;
+        }
+        case QLockFile::PermissionError:
+            m_error
+                = QStringLiteral("Cannot create the lock file \"%1\": the folder is not writable.").arg(native(m_path));
+            break;
+        default:
+            m_error = QStringLiteral("Cannot create the lock file \"%1\": the folder is missing or not writable, "
+                                     "or the name is too long.")
+                          .arg(native(m_path));
+            break;
+        }
+        return;
+    }
+    Held held;
+    held.file = std::move(file);
+    held.count = 1;
+    registry().insert(m_path, std::move(held));
+    m_locked = true;
+}
+
+} // namespace Tactiko
