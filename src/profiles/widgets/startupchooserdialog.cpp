@@ -107,24 +107,22 @@ void StartupChooserDialog::optionLoad()
 void StartupChooserDialog::confirm()
 {
     QString error;
+    // The same commands as New and the Profile Manager's Load: the unit
+    // database file and the current profile change together or not at all.
     if (m_ui->Option1->isChecked()) {
-        const ProfileStore store(m_data);
-        if (!store.deleteUnitDatabase(&error)) {
+        if (!ProfileActions::createNewAI(m_data, &error)) {
             MessageBox::warning(this, error);
             return;
         }
-        Settings::set(Settings::Key::LastProfile, QString());
     } else if (m_ui->Option2->isChecked()) {
         const QTreeWidgetItem *item = m_ui->ListView1->currentItem();
         if (!item)
             return;
-        const QString name = item->text(0);
         // The working profile is replaced only by a complete copy.
-        if (!ProfileStore(m_data).load(name, &error)) {
+        if (!ProfileActions::loadNamed(m_data, item->text(0), &error)) {
             MessageBox::warning(this, error);
             return;
         }
-        Settings::set(Settings::Key::LastProfile, name);
     }
     m_outcome = Continue;
     accept();
