@@ -202,7 +202,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
-        QByteArray bitmap("BM\x36\x04\0\0\0\0\0\0\x36\x04\0\0(\0\0\0", 22);
+        QByteArray bitmap("BM\x36\x04\0\0\0\0\0\0\x36\x04\0\0(\0\0\0", 18);
         bitmap += QByteArray(64, '\0');
         QTest::newRow("bitmap") << bitmap << "NUL bytes";
         QTest::newRow("empty") << QByteArray() << "no [section]";
