@@ -171,13 +171,13 @@ private slots:
             QCOMPARE(view->tile(0)->unitName, u.unitName + ";");
             QVERIFY(view->tile(0)->hasPicture);
             const QImage image = view->pictureAreaImage(0);
-            const QByteArray rgb = u.rgbPicture.isEmpty() ? QByteArray() : readFile(picturesData(u.rgbPicture + ".rgb"));
+            const QByteArray rgb
+                = u.rgbPicture.isEmpty() ? QByteArray() : readFile(picturesData(u.rgbPicture + ".rgb"));
             for (int y = 0; y < u.height; ++y) {
                 for (int x = 0; x < u.width; ++x) {
                     const qsizetype at = (qsizetype(y) * u.width + x) * 3;
-                    const QRgb expected = rgb.isEmpty()
-                        ? paletteColour(PcxTestFiles::patternPixel(x, y))
-                        : qRgb(uchar(rgb[at]), uchar(rgb[at + 1]), uchar(rgb[at + 2]));
+                    const QRgb expected = rgb.isEmpty() ? paletteColour(PcxTestFiles::patternPixel(x, y))
+                                                        : qRgb(uchar(rgb[at]), uchar(rgb[at + 1]), uchar(rgb[at + 2]));
                     QVERIFY2(image.pixel(x, y) == expected,
                         qPrintable(QStringLiteral("%1 at %2,%3").arg(u.unitName).arg(x).arg(y)));
                 }

@@ -57,8 +57,8 @@ private slots:
         QFETCH(bool, verbose);
         QTemporaryDir dir;
         writeFile(dir.filePath(QStringLiteral("palette.dat")), QByteArray(768, '\x20'));
-        const QByteArray rgb =
-            TestSupport::readFile(QStringLiteral(TACTIKO_TEST_DATA_DIR "/pictures/pillow-rgb-126x96.pcx"));
+        const QByteArray rgb
+            = TestSupport::readFile(QStringLiteral(TACTIKO_TEST_DATA_DIR "/pictures/pillow-rgb-126x96.pcx"));
         writeFile(dir.filePath(QStringLiteral("unitpics/ARMAAA.pcx")), rgb);
         writeFile(dir.filePath(QStringLiteral("unitpics/ARMBBB.pcx")), PcxTestFiles::patternPcx(96, 96));
         // 8-bit pictures that lost their palette block, and a cut 24-bit one.

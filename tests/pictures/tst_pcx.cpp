@@ -102,9 +102,8 @@ private slots:
         QTest::newRow("a run past the last pixel of a later row")
             << pcxFile(0, 0, 1, 1, "\x01\x02\x03\xC2\x07") << "a run of 2 pixels goes past the last pixel (3 of 4 stored)";
         // Other depths, though a 256-colour palette block ends the file.
-        QTest::newRow("1 bit in 4 planes (16 colours)")
-            << depthPcxFile(1, 4, "\x01\x02")
-            << "a picture of 1 bits per pixel in 4 planes; only 256-colour and 24-bit pictures are read";
+        QTest::newRow("1 bit in 4 planes (16 colours)") << depthPcxFile(1, 4,
+            "\x01\x02") << "a picture of 1 bits per pixel in 4 planes; only 256-colour and 24-bit pictures are read";
         QTest::newRow("2 bits in 1 plane") << depthPcxFile(2, 1, "\x01\x02")
                                            << "a picture of 2 bits per pixel in 1 planes; only 256-colour and "
                                               "24-bit pictures are read";
@@ -115,8 +114,8 @@ private slots:
             << planesPcxFile(2, 1, 3, 2, "\x01\x02\x03") << "the file is truncated: it ends after 0 of 1 rows";
         QTest::newRow("24-bit, data ends in the last row")
             << planesPcxFile(1, 3, 3, 1, "\xC7\x05") << "the file is truncated: it ends after 2 of 3 rows";
-        QTest::newRow("24-bit, a run past the last row")
-            << planesPcxFile(1, 1, 3, 1, "\x01\xC5\x02") << "a run of 5 bytes goes past the last row (1 of 3 bytes decoded)";
+        QTest::newRow("24-bit, a run past the last row") << planesPcxFile(
+            1, 1, 3, 1, "\x01\xC5\x02") << "a run of 5 bytes goes past the last row (1 of 3 bytes decoded)";
         QTest::newRow("24-bit, BytesPerLine below the width")
             << planesPcxFile(4, 1, 3, 3, QByteArray(12, '\x01')) << "BytesPerLine 3 does not fit the width 4";
         QTest::newRow("24-bit, BytesPerLine far past the width")
@@ -148,23 +147,19 @@ private slots:
         QTest::addColumn<int>("height");
         QTest::addColumn<QByteArray>("rgb");
 
-        QTest::newRow("a row's planes one after another")
-            << planesPcxFile(2, 1, 3, 2, "\x10\x20\x30\x40\x50\x60") << 2 << 1
-            << QByteArray("\x10\x30\x50\x20\x40\x60");
+        QTest::newRow("a row's planes one after another") << planesPcxFile(2, 1, 3, 2, "\x10\x20\x30\x40\x50\x60") << 2
+                                                          << 1 << QByteArray("\x10\x30\x50\x20\x40\x60");
         QTest::newRow("padding of BytesPerLine skipped in every plane")
             << planesPcxFile(3, 1, 3, 4, "\x01\x02\x03\x99\x04\x05\x06\x99\x07\x08\x09\x99") << 3 << 1
             << QByteArray("\x01\x04\x07\x02\x05\x08\x03\x06\x09");
-        QTest::newRow("runs across planes and rows")
-            << planesPcxFile(2, 2, 3, 2, "\xC5\x11\x22\xC6\x33") << 2 << 2
-            << QByteArray("\x11\x11\x11\x11\x11\x22") + QByteArray(6, '\x33');
+        QTest::newRow("runs across planes and rows") << planesPcxFile(2, 2, 3, 2, "\xC5\x11\x22\xC6\x33") << 2 << 2
+                                                     << QByteArray("\x11\x11\x11\x11\x11\x22") + QByteArray(6, '\x33');
         QTest::newRow("values of 192 and more as runs of one")
             << planesPcxFile(1, 1, 3, 1, "\xC1\xC0\xC1\xFF\x05") << 1 << 1 << QByteArray("\xC0\xFF\x05");
-        QTest::newRow("a fourth plane (alpha) ignored")
-            << planesPcxFile(2, 1, 4, 2, "\x01\x02\x03\x04\x05\x06\x07\x08") << 2 << 1
-            << QByteArray("\x01\x03\x05\x02\x04\x06");
-        QTest::newRow("bytes after the last row are not read")
-            << planesPcxFile(1, 1, 3, 1, "\x01\x02\x03\xC5") + '\x0C' + QByteArray(768, '\x7F') << 1 << 1
-            << QByteArray("\x01\x02\x03");
+        QTest::newRow("a fourth plane (alpha) ignored") << planesPcxFile(2, 1, 4, 2, "\x01\x02\x03\x04\x05\x06\x07\x08")
+                                                        << 2 << 1 << QByteArray("\x01\x03\x05\x02\x04\x06");
+        QTest::newRow("bytes after the last row are not read") << planesPcxFile(1, 1, 3, 1, "\x01\x02\x03\xC5") + '\x0C'
+                + QByteArray(768, '\x7F') << 1 << 1 << QByteArray("\x01\x02\x03");
     }
 
     void decodeRgb()
@@ -297,8 +292,8 @@ private slots:
 
     void truncatedPillowRgbFile()
     {
-        const QByteArray file =
-            TestSupport::readFile(QStringLiteral(TACTIKO_TEST_DATA_DIR "/pictures/pillow-rgb-96x96.pcx"));
+        const QByteArray file
+            = TestSupport::readFile(QStringLiteral(TACTIKO_TEST_DATA_DIR "/pictures/pillow-rgb-96x96.pcx"));
         QVERIFY(file.size() > 1000);
         PcxPicture picture;
         QString reason, fault;
@@ -314,8 +309,8 @@ private slots:
     void fourPlanesReadAsRgb()
     {
         const int width = 37, height = 21, bytesPerLine = 38;
-        const QByteArray rgb =
-            TestSupport::readFile(QStringLiteral(TACTIKO_TEST_DATA_DIR "/pictures/pillow-rgb-37x21.rgb"));
+        const QByteArray rgb
+            = TestSupport::readFile(QStringLiteral(TACTIKO_TEST_DATA_DIR "/pictures/pillow-rgb-37x21.rgb"));
         QCOMPARE(rgb.size(), width * height * 3);
         QByteArray stream;
         for (int y = 0; y < height; ++y) {
@@ -326,8 +321,8 @@ private slots:
         }
         PcxPicture picture;
         QString reason;
-        QVERIFY2(DecodePcx(planesPcxFile(width, height, 4, bytesPerLine, PcxTestFiles::encode(stream)), picture,
-                     &reason),
+        QVERIFY2(
+            DecodePcx(planesPcxFile(width, height, 4, bytesPerLine, PcxTestFiles::encode(stream)), picture, &reason),
             qPrintable(reason));
         QCOMPARE(picture.RgbPixels, rgb);
     }

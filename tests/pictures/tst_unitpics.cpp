@@ -59,9 +59,8 @@ void verifyRgb(const QImage &image, const QByteArray &rgb, int width, int height
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const qsizetype at = (qsizetype(y) * width + x) * 3;
-            const QRgb expected = x < width && y < height
-                ? qRgb(uchar(rgb[at]), uchar(rgb[at + 1]), uchar(rgb[at + 2]))
-                : other;
+            const QRgb expected
+                = x < width && y < height ? qRgb(uchar(rgb[at]), uchar(rgb[at + 1]), uchar(rgb[at + 2])) : other;
             if (image.pixel(x, y) != expected)
                 QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) is %3, not %4")
                                      .arg(x)
@@ -314,8 +313,10 @@ private slots:
     void convert2BmpOfRgbPictures()
     {
         writeFile(path(QStringLiteral("palette.dat")), paletteDat());
-        writeFile(path(QStringLiteral("unitpics/ARMFFF.PCX")), readFile(pillowFile(QStringLiteral("pillow-rgb-126x96.pcx"))));
-        writeFile(path(QStringLiteral("unitpics/odd.pcx")), readFile(pillowFile(QStringLiteral("pillow-rgb-37x21.pcx"))));
+        writeFile(
+            path(QStringLiteral("unitpics/ARMFFF.PCX")), readFile(pillowFile(QStringLiteral("pillow-rgb-126x96.pcx"))));
+        writeFile(
+            path(QStringLiteral("unitpics/odd.pcx")), readFile(pillowFile(QStringLiteral("pillow-rgb-37x21.pcx"))));
         ConversionReport report;
         QString error;
         QVERIFY2(Convert2BMP(m_data, report, {}, &error), qPrintable(error));

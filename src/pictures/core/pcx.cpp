@@ -24,9 +24,8 @@ namespace {
     // `bytesPerLine` bytes, and the whole pixel data is one run-length coded
     // stream. The stream is decoded a row at a time into `line`, so memory
     // stays at the picture's size however large BytesPerLine claims to be.
-    template<typename Refuse>
-    bool decodeRgb(
-        QByteArrayView bytes, int width, int height, int planes, PcxPicture &picture, const Refuse &refuse)
+    template <typename Refuse>
+    bool decodeRgb(QByteArrayView bytes, int width, int height, int planes, PcxPicture &picture, const Refuse &refuse)
     {
         const auto *data = reinterpret_cast<const uchar *>(bytes.data());
         const int bytesPerLine = data[66] | (data[67] << 8);
@@ -103,8 +102,8 @@ bool DecodePcx(QByteArrayView bytes, PcxPicture &picture, QString *reason, QStri
         return false;
     };
     if (bytes.size() < HeaderSize)
-        return refuse(PcxFault::TooShort,
-            QStringLiteral("the file is too short for a PCX header (%1 bytes)").arg(bytes.size()));
+        return refuse(
+            PcxFault::TooShort, QStringLiteral("the file is too short for a PCX header (%1 bytes)").arg(bytes.size()));
     const auto *data = reinterpret_cast<const uchar *>(bytes.data());
     if (data[1] != 5)
         return refuse(PcxFault::NotVersion5, QStringLiteral("not a version 5 PCX file (version %1)").arg(data[1]));
@@ -153,10 +152,11 @@ bool DecodePcx(QByteArrayView bytes, PcxPicture &picture, QString *reason, QStri
         const uchar value = *in++;
         const qsizetype count = b & 0x3F;
         if (count > total - stored)
-            return refuse(PcxFault::RunPastEnd, QStringLiteral("a run of %1 pixels goes past the last pixel (%2 of %3 stored)")
-                              .arg(count)
-                              .arg(stored)
-                              .arg(total));
+            return refuse(PcxFault::RunPastEnd,
+                QStringLiteral("a run of %1 pixels goes past the last pixel (%2 of %3 stored)")
+                    .arg(count)
+                    .arg(stored)
+                    .arg(total));
         std::memset(out + stored, value, size_t(count));
         stored += count;
     }
