@@ -240,6 +240,23 @@ private slots:
         verifyRgb(area, readFile(pillowFile(name + QStringLiteral(".rgb"))), width, height, paletteDatColour(0));
     }
 
+    // Without the game palette an earlier 256-colour picture's palette is
+    // no colour of a 24-bit picture: the uncovered rest is black.
+    void loadRgbPcxFileWithOwnPalettes()
+    {
+        ClsFastWin UnitPic;
+        QVERIFY(InitializeGraphics(UnitPic, GamePalette()));
+        TAUnitPic unitPic(UnitPic);
+        unitPic.setOwnPalettes(true);
+        QByteArray own(768, '\0');
+        own[0] = char(0xFF); // colour 0 red
+        writeFile(path(QStringLiteral("A.PCX")), PcxTestFiles::pcxFile(0, 0, 1, 0, "\x07\x07", own));
+        QVERIFY(!unitPic.LoadPCXFile(path(QStringLiteral("A.PCX"))).isNull());
+        const QImage area = unitPic.LoadPCXFile(pillowFile(QStringLiteral("pillow-rgb-37x21.pcx")));
+        QVERIFY(!area.isNull());
+        verifyRgb(area, readFile(pillowFile(QStringLiteral("pillow-rgb-37x21.rgb"))), 37, 21, qRgb(0, 0, 0));
+    }
+
     void unreadablePictureLeavesTheAreaBlank()
     {
         ClsFastWin UnitPic;

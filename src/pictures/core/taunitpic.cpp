@@ -57,12 +57,15 @@ QImage TAUnitPic::drawRgb(const PcxPicture &picture) const
 {
     // The game palette does not apply: the area takes the picture's own
     // colours, cut to the surface's size as an indexed picture is, and the
-    // rest has the colour an indexed picture's uncovered pixels show.
+    // rest has the game palette's colour of BlankIndex, as an indexed
+    // picture's uncovered pixels do. Without a game palette (each picture in
+    // its own colours) the surface holds the last picture's palette, so the
+    // rest is black instead.
     QImage area(m_areaWidth, m_areaHeight, QImage::Format_RGB888);
     if (area.isNull())
         return area;
     const QList<QRgb> colours = m_surface.image().colorTable();
-    area.fill(BlankIndex < colours.size() ? QColor(colours[BlankIndex]) : QColor(Qt::black));
+    area.fill(!m_ownPalettes && BlankIndex < colours.size() ? QColor(colours[BlankIndex]) : QColor(Qt::black));
     const int width = std::min({ picture.PcxWidth, m_surface.BmpWidth(), m_areaWidth });
     const int height = std::min({ picture.PcxHeight, m_surface.BmpHeight(), m_areaHeight });
     const auto *rows = reinterpret_cast<const uchar *>(picture.RgbPixels.constData());
