@@ -1,5 +1,5 @@
 // Converts 2,000 PCX pictures of 96 x 96 into bitmaps, as after an extraction,
-// and prints the time taken. Usage: bench_pictures [COUNT] [FOLDER]
+// and prints the time taken; then the same for 24-bit (3-plane) pictures. Usage: bench_pictures [COUNT] [FOLDER]
 // (FOLDER: where the throw-away data folder is made; default the temp folder).
 
 #include "common/datafolder.h"
@@ -64,6 +64,33 @@ QByteArray pcxFile(int width, int height, int seed)
     return header + encode(pixels(width, height, seed)) + char(12) + palette;
 }
 
+// A 24-bit picture: per row the red, green and blue planes of `pixels`
+// with three seeds, coded as one stream.
+QByteArray rgbPcxFile(int width, int height, int seed)
+{
+    QByteArray header = pcxFile(width, height, seed).first(128);
+    header[65] = 3;
+    const QByteArray planes[3] = { pixels(width, height, seed), pixels(width, height, seed + 1),
+        pixels(width, height, seed + 2) };
+    QByteArray stream;
+    for (int y = 0; y < height; ++y)
+        for (const QByteArray &plane : planes)
+            stream += plane.sliced(qsizetype(y) * width, width);
+    return header + encode(stream);
+}
+
+bool writePictures(const QString &folder, const QList<QByteArray> &files, int count, QTextStream &out)
+{
+    for (int i = 0; i < count; ++i) {
+        QFile f(folder + QStringLiteral("/unitpics/UNIT%1.PCX").arg(i, 4, 10, QLatin1Char('0')));
+        if (!f.open(QIODevice::WriteOnly) || f.write(files[i % files.size()]) != files[i % files.size()].size()) {
+            out << "bench_pictures: cannot write " << f.fileName() << Qt::endl;
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -84,35 +111,36 @@ int main(int argc, char **argv)
     saveFileAtomically(data.palettePath(), palette);
     QDir().mkpath(dir.path() + QStringLiteral("/unitpics"));
 
-    QList<QByteArray> files;
-    for (int i = 0; i < 16; ++i)
-        files.append(pcxFile(96, 96, i));
-    for (int i = 0; i < count; ++i) {
-        QFile f(dir.path() + QStringLiteral("/unitpics/UNIT%1.PCX").arg(i, 4, 10, QLatin1Char('0')));
-        if (!f.open(QIODevice::WriteOnly) || f.write(files[i % files.size()]) != files[i % files.size()].size()) {
-            out << "bench_pictures: cannot write " << f.fileName() << Qt::endl;
+    bool allConverted = true;
+    for (const bool rgb : { false, true }) {
+        QList<QByteArray> files;
+        for (int i = 0; i < 16; ++i)
+            files.append(rgb ? rgbPcxFile(96, 96, i) : pcxFile(96, 96, i));
+        if (!writePictures(dir.path(), files, count, out))
+            return 1;
+        const char *kind = rgb ? "24-bit" : "256-colour";
+
+        QElapsedTimer timer;
+        timer.start();
+        PcxPicture picture;
+        for (int i = 0; i < count; ++i)
+            DecodePcx(files[i % files.size()], picture);
+        const qint64 decodeMs = timer.elapsed();
+
+        timer.restart();
+        ConversionReport report;
+        QString error;
+        if (!Convert2BMP(data, report, {}, &error)) {
+            out << "bench_pictures: " << error << Qt::endl;
             return 1;
         }
+        const qint64 convertMs = timer.elapsed();
+
+        out << kind << " decode only (in memory): " << count << " pictures of 96 x 96 in " << decodeMs << " ms"
+            << Qt::endl;
+        out << kind << " Convert2BMP: " << report.converted << " of " << count << " pictures converted in "
+            << convertMs << " ms (" << report.unreadable.size() + report.problems.size() << " failures)" << Qt::endl;
+        allConverted = allConverted && report.converted == count;
     }
-
-    QElapsedTimer timer;
-    timer.start();
-    PcxPicture picture;
-    for (int i = 0; i < count; ++i)
-        DecodePcx(files[i % files.size()], picture);
-    const qint64 decodeMs = timer.elapsed();
-
-    timer.restart();
-    ConversionReport report;
-    QString error;
-    if (!Convert2BMP(data, report, {}, &error)) {
-        out << "bench_pictures: " << error << Qt::endl;
-        return 1;
-    }
-    const qint64 convertMs = timer.elapsed();
-
-    out << "decode only (in memory): " << count << " pictures of 96 x 96 in " << decodeMs << " ms" << Qt::endl;
-    out << "Convert2BMP: " << report.converted << " of " << count << " pictures converted in " << convertMs << " ms ("
-        << report.unreadable.size() + report.problems.size() << " failures)" << Qt::endl;
-    return report.converted == count ? 0 : 1;
+    return allConverted ? 0 : 1;
 }

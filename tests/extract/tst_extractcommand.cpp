@@ -184,6 +184,40 @@ private slots:
         QCOMPARE(r.out, QString());
     }
 
+    // A third-party archive of many pictures, some unreadable: one summary
+    // line on the error output, one line per picture only with --verbose.
+    void unreadablePicturesSummedUp_data()
+    {
+        QTest::addColumn<bool>("verbose");
+        QTest::newRow("plain") << false;
+        QTest::newRow("--verbose") << true;
+    }
+
+    void unreadablePicturesSummedUp()
+    {
+        QFETCH(bool, verbose);
+        HpiWriter w;
+        QVERIFY(w.addFile("units\\ARMAAA.FBI", unitFileText("ARMAAA", "n", "ARM", "TANK", "z.ufo")));
+        QVERIFY(w.addFile("unitpics\\ARMAAA.PCX", PcxTestFiles::patternPcx(3, 2)));
+        QVERIFY(w.addFile("unitpics\\ARMBBB.PCX", PcxTestFiles::patternPcx(3, 2).chopped(1)));
+        QVERIFY(w.addFile("unitpics\\ARMCCC.PCX", PcxTestFiles::patternPcx(3, 2).chopped(2)));
+        QVERIFY(w.save(game() + "/z.ufo"));
+        QStringList args { "--data-dir", data(), "extract", game(), "--archive", "z.ufo" };
+        if (verbose)
+            args.append("--verbose");
+        const Result r = runCli(args);
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.contains("Pictures converted: 1\n"), qPrintable(r.out));
+        QString err = "tactiko: 2 pictures could not be read: 2 x no 256-colour palette; first: "
+            + QDir::toNativeSeparators("unitpics/ARMBBB.PCX") + "\n";
+        if (verbose) {
+            for (const char *name : { "ARMBBB.PCX", "ARMCCC.PCX" })
+                err += "tactiko: Cannot read \"" + QDir::toNativeSeparators(data() + "/unitpics/" + name)
+                    + "\": no 256-colour palette at the end of the file.\n";
+        }
+        QCOMPARE(r.err, err);
+    }
+
     void helpListsTheCommand()
     {
         const Result r = runCli({ "--help" });

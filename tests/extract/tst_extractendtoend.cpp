@@ -1,6 +1,7 @@
 // From the game's archive to the AI file: the extraction window loads three
 // units with their pictures, the main window restarts on them, the tiles show
-// the pictures in the archive's palette and the AI file lists the units.
+// the 256-colour pictures in the archive's palette and a 24-bit one in its own
+// colours, and the AI file lists the units.
 
 #include "../pictures/pcxtestfiles.h"
 #include "app/cli/cli.h"
@@ -37,13 +38,19 @@ struct GameUnit
 {
     QString unitName, name, side, tedClass, description;
     int width, height; // of its picture
+    QString rgbPicture = {}; // a 24-bit picture of tests/data/pictures instead of the pattern
 };
 
 const QList<GameUnit> kUnits = {
     { "ARMTANK", "Flash", "ARM", "TANK", "Fast Assault Tank", 6, 3 },
-    { "CORTANK", "Instigator", "CORE", "TANK", "Light Assault Tank", 4, 6 },
+    { "CORTANK", "Instigator", "CORE", "TANK", "Light Assault Tank", 37, 21, "pillow-rgb-37x21" },
     { "ARMKBOT", "Peewee", "ARM", "KBOT", "Infantry Kbot", 5, 4 },
 };
+
+QString picturesData(const QString &name)
+{
+    return QStringLiteral(TACTIKO_TEST_DATA_DIR "/pictures/") + name;
+}
 
 /// The archive's palette: colour i is red i, green 3i mod 256, blue 255 - i,
 /// unlike the palette each test picture carries itself.
@@ -90,8 +97,9 @@ private slots:
         for (const GameUnit &u : kUnits) {
             QVERIFY(w.addFile(
                 "units\\" + u.unitName + ".FBI", unitFileText(u.unitName, u.name, u.side, u.tedClass, u.description)));
-            QVERIFY(w.addFile(
-                "unitpics\\" + u.unitName + ".PCX", PcxTestFiles::patternPcx(u.width, u.height), HpiWriter::Lz77));
+            const QByteArray picture = u.rgbPicture.isEmpty() ? PcxTestFiles::patternPcx(u.width, u.height)
+                                                              : readFile(picturesData(u.rgbPicture + ".pcx"));
+            QVERIFY(w.addFile("unitpics\\" + u.unitName + ".PCX", picture, HpiWriter::Lz77));
         }
         QVERIFY(w.addFile("palettes\\PALETTE.PAL", paletteFile()));
         QVERIFY(w.addFile("bitmaps\\ARMKBOT.PCX", PcxTestFiles::patternPcx(9, 9)));
@@ -163,9 +171,14 @@ private slots:
             QCOMPARE(view->tile(0)->unitName, u.unitName + ";");
             QVERIFY(view->tile(0)->hasPicture);
             const QImage image = view->pictureAreaImage(0);
+            const QByteArray rgb
+                = u.rgbPicture.isEmpty() ? QByteArray() : readFile(picturesData(u.rgbPicture + ".rgb"));
             for (int y = 0; y < u.height; ++y) {
                 for (int x = 0; x < u.width; ++x) {
-                    QVERIFY2(image.pixel(x, y) == paletteColour(PcxTestFiles::patternPixel(x, y)),
+                    const qsizetype at = (qsizetype(y) * u.width + x) * 3;
+                    const QRgb expected = rgb.isEmpty() ? paletteColour(PcxTestFiles::patternPixel(x, y))
+                                                        : qRgb(uchar(rgb[at]), uchar(rgb[at + 1]), uchar(rgb[at + 2]));
+                    QVERIFY2(image.pixel(x, y) == expected,
                         qPrintable(QStringLiteral("%1 at %2,%3").arg(u.unitName).arg(x).arg(y)));
                 }
             }

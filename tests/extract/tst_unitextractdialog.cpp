@@ -1,3 +1,4 @@
+#include "../pictures/pcxtestfiles.h"
 #include "common/settings.h"
 #include "common/widgets/messagebox.h"
 #include "extract/widgets/unitextractdialog.h"
@@ -301,6 +302,26 @@ private slots:
         QCOMPARE(child<QLabel>("StatusBar1Panel1")->text(), QString());
         QCOMPARE(Settings::get(Settings::Key::PreferencesTADir), QDir::toNativeSeparators(game()));
         QCOMPARE(Settings::get(Settings::Key::ShowLoad), QStringLiteral("0"));
+    }
+
+    // The pictures that could not be read are told in one message after the
+    // run, before the window closes.
+    void unreadablePicturesToldAfterTheRun()
+    {
+        HpiWriter w;
+        QVERIFY(w.addFile("units\\ARMAAA.FBI", unitFileText("ARMAAA", "n", "ARM", "TANK", "totala1.hpi")));
+        QVERIFY(w.addFile("unitpics\\ARMAAA.PCX", PcxTestFiles::patternPcx(3, 2)));
+        QVERIFY(w.addFile("unitpics\\ARMFFF.PCX", PcxTestFiles::patternPcx(3, 2).chopped(1)));
+        QVERIFY(w.save(game() + "/totala1.hpi"));
+        open();
+        box("chkOriginal")->setChecked(true);
+        child<QAction>("Toolbar1Extract")->trigger();
+
+        QCOMPARE(MessageBox::takeLog(),
+            QStringList { "Total Annihilation Tactiko|1 picture could not be read: 1 x no 256-colour palette; first: "
+                + QDir::toNativeSeparators("unitpics/ARMFFF.PCX") });
+        QCOMPARE(m_dialog->lastRun().pictures.converted, 1);
+        QCOMPARE(m_restarts, 1);
     }
 
     void advancedRunTakesTheTickedLines()

@@ -40,6 +40,27 @@ inline QByteArray pcxFile(int xmin, int ymin, int xmax, int ymax, const QByteArr
     return file;
 }
 
+/// A PCX file of 8 bits per pixel in `planes` planes (24-bit colour for 3
+/// planes) with the given BytesPerLine, edges from (0, 0), the encoded data
+/// as given and no palette block.
+inline QByteArray planesPcxFile(int width, int height, int planes, int bytesPerLine, const QByteArray &encoded)
+{
+    QByteArray file = pcxFile(0, 0, width - 1, height - 1, encoded, QByteArray());
+    file[65] = char(planes);
+    qToLittleEndian<qint16>(qint16(bytesPerLine), file.data() + 66);
+    return file;
+}
+
+/// A header of `bitsPerPixel` in `planes` planes, then the pixels and the
+/// 256-colour palette block.
+inline QByteArray depthPcxFile(int bitsPerPixel, int planes, const QByteArray &encoded)
+{
+    QByteArray file = pcxFile(0, 0, 1, 0, encoded);
+    file[3] = char(bitsPerPixel);
+    file[65] = char(planes);
+    return file;
+}
+
 /// Run-length encodes pixels the usual way: runs of up to 63 equal bytes as
 /// a count byte (192 + count) and the value; a single byte below 192 as
 /// itself. Runs go on across row ends.

@@ -30,12 +30,10 @@ private slots:
         const Result r = runCli({ QStringLiteral("--data-dir"), dir.path(), QStringLiteral("convert-pics") });
         QCOMPARE(r.code, 0);
         QCOMPARE(r.err, QString());
-        const QString old = QDir::toNativeSeparators(dir.filePath(QStringLiteral("unitpics/OLD.PCX")));
         QCOMPARE(r.out,
             QStringLiteral("Converted: 2\n"
-                           "Could not read: 1\n"
-                           "  Cannot read \"%1\": not a version 5 PCX file (version 3).\n")
-                .arg(old));
+                           "1 picture could not be read: 1 x not version 5; first: %1\n")
+                .arg(QDir::toNativeSeparators(QStringLiteral("unitpics/OLD.PCX"))));
         QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("unitpics/converted/ARMPW.bmp"))));
         QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("unitpics/converted/corak.bmp"))));
 
@@ -43,6 +41,55 @@ private slots:
         const Result again = runCli({ QStringLiteral("convert-pics"), QStringLiteral("--data-dir"), dir.path() });
         QCOMPARE(again.code, 0);
         QCOMPARE(again.out, QStringLiteral("Converted: 0\nCould not read: 0\n"));
+    }
+
+    // A folder of good and bad pictures, as a third-party unit set brings:
+    // one summary line, and one line per bad picture only with --verbose.
+    void summaryLineForMixedPictures_data()
+    {
+        QTest::addColumn<bool>("verbose");
+        QTest::newRow("plain") << false;
+        QTest::newRow("--verbose") << true;
+    }
+
+    void summaryLineForMixedPictures()
+    {
+        QFETCH(bool, verbose);
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("palette.dat")), QByteArray(768, '\x20'));
+        const QByteArray rgb
+            = TestSupport::readFile(QStringLiteral(TACTIKO_TEST_DATA_DIR "/pictures/pillow-rgb-126x96.pcx"));
+        writeFile(dir.filePath(QStringLiteral("unitpics/ARMAAA.pcx")), rgb);
+        writeFile(dir.filePath(QStringLiteral("unitpics/ARMBBB.pcx")), PcxTestFiles::patternPcx(96, 96));
+        // 8-bit pictures that lost their palette block, and a cut 24-bit one.
+        writeFile(dir.filePath(QStringLiteral("unitpics/ARMFFF.pcx")), PcxTestFiles::patternPcx(96, 96).chopped(1));
+        writeFile(dir.filePath(QStringLiteral("unitpics/ARMGGG.pcx")), PcxTestFiles::patternPcx(64, 64).chopped(1));
+        // 24-bit, 4 x 4, 12 bytes a row: 20 bytes are one row and a bit.
+        writeFile(dir.filePath(QStringLiteral("unitpics/CORZZZ.pcx")),
+            PcxTestFiles::planesPcxFile(4, 4, 3, 4, QByteArray(20, '\x01')));
+
+        QStringList args { QStringLiteral("--data-dir"), dir.path(), QStringLiteral("convert-pics") };
+        if (verbose)
+            args.append(QStringLiteral("--verbose"));
+        const Result r = runCli(args);
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.err, QString());
+        QString expected = QStringLiteral("Converted: 2\n"
+                                          "3 pictures could not be read: 2 x no 256-colour palette, 1 x truncated; "
+                                          "first: %1\n")
+                               .arg(QDir::toNativeSeparators(QStringLiteral("unitpics/ARMFFF.pcx")));
+        if (verbose) {
+            auto line = [&dir](const char *name, const QString &reason) {
+                return QStringLiteral("  Cannot read \"%1\": %2.\n")
+                    .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("unitpics/") + QLatin1String(name))),
+                        reason);
+            };
+            expected += line("ARMFFF.pcx", QStringLiteral("no 256-colour palette at the end of the file"))
+                + line("ARMGGG.pcx", QStringLiteral("no 256-colour palette at the end of the file"))
+                + line("CORZZZ.pcx", QStringLiteral("the file is truncated: it ends after 1 of 4 rows"));
+        }
+        QCOMPARE(r.out, expected);
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("unitpics/converted/ARMAAA.bmp"))));
     }
 
     void tellsWhenPicturesKeepTheirOwnPalettes()

@@ -7,7 +7,9 @@
 #include <QTest>
 
 using namespace Tactiko;
+using PcxTestFiles::depthPcxFile;
 using PcxTestFiles::pcxFile;
+using PcxTestFiles::planesPcxFile;
 using PcxTestFiles::rampPalette;
 
 class TestPcx : public QObject
@@ -99,6 +101,27 @@ private slots:
             << pcxFile(0, 0, 2, 0, "\x01\xC5\x07") << "a run of 5 pixels goes past the last pixel (1 of 3 stored)";
         QTest::newRow("a run past the last pixel of a later row")
             << pcxFile(0, 0, 1, 1, "\x01\x02\x03\xC2\x07") << "a run of 2 pixels goes past the last pixel (3 of 4 stored)";
+        // Other depths, though a 256-colour palette block ends the file.
+        QTest::newRow("1 bit in 4 planes (16 colours)") << depthPcxFile(1, 4,
+            "\x01\x02") << "a picture of 1 bits per pixel in 4 planes; only 256-colour and 24-bit pictures are read";
+        QTest::newRow("2 bits in 1 plane") << depthPcxFile(2, 1, "\x01\x02")
+                                           << "a picture of 2 bits per pixel in 1 planes; only 256-colour and "
+                                              "24-bit pictures are read";
+        QTest::newRow("4 bits in 1 plane") << depthPcxFile(4, 1, "\x01\x02")
+                                           << "a picture of 4 bits per pixel in 1 planes; only 256-colour and "
+                                              "24-bit pictures are read";
+        QTest::newRow("24-bit, data ends in the first row")
+            << planesPcxFile(2, 1, 3, 2, "\x01\x02\x03") << "the file is truncated: it ends after 0 of 1 rows";
+        QTest::newRow("24-bit, data ends in the last row")
+            << planesPcxFile(1, 3, 3, 1, "\xC7\x05") << "the file is truncated: it ends after 2 of 3 rows";
+        QTest::newRow("24-bit, a run past the last row") << planesPcxFile(
+            1, 1, 3, 1, "\x01\xC5\x02") << "a run of 5 bytes goes past the last row (1 of 3 bytes decoded)";
+        QTest::newRow("24-bit, BytesPerLine below the width")
+            << planesPcxFile(4, 1, 3, 3, QByteArray(12, '\x01')) << "BytesPerLine 3 does not fit the width 4";
+        QTest::newRow("24-bit, BytesPerLine far past the width")
+            << planesPcxFile(1, 1, 3, 66, QByteArray(198, '\x01')) << "BytesPerLine 66 does not fit the width 1";
+        QTest::newRow("24-bit, too large")
+            << planesPcxFile(4097, 1, 3, 4098, "\x01") << "the picture is 4097 x 1 pixels, larger than 4096 x 4096";
     }
 
     void refuse()
@@ -115,6 +138,73 @@ private slots:
         QCOMPARE(picture.PcxPixels, QByteArray("kept"));
         QCOMPARE(picture.PcxWidth, 2);
         QCOMPARE(picture.PcxHeight, 2);
+    }
+
+    void decodeRgb_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QByteArray>("rgb");
+
+        QTest::newRow("a row's planes one after another") << planesPcxFile(2, 1, 3, 2, "\x10\x20\x30\x40\x50\x60") << 2
+                                                          << 1 << QByteArray("\x10\x30\x50\x20\x40\x60");
+        QTest::newRow("padding of BytesPerLine skipped in every plane")
+            << planesPcxFile(3, 1, 3, 4, "\x01\x02\x03\x99\x04\x05\x06\x99\x07\x08\x09\x99") << 3 << 1
+            << QByteArray("\x01\x04\x07\x02\x05\x08\x03\x06\x09");
+        QTest::newRow("runs across planes and rows") << planesPcxFile(2, 2, 3, 2, "\xC5\x11\x22\xC6\x33") << 2 << 2
+                                                     << QByteArray("\x11\x11\x11\x11\x11\x22") + QByteArray(6, '\x33');
+        QTest::newRow("values of 192 and more as runs of one")
+            << planesPcxFile(1, 1, 3, 1, "\xC1\xC0\xC1\xFF\x05") << 1 << 1 << QByteArray("\xC0\xFF\x05");
+        QTest::newRow("a fourth plane (alpha) ignored") << planesPcxFile(2, 1, 4, 2, "\x01\x02\x03\x04\x05\x06\x07\x08")
+                                                        << 2 << 1 << QByteArray("\x01\x03\x05\x02\x04\x06");
+        QTest::newRow("bytes after the last row are not read") << planesPcxFile(1, 1, 3, 1, "\x01\x02\x03\xC5") + '\x0C'
+                + QByteArray(768, '\x7F') << 1 << 1 << QByteArray("\x01\x02\x03");
+    }
+
+    void decodeRgb()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QByteArray, rgb);
+        PcxPicture picture;
+        picture.PcxPixels = "stale";
+        picture.Palette = "stale";
+        QString reason;
+        QVERIFY2(DecodePcx(file, picture, &reason), qPrintable(reason));
+        QVERIFY(picture.isRgb());
+        QCOMPARE(picture.PcxWidth, width);
+        QCOMPARE(picture.PcxHeight, height);
+        QCOMPARE(picture.RgbPixels, rgb);
+        QCOMPARE(picture.PcxPixels, QByteArray());
+        QCOMPARE(picture.Palette, QByteArray());
+    }
+
+    // The short names by which reports count refused pictures.
+    void faultNames_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("short") << QByteArray(20, '\x0A') << "too short for a header";
+        QTest::newRow("version 3") << pcxFile(0, 0, 1, 0, "\x01\x02", rampPalette(), 3) << "not version 5";
+        QTest::newRow("no palette") << pcxFile(0, 0, 1, 0, "\x01\x02", QByteArray()) << "no 256-colour palette";
+        QTest::newRow("16 colours") << depthPcxFile(1, 4, "\x01\x02") << "unsupported colour depth";
+        QTest::newRow("no rows") << pcxFile(0, 1, 0, 0, "\x01") << "invalid size";
+        QTest::newRow("too wide") << pcxFile(0, 0, 4096, 0, "\x01") << "too large";
+        QTest::newRow("run") << pcxFile(0, 0, 2, 0, "\x01\xC5\x07") << "run past the last pixel";
+        QTest::newRow("24-bit run") << planesPcxFile(1, 1, 3, 1, "\x01\xC5\x02") << "run past the last pixel";
+        QTest::newRow("24-bit truncated") << planesPcxFile(2, 1, 3, 2, "\x01") << "truncated";
+    }
+
+    void faultNames()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, fault);
+        PcxPicture picture;
+        QString got;
+        QVERIFY(!DecodePcx(file, picture, nullptr, &got));
+        QCOMPARE(got, fault);
     }
 
     void readPcxNamesTheFile()
@@ -170,6 +260,71 @@ private slots:
         QCOMPARE(picture.PcxHeight, height);
         QCOMPARE(picture.PcxPixels, pixels);
         QCOMPARE(picture.Palette, palette);
+    }
+
+    // 24-bit files that Pillow wrote, against the colours Pillow decoded.
+    void pillowRgbFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("96 x 96") << "pillow-rgb-96x96" << 96 << 96;
+        QTest::newRow("126 x 96") << "pillow-rgb-126x96" << 126 << 96;
+        QTest::newRow("37 x 21, BytesPerLine padded to 38") << "pillow-rgb-37x21" << 37 << 21;
+    }
+
+    void pillowRgbFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const QString base = QStringLiteral(TACTIKO_TEST_DATA_DIR "/pictures/") + name;
+        const QByteArray rgb = TestSupport::readFile(base + QStringLiteral(".rgb"));
+        QCOMPARE(rgb.size(), qsizetype(width) * height * 3);
+
+        PcxPicture picture;
+        QString error;
+        QVERIFY2(ReadPcx(base + QStringLiteral(".pcx"), picture, &error), qPrintable(error));
+        QCOMPARE(picture.PcxWidth, width);
+        QCOMPARE(picture.PcxHeight, height);
+        QCOMPARE(picture.RgbPixels, rgb);
+    }
+
+    void truncatedPillowRgbFile()
+    {
+        const QByteArray file
+            = TestSupport::readFile(QStringLiteral(TACTIKO_TEST_DATA_DIR "/pictures/pillow-rgb-96x96.pcx"));
+        QVERIFY(file.size() > 1000);
+        PcxPicture picture;
+        QString reason, fault;
+        QVERIFY(!DecodePcx(file.first(file.size() / 2), picture, &reason, &fault));
+        QCOMPARE(fault, QStringLiteral("truncated"));
+        QVERIFY2(reason.startsWith(QStringLiteral("the file is truncated: it ends after ")), qPrintable(reason));
+        QVERIFY(reason.endsWith(QStringLiteral(" of 96 rows")));
+        QVERIFY(picture.RgbPixels.isEmpty());
+    }
+
+    // A 4-plane (RGBA) file with Pillow's colours: the alpha plane is read
+    // past and left out.
+    void fourPlanesReadAsRgb()
+    {
+        const int width = 37, height = 21, bytesPerLine = 38;
+        const QByteArray rgb
+            = TestSupport::readFile(QStringLiteral(TACTIKO_TEST_DATA_DIR "/pictures/pillow-rgb-37x21.rgb"));
+        QCOMPARE(rgb.size(), width * height * 3);
+        QByteArray stream;
+        for (int y = 0; y < height; ++y) {
+            for (int plane = 0; plane < 4; ++plane) {
+                for (int x = 0; x < bytesPerLine; ++x)
+                    stream += x < width && plane < 3 ? rgb[(y * width + x) * 3 + plane] : char(0xC7 + plane);
+            }
+        }
+        PcxPicture picture;
+        QString reason;
+        QVERIFY2(
+            DecodePcx(planesPcxFile(width, height, 4, bytesPerLine, PcxTestFiles::encode(stream)), picture, &reason),
+            qPrintable(reason));
+        QCOMPARE(picture.RgbPixels, rgb);
     }
 };
 

@@ -52,6 +52,30 @@ void verifyPattern(const QImage &image, int width, int height, int other)
     }
 }
 
+/// Checks that `image` shows the RGB colours `rgb` of a `width` x `height`
+/// picture in its top-left part, cut at its edges, and `other` elsewhere.
+void verifyRgb(const QImage &image, const QByteArray &rgb, int width, int height, QRgb other)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const qsizetype at = (qsizetype(y) * width + x) * 3;
+            const QRgb expected
+                = x < width && y < height ? qRgb(uchar(rgb[at]), uchar(rgb[at + 1]), uchar(rgb[at + 2])) : other;
+            if (image.pixel(x, y) != expected)
+                QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) is %3, not %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(image.pixel(x, y), 8, 16)
+                                     .arg(expected, 8, 16)));
+        }
+    }
+}
+
+QString pillowFile(const QString &name)
+{
+    return QStringLiteral(TACTIKO_TEST_DATA_DIR "/pictures/") + name;
+}
+
 } // namespace
 
 class TestUnitPics : public QObject
@@ -189,6 +213,50 @@ private slots:
         verifyPattern(area, 4, 4, BlankIndex);
     }
 
+    // A 24-bit picture keeps its own colours; the game palette gives only
+    // the colour of the area the picture does not cover.
+    void loadRgbPcxFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("96 x 96, cut to the area") << "pillow-rgb-96x96" << 96 << 96;
+        QTest::newRow("126 x 96, cut to the area") << "pillow-rgb-126x96" << 126 << 96;
+        QTest::newRow("37 x 21, padded rows") << "pillow-rgb-37x21" << 37 << 21;
+    }
+
+    void loadRgbPcxFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        ClsFastWin UnitPic;
+        QVERIFY(InitializeGraphics(UnitPic, GamePalette::fromRgb(paletteDat())));
+        TAUnitPic unitPic(UnitPic);
+        QString error;
+        const QImage area = unitPic.LoadPCXFile(pillowFile(name + QStringLiteral(".pcx")), &error);
+        QVERIFY2(!area.isNull(), qPrintable(error));
+        QCOMPARE(area.size(), QSize(91, 95));
+        verifyRgb(area, readFile(pillowFile(name + QStringLiteral(".rgb"))), width, height, paletteDatColour(0));
+    }
+
+    // Without the game palette an earlier 256-colour picture's palette is
+    // no colour of a 24-bit picture: the uncovered rest is black.
+    void loadRgbPcxFileWithOwnPalettes()
+    {
+        ClsFastWin UnitPic;
+        QVERIFY(InitializeGraphics(UnitPic, GamePalette()));
+        TAUnitPic unitPic(UnitPic);
+        unitPic.setOwnPalettes(true);
+        QByteArray own(768, '\0');
+        own[0] = char(0xFF); // colour 0 red
+        writeFile(path(QStringLiteral("A.PCX")), PcxTestFiles::pcxFile(0, 0, 1, 0, "\x07\x07", own));
+        QVERIFY(!unitPic.LoadPCXFile(path(QStringLiteral("A.PCX"))).isNull());
+        const QImage area = unitPic.LoadPCXFile(pillowFile(QStringLiteral("pillow-rgb-37x21.pcx")));
+        QVERIFY(!area.isNull());
+        verifyRgb(area, readFile(pillowFile(QStringLiteral("pillow-rgb-37x21.rgb"))), 37, 21, qRgb(0, 0, 0));
+    }
+
     void unreadablePictureLeavesTheAreaBlank()
     {
         ClsFastWin UnitPic;
@@ -257,6 +325,91 @@ private slots:
             QCOMPARE(image.color(171), paletteDatColour(171));
             verifyPattern(image, width, height, BlankIndex);
         }
+    }
+
+    void convert2BmpOfRgbPictures()
+    {
+        writeFile(path(QStringLiteral("palette.dat")), paletteDat());
+        writeFile(
+            path(QStringLiteral("unitpics/ARMFFF.PCX")), readFile(pillowFile(QStringLiteral("pillow-rgb-126x96.pcx"))));
+        writeFile(
+            path(QStringLiteral("unitpics/odd.pcx")), readFile(pillowFile(QStringLiteral("pillow-rgb-37x21.pcx"))));
+        ConversionReport report;
+        QString error;
+        QVERIFY2(Convert2BMP(m_data, report, {}, &error), qPrintable(error));
+        QCOMPARE(report.converted, 2);
+        QCOMPARE(report.unreadable, QStringList());
+        QCOMPARE(QDir(path(QStringLiteral("unitpics"))).entryList(QDir::Files), QStringList());
+
+        const QByteArray bmp = readFile(path(QStringLiteral("unitpics/converted/ARMFFF.bmp")));
+        QVERIFY(bmp.startsWith("BM"));
+        QVERIFY2(int(bmp[28]) >= 24, "a 24- or 32-bit bitmap without a colour table");
+        for (const auto &[name, source, width, height] :
+            { std::tuple { "ARMFFF.bmp", "pillow-rgb-126x96.rgb", 126, 96 },
+                std::tuple { "odd.bmp", "pillow-rgb-37x21.rgb", 37, 21 } }) {
+            const QImage image(path(QStringLiteral("unitpics/converted/") + QLatin1String(name)));
+            QCOMPARE(image.size(), QSize(91, 95));
+            verifyRgb(image, readFile(pillowFile(QLatin1String(source))), width, height, paletteDatColour(0));
+        }
+    }
+
+    // The run names each picture it could not read with the reason's short
+    // name, in listing order, for the one-line summary.
+    void unreadablePicturesByReason()
+    {
+        writeFile(path(QStringLiteral("palette.dat")), paletteDat());
+        const QByteArray rgb = readFile(pillowFile(QStringLiteral("pillow-rgb-96x96.pcx")));
+        writeFile(path(QStringLiteral("unitpics/a24.pcx")), rgb);
+        writeFile(path(QStringLiteral("unitpics/b8.PCX")), patternPcx(96, 96));
+        writeFile(path(QStringLiteral("unitpics/CUT1.pcx")), rgb.first(rgb.size() / 2));
+        writeFile(path(QStringLiteral("unitpics/cut2.pcx")), rgb.first(200));
+        writeFile(path(QStringLiteral("unitpics/OLD.pcx")),
+            PcxTestFiles::pcxFile(0, 0, 1, 0, "\x01\x02", PcxTestFiles::rampPalette(), 3));
+        writeFile(path(QStringLiteral("unitpics/sixteen.pcx")), PcxTestFiles::depthPcxFile(1, 4, "\x01\x02"));
+        ConversionReport report;
+        QVERIFY(Convert2BMP(m_data, report));
+        QCOMPARE(report.converted, 2);
+        QCOMPARE(report.unreadable.size(), 4);
+        QCOMPARE(report.unreadableFiles.size(), 4);
+        QCOMPARE(report.unreadableFiles[0].fileName, QStringLiteral("CUT1.pcx"));
+        QCOMPARE(report.unreadableFiles[0].fault, QStringLiteral("truncated"));
+        QCOMPARE(report.unreadableFiles[2].fileName, QStringLiteral("OLD.pcx"));
+        QCOMPARE(report.unreadableFiles[2].fault, QStringLiteral("not version 5"));
+        QCOMPARE(unreadablePicturesSummary(report),
+            QDir::toNativeSeparators(
+                QStringLiteral("4 pictures could not be read: 2 x truncated, 1 x not version 5, 1 x unsupported colour "
+                               "depth; first: unitpics/CUT1.pcx")));
+    }
+
+    void summary_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("faults");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("none") << QStringList() << QStringList() << QString();
+        QTest::newRow("one") << QStringList { "A.PCX" } << QStringList { "truncated" }
+                             << "1 picture could not be read: 1 x truncated; first: unitpics/A.PCX";
+        QTest::newRow("most frequent first")
+            << QStringList { "ARMFFF.pcx", "B.pcx", "C.pcx", "D.pcx" }
+            << QStringList { "truncated", "no 256-colour palette", "no 256-colour palette", "truncated" }
+            << "4 pictures could not be read: 2 x truncated, 2 x no 256-colour palette; first: unitpics/ARMFFF.pcx";
+        QTest::newRow("larger count ahead of an earlier reason")
+            << QStringList { "A.pcx", "B.pcx", "C.pcx" }
+            << QStringList { "truncated", "no 256-colour palette", "no 256-colour palette" }
+            << "3 pictures could not be read: 2 x no 256-colour palette, 1 x truncated; first: unitpics/A.pcx";
+    }
+
+    void summary()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, faults);
+        QFETCH(QString, summary);
+        ConversionReport report;
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            report.unreadable.append(QStringLiteral("Cannot read ..."));
+            report.unreadableFiles.append({ files[i], faults[i] });
+        }
+        QCOMPARE(unreadablePicturesSummary(report), QDir::toNativeSeparators(summary));
     }
 
     void convert2BmpWithoutPaletteUsesEachPicturesOwn()

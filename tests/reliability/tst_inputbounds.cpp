@@ -205,7 +205,8 @@ private slots:
         QTest::addColumn<QString>("kind"); // "pipe" or "zero"
         QTest::addColumn<QStringList>("args"); // "%1" stands for the link, "%2" for the special file itself
         const QStringList units { QStringLiteral("units") };
-        const QStringList pics { QStringLiteral("convert-pics") };
+        // --verbose: each picture's own line carries the reason.
+        const QStringList pics { QStringLiteral("convert-pics"), QStringLiteral("--verbose") };
         QTest::newRow("unit file linked to a pipe") << "units/PIPE.FBI"
                                                     << "pipe" << units;
         QTest::newRow("unit file linked to /dev/zero") << "units/ZERO.FBI"

@@ -110,7 +110,8 @@ const QList<Command> &commands()
          "                                      Extract the units and pictures of the game's archives in\n"
          "                                      GAMEDIR, rebuild the unit database and convert the pictures.\n"
          "                                      --archive takes listed archives by name instead of the\n"
-         "                                      four choices; --delete first deletes the current units.",
+         "                                      four choices; --delete first deletes the current units;\n"
+         "                                      --verbose names every picture that could not be read.",
          extractCommand},
         {"import-ai",
          "import-ai FILE                      Make an AI text file's weights the unit database.",
@@ -120,8 +121,10 @@ const QList<Command> &commands()
          "                                      Manage the saved profiles (as the Profile Manager does).",
          profileCommand},
         {"convert-pics",
-         "convert-pics                        Convert the PCX pictures of unitpics into bitmaps in\n"
-         "                                      unitpics/converted (each PCX is deleted afterwards).",
+         "convert-pics [--verbose]            Convert the PCX pictures of unitpics into bitmaps in\n"
+         "                                      unitpics/converted (each PCX is deleted afterwards). One\n"
+         "                                      line sums up the pictures that could not be read;\n"
+         "                                      --verbose also names each with its reason.",
          convertPicsCommand},
         {"export-ai",
          "export-ai OUT [--easy] [--medium] [--hard] [--global-weights]\n"
@@ -212,6 +215,8 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         {QStringLiteral("archive"), QStringLiteral("Extract this archive of the game folder; repeatable (extract)."),
          QStringLiteral("NAME")},
         {QStringLiteral("delete"), QStringLiteral("Delete the current units first (extract).")},
+        {QStringLiteral("verbose"),
+         QStringLiteral("Name every picture that could not be read (convert-pics, extract).")},
     });
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run."),
                                  QStringLiteral("[command [arguments...]]"));

@@ -58,8 +58,12 @@ int extractCommand(Context &c)
 
     for (const QString &problem : report.problems)
         c.err << "tactiko: " << problem << Qt::endl;
-    for (const QString &text : report.pictures.unreadable)
-        c.err << "tactiko: " << text << Qt::endl;
+    if (!report.pictures.unreadable.isEmpty())
+        c.err << "tactiko: " << unreadablePicturesSummary(report.pictures) << Qt::endl;
+    if (c.parser.isSet(QStringLiteral("verbose"))) {
+        for (const QString &text : report.pictures.unreadable)
+            c.err << "tactiko: " << text << Qt::endl;
+    }
     if (report.deleted)
         c.out << "Deleted the current units, pictures and unit database file." << Qt::endl;
     c.out << "Archives opened: " << report.opened.size() << " of "

@@ -14,9 +14,16 @@ int convertPicsCommand(Context &c)
         return c.fail(error);
 
     c.out << "Converted: " << report.converted << Qt::endl;
-    c.out << "Could not read: " << report.unreadable.size() << Qt::endl;
-    for (const QString &text : std::as_const(report.unreadable))
-        c.out << "  " << text << Qt::endl;
+    // One line sums up the pictures that could not be read; --verbose adds
+    // one line for each.
+    if (report.unreadable.isEmpty())
+        c.out << "Could not read: 0" << Qt::endl;
+    else
+        c.out << unreadablePicturesSummary(report) << Qt::endl;
+    if (c.parser.isSet(QStringLiteral("verbose"))) {
+        for (const QString &text : std::as_const(report.unreadable))
+            c.out << "  " << text << Qt::endl;
+    }
     if (!report.kept.isEmpty())
         c.out << "Kept for a later run (could not be read at all): " << report.kept.size() << Qt::endl;
     if (report.ownPalettes)

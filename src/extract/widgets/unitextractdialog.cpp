@@ -246,6 +246,9 @@ void UnitExtractDialog::Extract()
     QApplication::restoreOverrideCursor();
     m_running = false;
     setEnabled(true);
+    const QString pictures = unreadablePicturesSummary(m_lastRun.pictures);
+    if (!pictures.isEmpty())
+        MessageBox::information(this, pictures);
     if (m_lastRun.unitDataGenerated) {
         accept();
         if (m_restart)

@@ -20,34 +20,118 @@ namespace {
         return static_cast<qint16>(static_cast<quint16>(at[0] | (at[1] << 8)));
     }
 
+    // A 24-bit picture: each row is its planes one after another, each
+    // `bytesPerLine` bytes, and the whole pixel data is one run-length coded
+    // stream. The stream is decoded a row at a time into `line`, so memory
+    // stays at the picture's size however large BytesPerLine claims to be.
+    template <typename Refuse>
+    bool decodeRgb(QByteArrayView bytes, int width, int height, int planes, PcxPicture &picture, const Refuse &refuse)
+    {
+        const auto *data = reinterpret_cast<const uchar *>(bytes.data());
+        const int bytesPerLine = data[66] | (data[67] << 8);
+        if (bytesPerLine < width || bytesPerLine > width + MaxPcxLinePadding)
+            return refuse(PcxFault::BadSize,
+                QStringLiteral("BytesPerLine %1 does not fit the width %2").arg(bytesPerLine).arg(width));
+        const qsizetype lineBytes = qsizetype(bytesPerLine) * planes;
+        const qsizetype total = lineBytes * height;
+        QByteArray line(lineBytes, '\0');
+        auto *row = reinterpret_cast<uchar *>(line.data());
+        QByteArray rgb(qsizetype(width) * height * 3, '\0');
+        auto *out = reinterpret_cast<uchar *>(rgb.data());
+        int y = 0;
+        qsizetype col = 0; // bytes of the current row decoded
+        auto storeRow = [&] {
+            uchar *to = out + qsizetype(y) * width * 3;
+            for (int x = 0; x < width; ++x) {
+                to[3 * x] = row[x];
+                to[3 * x + 1] = row[bytesPerLine + x];
+                to[3 * x + 2] = row[2 * bytesPerLine + x];
+            }
+            ++y;
+            col = 0;
+        };
+        const uchar *in = data + HeaderSize;
+        const uchar *end = data + bytes.size();
+        while (y < height && in < end) {
+            const uchar b = *in++;
+            qsizetype count = 1;
+            uchar value = b;
+            if (b >= 0xC0) {
+                if (in == end)
+                    break;
+                value = *in++;
+                count = b & 0x3F;
+                const qsizetype decoded = qsizetype(y) * lineBytes + col;
+                if (count > total - decoded)
+                    return refuse(PcxFault::RunPastEnd,
+                        QStringLiteral("a run of %1 bytes goes past the last row (%2 of %3 bytes decoded)")
+                            .arg(count)
+                            .arg(decoded)
+                            .arg(total));
+            }
+            while (count > 0) {
+                const qsizetype n = std::min(count, lineBytes - col);
+                std::memset(row + col, value, size_t(n));
+                col += n;
+                count -= n;
+                if (col == lineBytes)
+                    storeRow();
+            }
+        }
+        if (y < height)
+            return refuse(PcxFault::Truncated,
+                QStringLiteral("the file is truncated: it ends after %1 of %2 rows").arg(y).arg(height));
+
+        picture.PcxPixels.clear();
+        picture.Palette.clear();
+        picture.RgbPixels = std::move(rgb);
+        picture.PcxWidth = width;
+        picture.PcxHeight = height;
+        return true;
+    }
+
 } // namespace
 
-bool DecodePcx(QByteArrayView bytes, PcxPicture &picture, QString *reason)
+bool DecodePcx(QByteArrayView bytes, PcxPicture &picture, QString *reason, QString *fault)
 {
-    auto refuse = [&](const QString &text) {
+    auto refuse = [&](const char *kind, const QString &text) {
         if (reason)
             *reason = text;
+        if (fault)
+            *fault = QLatin1String(kind);
         return false;
     };
     if (bytes.size() < HeaderSize)
-        return refuse(QStringLiteral("the file is too short for a PCX header (%1 bytes)").arg(bytes.size()));
+        return refuse(
+            PcxFault::TooShort, QStringLiteral("the file is too short for a PCX header (%1 bytes)").arg(bytes.size()));
     const auto *data = reinterpret_cast<const uchar *>(bytes.data());
     if (data[1] != 5)
-        return refuse(QStringLiteral("not a version 5 PCX file (version %1)").arg(data[1]));
+        return refuse(PcxFault::NotVersion5, QStringLiteral("not a version 5 PCX file (version %1)").arg(data[1]));
+    const int bitsPerPixel = data[3];
+    const int planes = data[65];
+    if (bitsPerPixel == 1 || bitsPerPixel == 2 || bitsPerPixel == 4)
+        return refuse(PcxFault::UnsupportedDepth,
+            QStringLiteral("a picture of %1 bits per pixel in %2 planes; only 256-colour and 24-bit pictures are read")
+                .arg(bitsPerPixel)
+                .arg(planes));
+    const bool rgb = bitsPerPixel == 8 && (planes == 3 || planes == 4);
     // The marker must lie after the header, so the palette never overlaps it.
     const qsizetype markerAt = bytes.size() - PaletteSize - 1;
-    if (markerAt < HeaderSize || data[markerAt] != PaletteMarker)
-        return refuse(QStringLiteral("no 256-colour palette at the end of the file"));
+    if (!rgb && (markerAt < HeaderSize || data[markerAt] != PaletteMarker))
+        return refuse(PcxFault::NoPalette, QStringLiteral("no 256-colour palette at the end of the file"));
 
     const int width = signed16(data + 8) - signed16(data + 4) + 1;
     const int height = signed16(data + 10) - signed16(data + 6) + 1;
     if (width < 1 || height < 1)
-        return refuse(QStringLiteral("invalid picture size %1 x %2").arg(width).arg(height));
+        return refuse(PcxFault::BadSize, QStringLiteral("invalid picture size %1 x %2").arg(width).arg(height));
     if (width > MaxPcxDimension || height > MaxPcxDimension)
-        return refuse(QStringLiteral("the picture is %1 x %2 pixels, larger than %3 x %3")
-                          .arg(width)
-                          .arg(height)
-                          .arg(MaxPcxDimension));
+        return refuse(PcxFault::TooLarge,
+            QStringLiteral("the picture is %1 x %2 pixels, larger than %3 x %3")
+                .arg(width)
+                .arg(height)
+                .arg(MaxPcxDimension));
+    if (rgb)
+        return decodeRgb(bytes, width, height, planes, picture, refuse);
 
     QByteArray pixels(qsizetype(width) * height, '\0');
     auto *out = reinterpret_cast<uchar *>(pixels.data());
@@ -68,10 +152,11 @@ bool DecodePcx(QByteArrayView bytes, PcxPicture &picture, QString *reason)
         const uchar value = *in++;
         const qsizetype count = b & 0x3F;
         if (count > total - stored)
-            return refuse(QStringLiteral("a run of %1 pixels goes past the last pixel (%2 of %3 stored)")
-                              .arg(count)
-                              .arg(stored)
-                              .arg(total));
+            return refuse(PcxFault::RunPastEnd,
+                QStringLiteral("a run of %1 pixels goes past the last pixel (%2 of %3 stored)")
+                    .arg(count)
+                    .arg(stored)
+                    .arg(total));
         std::memset(out + stored, value, size_t(count));
         stored += count;
     }
@@ -80,10 +165,11 @@ bool DecodePcx(QByteArrayView bytes, PcxPicture &picture, QString *reason)
     picture.PcxWidth = width;
     picture.PcxHeight = height;
     picture.Palette = bytes.sliced(markerAt + 1).toByteArray();
+    picture.RgbPixels.clear();
     return true;
 }
 
-bool ReadPcx(const QString &path, PcxPicture &picture, QString *error, bool *notRead)
+bool ReadPcx(const QString &path, PcxPicture &picture, QString *error, bool *notRead, QString *fault)
 {
     auto fail = [&](const QString &reason) {
         if (error)
@@ -96,10 +182,12 @@ bool ReadPcx(const QString &path, PcxPicture &picture, QString *error, bool *not
     if (!readFileBytes(path, &bytes, error, MaxPcxFileBytes)) {
         if (notRead)
             *notRead = true;
+        if (fault)
+            *fault = QLatin1String(PcxFault::NotRead);
         return false;
     }
     QString reason;
-    if (!DecodePcx(bytes, picture, &reason))
+    if (!DecodePcx(bytes, picture, &reason, fault))
         return fail(reason);
     return true;
 }

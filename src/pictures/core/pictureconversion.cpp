@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
+#include <utility>
+
 namespace Tactiko {
 
 bool isPcxFileName(const QString &fileName)
@@ -20,6 +23,31 @@ bool isPcxFileName(const QString &fileName)
 QString convertedBitmapName(const QString &pcxFileName)
 {
     return pcxFileName.chopped(3) + QLatin1String("bmp");
+}
+
+QString unreadablePicturesSummary(const ConversionReport &report)
+{
+    const auto &files = report.unreadableFiles;
+    if (files.isEmpty())
+        return QString();
+    QList<std::pair<QString, int>> counts; // in the order first met
+    for (const UnreadablePicture &file : files) {
+        auto it = std::find_if(
+            counts.begin(), counts.end(), [&file](const std::pair<QString, int> &c) { return c.first == file.fault; });
+        if (it == counts.end())
+            counts.append({ file.fault, 1 });
+        else
+            ++it->second;
+    }
+    std::stable_sort(counts.begin(), counts.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    QStringList reasons;
+    for (const auto &[fault, count] : std::as_const(counts))
+        reasons.append(QStringLiteral("%1 x %2").arg(count).arg(fault));
+    return QStringLiteral("%1 %2 could not be read: %3; first: %4")
+        .arg(files.size())
+        .arg(files.size() == 1 ? QStringLiteral("picture") : QStringLiteral("pictures"))
+        .arg(reasons.join(QLatin1String(", ")))
+        .arg(QDir::toNativeSeparators(QStringLiteral("unitpics/") + files.first().fileName));
 }
 
 static void deletePicture(const QString &pcxPath, ConversionReport &report)
@@ -72,9 +100,11 @@ bool Convert2BMP(const DataFolder &data, ConversionReport &report, const Progres
         const QString pcxPath = picsDir + QLatin1Char('/') + name;
         QString fileError;
         bool notRead = false;
-        const QImage area = unitPic.LoadPCXFile(pcxPath, &fileError, &notRead);
+        QString fault;
+        const QImage area = unitPic.LoadPCXFile(pcxPath, &fileError, &notRead, &fault);
         if (area.isNull()) {
             report.unreadable.append(fileError);
+            report.unreadableFiles.append({ name, fault });
             if (notRead) {
                 // Not a picture that failed to decode: the reason lies outside
                 // the file (permissions, a link), so it stays for a later run.

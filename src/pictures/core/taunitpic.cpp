@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QImageWriter>
 
+#include <algorithm>
+#include <cstring>
+
 namespace Tactiko {
 
 bool InitializeGraphics(ClsFastWin &UnitPic, const GamePalette &palette, QString *error)
@@ -24,7 +27,7 @@ TAUnitPic::TAUnitPic(ClsFastWin &surface, int areaWidth, int areaHeight)
     , m_areaHeight(areaHeight)
 { }
 
-QImage TAUnitPic::LoadPCXFile(const QString &PCXNAME, QString *error, bool *notRead)
+QImage TAUnitPic::LoadPCXFile(const QString &PCXNAME, QString *error, bool *notRead, QString *fault)
 {
     if (notRead)
         *notRead = false;
@@ -33,16 +36,41 @@ QImage TAUnitPic::LoadPCXFile(const QString &PCXNAME, QString *error, bool *notR
         if (error)
             *error = QStringLiteral("Cannot draw \"%1\": the drawing surface or the picture area is missing.")
                          .arg(QDir::toNativeSeparators(PCXNAME));
+        if (fault)
+            *fault = QStringLiteral("no drawing surface");
         return QImage();
     }
     PcxPicture picture;
-    if (!ReadPcx(PCXNAME, picture, error, notRead))
+    if (!ReadPcx(PCXNAME, picture, error, notRead, fault))
         return QImage();
+    if (picture.isRgb())
+        return drawRgb(picture);
     if (m_ownPalettes)
         m_surface.setColorTable(GamePalette::fromRgb(picture.Palette).colorTable());
     m_surface.placePicture(picture);
     area.fill(BlankIndex);
     m_surface.Show(area, 0, 0, picture.PcxWidth, picture.PcxHeight, 0, 0);
+    return area;
+}
+
+QImage TAUnitPic::drawRgb(const PcxPicture &picture) const
+{
+    // The game palette does not apply: the area takes the picture's own
+    // colours, cut to the surface's size as an indexed picture is, and the
+    // rest has the game palette's colour of BlankIndex, as an indexed
+    // picture's uncovered pixels do. Without a game palette (each picture in
+    // its own colours) the surface holds the last picture's palette, so the
+    // rest is black instead.
+    QImage area(m_areaWidth, m_areaHeight, QImage::Format_RGB888);
+    if (area.isNull())
+        return area;
+    const QList<QRgb> colours = m_surface.image().colorTable();
+    area.fill(!m_ownPalettes && BlankIndex < colours.size() ? QColor(colours[BlankIndex]) : QColor(Qt::black));
+    const int width = std::min({ picture.PcxWidth, m_surface.BmpWidth(), m_areaWidth });
+    const int height = std::min({ picture.PcxHeight, m_surface.BmpHeight(), m_areaHeight });
+    const auto *rows = reinterpret_cast<const uchar *>(picture.RgbPixels.constData());
+    for (int y = 0; y < height; ++y)
+        std::memcpy(area.scanLine(y), rows + qsizetype(y) * picture.PcxWidth * 3, size_t(width) * 3);
     return area;
 }
 

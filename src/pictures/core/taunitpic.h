@@ -24,6 +24,8 @@ inline constexpr uchar BlankIndex = 0;
 /// show before the program ends.
 bool InitializeGraphics(ClsFastWin &UnitPic, const GamePalette &palette, QString *error = nullptr);
 
+struct PcxPicture;
+
 /// Draws PCX pictures through the drawing surface onto a picture area.
 class TAUnitPic
 {
@@ -40,12 +42,17 @@ public:
     /// and returns the picture area's new image: Format_Indexed8 with the
     /// surface's colour table, the picture's top-left part at the area's
     /// top-left corner (cut at the edges of the surface and of the area), the
-    /// rest BlankIndex. Returns a null image, the area being blank, when the
+    /// rest BlankIndex. A 24-bit picture gives a Format_RGB888 image of the
+    /// same size and cut in the picture's own colours, the rest the colour
+    /// of BlankIndex. Returns a null image, the area being blank, when the
     /// file cannot be read or is refused; `error` then names the file and the
-    /// reason, and `notRead` is as for ReadPcx.
-    QImage LoadPCXFile(const QString &PCXNAME, QString *error = nullptr, bool *notRead = nullptr);
+    /// reason, and `notRead` and `fault` are as for ReadPcx.
+    QImage LoadPCXFile(
+        const QString &PCXNAME, QString *error = nullptr, bool *notRead = nullptr, QString *fault = nullptr);
 
 private:
+    QImage drawRgb(const PcxPicture &picture) const;
+
     ClsFastWin &m_surface;
     int m_areaWidth;
     int m_areaHeight;
@@ -53,7 +60,7 @@ private:
 };
 
 /// Saves `image` as a Windows bitmap file (an Format_Indexed8 image as an
-/// 8-bit bitmap with its colour table), replacing a file of that name. The
+/// 8-bit bitmap with its colour table, an RGB one as a 24-bit bitmap), replacing a file of that name. The
 /// picture export of a tile and the conversion both save through this.
 /// Returns false with an error text naming the file and the reason. With
 /// `sync` false the caller syncs the file system at the end (bulk writes).

@@ -51,3 +51,37 @@ for name, width, height, seed in CASES:
         f.write(raw)
     with open(name + ".pal", "wb") as f:
         f.write(pal)
+
+
+# 24-bit pictures: Pillow writes an RGB picture as a version 5 PCX of 8 bits
+# per pixel in 3 planes. NAME.rgb holds the colours Pillow decodes from it
+# (red, green, blue per pixel, rows top to bottom). The odd width makes
+# Pillow pad BytesPerLine to an even number of bytes.
+RGB_CASES = [("pillow-rgb-96x96", 96, 96, 4), ("pillow-rgb-126x96", 126, 96, 5), ("pillow-rgb-37x21", 37, 21, 6)]
+
+
+def rgb_pixels(width, height, seed):
+    """Runs of 1 to 70 pixels of one colour, so that runs of equal bytes meet
+    the ends of planes and rows, and channel values of 192 and more."""
+    rnd = lcg(seed)
+    out = bytearray()
+    while len(out) < width * height * 3:
+        length = 1 + next(rnd) % 70 if next(rnd) % 3 == 0 else 1
+        colour = bytes([next(rnd) % 256, next(rnd) % 256, next(rnd) % 256])
+        out += colour * length
+    return bytes(out[: width * height * 3])
+
+
+for name, width, height, seed in RGB_CASES:
+    image = Image.frombytes("RGB", (width, height), rgb_pixels(width, height, seed))
+    image.save(name + ".pcx")
+    with open(name + ".pcx", "rb") as f:
+        header = f.read(128)
+    assert header[1] == 5 and header[3] == 8 and header[65] == 3
+    assert header[66] | (header[67] << 8) == width + width % 2
+    with Image.open(name + ".pcx") as decoded:
+        assert decoded.mode == "RGB" and decoded.size == (width, height)
+        raw = decoded.tobytes()
+    assert raw == rgb_pixels(width, height, seed)
+    with open(name + ".rgb", "wb") as f:
+        f.write(raw)
