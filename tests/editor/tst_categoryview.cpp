@@ -5,7 +5,9 @@
 #include "unitdb/core/inifile.h"
 #include "unitdb/core/unittable.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -252,6 +254,75 @@ private slots:
         QCOMPARE(m_view->surface()->height(), 761);
         QCOMPARE(m_view->scrollBar()->maximum(), maximum);
         QCOMPARE(m_view->scrollBar()->isEnabled(), enabled);
+    }
+
+    // The wheel over a tile scrolls the tiles and leaves the values alone,
+    // unless the slider under the pointer holds the keyboard focus.
+    void wheelOverTile_data()
+    {
+        QTest::addColumn<bool>("focused");
+        QTest::newRow("slider without focus") << false;
+        QTest::newRow("slider focused by Tab") << true;
+    }
+
+    void wheelOverTile()
+    {
+        QFETCH(bool, focused);
+        for (int i = 0; i < 12; ++i)
+            addUnit(QStringLiteral("ARMU%1").arg(i, 2, 10, QLatin1Char('0')));
+        QCOMPARE(open(), 12);
+        m_view->resize(500, 400);
+        m_view->layoutTiles();
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        UnitTile *t = tile(0);
+        if (focused) {
+            t->sldUnitWeight->setFocus(Qt::TabFocusReason);
+            QVERIFY(t->sldUnitWeight->hasFocus());
+        }
+        const QByteArray before = TestSupport::readFile(m_data.unitInfoPath());
+        QScrollBar *bar = m_view->scrollBar();
+        QCOMPARE(bar->value(), 0);
+        // One notch towards the user (downwards).
+        const QPointF at(10, 60);
+        QWheelEvent wheel(at, t->sldUnitWeight->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(t->sldUnitWeight, &wheel);
+        if (focused) {
+            QCOMPARE(bar->value(), 0);
+            QVERIFY(t->sldUnitWeight->value() != 0);
+            QVERIFY(TestSupport::readFile(m_data.unitInfoPath()) != before);
+        } else {
+            QCOMPARE(bar->value(), 251); // one row of tiles
+            QCOMPARE(t->sldUnitWeight->value(), 0);
+            QCOMPARE(TestSupport::readFile(m_data.unitInfoPath()), before);
+        }
+        // Over a label of a tile the wheel scrolls as well, upwards here.
+        QWheelEvent up(QPointF(5, 5), t->txtunitinfo->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
+                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(t->txtunitinfo, &up);
+        QCOMPARE(bar->value(), 0);
+    }
+
+    void tabOntoHiddenTileScrollsItIntoView()
+    {
+        for (int i = 0; i < 12; ++i)
+            addUnit(QStringLiteral("ARMU%1").arg(i, 2, 10, QLatin1Char('0')));
+        QCOMPARE(open(), 12);
+        m_view->resize(500, 400);
+        m_view->layoutTiles();
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        // Tile 7 is in the fourth row, at y 763, far below the 400 px view.
+        UnitTile *t = tile(7);
+        QCOMPARE(t->y(), 763);
+        t->sldUnitLimit->setFocus(Qt::TabFocusReason);
+        QScrollBar *bar = m_view->scrollBar();
+        QCOMPARE(bar->value(), 763 + 241 + 10 - 400);
+        QCOMPARE(m_view->surface()->y(), -bar->value());
+        // Back up to the first tile.
+        tile(0)->chkLimit->setFocus(Qt::BacktabFocusReason);
+        QCOMPARE(bar->value(), 0);
     }
 
     void hoverTexts()

@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
+#include <QWheelEvent>
 
 namespace Tactiko {
 
@@ -112,9 +113,59 @@ int CategoryView::tileIndexOf(QObject *object) const
     return -1;
 }
 
+void CategoryView::scrollByWheel(const QWheelEvent *event)
+{
+    // One notch (120 eighths of a degree) scrolls one row of tiles; finer
+    // wheels and touch pads scroll in proportion.
+    const int delta = event->angleDelta().y();
+    if (delta == 0 || !m_vsbSlide->isEnabled())
+        return;
+    const int step = m_vsbSlide->singleStep();
+    m_vsbSlide->setValue(m_vsbSlide->value() - int(qint64(delta) * step / 120));
+}
+
+void CategoryView::ensureTileVisible(int i)
+{
+    const UnitTile *t = m_tiles.value(i);
+    if (!t || t->isHidden())
+        return;
+    const int top = t->y() - 10;
+    const int bottom = t->y() + t->height() + 10;
+    const int viewport = m_picframe->height();
+    int value = m_vsbSlide->value();
+    if (bottom > value + viewport)
+        value = bottom - viewport;
+    if (top < value)
+        value = top;
+    m_vsbSlide->setValue(value);
+}
+
+void CategoryView::wheelEvent(QWheelEvent *event)
+{
+    scrollByWheel(event);
+    event->accept();
+}
+
 bool CategoryView::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Wheel) {
+        // The wheel scrolls the tiles wherever the pointer is; a slider takes
+        // it only while it holds the keyboard focus the user gave it.
+        auto *slider = qobject_cast<QSlider *>(watched);
+        if (slider && slider->hasFocus())
+            return false;
+        scrollByWheel(static_cast<QWheelEvent *>(event));
+        event->accept();
+        return true;
+    }
+    if (type == QEvent::FocusIn && static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason) {
+        // Keyboard focus on a tile out of sight brings it into view; a click
+        // does not move the tiles under the pointer.
+        const int i = tileIndexOf(watched);
+        if (i >= 0 && i < m_shown)
+            ensureTileVisible(i);
+    }
     const bool isSliderClick =
         type == QEvent::MouseButtonPress && qobject_cast<QSlider *>(watched) != nullptr;
     if (type == QEvent::MouseMove || type == QEvent::Enter || isSliderClick) {
@@ -132,6 +183,7 @@ bool CategoryView::eventFilter(QObject *watched, QEvent *event)
 
 void CategoryView::report(bool ok, const QString &error)
 {
+    emit valuesWritten();
     if (ok) {
         m_failureShown = false;
         return;

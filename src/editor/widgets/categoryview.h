@@ -14,6 +14,7 @@
 
 
 class QScrollBar;
+class QWheelEvent;
 
 namespace Tactiko {
 
@@ -75,6 +76,8 @@ public:
     /// Lays the tiles out for the current size.
     void layoutTiles();
     QScrollBar *scrollBar() const { return m_vsbSlide; }
+    /// Scrolls so that tile i shows whole (or its top, in a low view).
+    void ensureTileVisible(int i);
     QWidget *surface() const { return m_picslide; }
 
     /// The image of tile i's picture area (the picture on the area's
@@ -99,13 +102,17 @@ signals:
     /// The tiles being built: the status text and the progress over the table.
     void loadingText(const QString &text);
     void progress(int value, int maximum);
+    /// A value was written through to the unit database file (or tried to).
+    void valuesWritten();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
+    void scrollByWheel(const QWheelEvent *event);
     UnitTile *createTile(int i);
     void createThumbs(const QString &pictureName, int i, const QString &title, int u);
     void applyIncludeState(int i);
