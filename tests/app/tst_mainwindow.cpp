@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -432,6 +433,179 @@ private slots:
         QVERIFY(!QFileInfo::exists(m_dir->path() + QStringLiteral("/profiles/Rush.dat")));
         QCOMPARE(m_shell->aiState().AIName, QString());
         QCOMPARE(MessageBox::takeLog(), QStringList());
+    }
+
+    // The window opens as it was left: size, splitter, race, category and
+    // the tiles' scroll position, after a restart and at the next start.
+    void windowStateSurvivesRestartAndNextStart()
+    {
+        addUnit("a.fbi", "ARMA", "ARM", "KBOT");
+        for (int i = 0; i < 8; ++i)
+            addUnit(QStringLiteral("c%1.fbi").arg(i), QStringLiteral("CORB%1").arg(i), "CORE", "B");
+        addUnit("d.fbi", "CORX", "CORE", "A");
+        Settings::set(Settings::Key::LastProfile, QStringLiteral("Mine"));
+        startShell();
+        MainWindow *w = window();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->resize(700, 560);
+        QTest::mousePress(w->splitter(), Qt::LeftButton, {}, QPoint(1, 5));
+        QTest::mouseMove(w->splitter(), QPoint(31, 5));
+        QTest::mouseRelease(w->splitter(), Qt::LeftButton, {}, QPoint(31, 5));
+        const int splitter = w->splitterLeftTwips();
+        QVERIFY(splitter != 2505 - 60);
+        w->raceList()->setCurrentIndex(1);
+        w->raceChosen();
+        QCOMPARE(w->categoryNames(), (QStringList{"B", "A"}));
+        w->categoryList()->setCurrentItem(w->categoryList()->topLevelItem(0));
+        QTest::qWait(0);
+        QScrollBar *bar = w->categoryView()->scrollBar();
+        QVERIFY(bar->maximum() >= 200);
+        bar->setValue(200);
+
+        for (const char *how : {"restart", "next start"}) {
+            if (QByteArray(how) == "restart") {
+                Settings::set(Settings::Key::ShowLoad, QStringLiteral("0"));
+                MainWindow *old = window();
+                m_shell->restart();
+                QTRY_VERIFY(window() && window() != old);
+            } else {
+                m_shell->exitProgram(true);
+                m_shell.reset();
+                startShell();
+            }
+            w = window();
+            QVERIFY2(QTest::qWaitForWindowExposed(w), how);
+            QCOMPARE(w->size(), QSize(700, 560));
+            QCOMPARE(w->splitterLeftTwips(), splitter);
+            QCOMPARE(w->currentRace(), QStringLiteral("CORE"));
+            QCOMPARE(w->categoryList()->currentItem()->text(0), QStringLiteral("B"));
+            QCOMPARE(w->categoryView()->tileCount(), 8);
+            QCOMPARE(w->categoryView()->scrollBar()->value(), 200);
+        }
+    }
+
+    // A remembered race or category that is gone falls back to the first.
+    void rememberedRaceOrCategoryGone_data()
+    {
+        QTest::addColumn<QString>("race");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("openRace");
+        QTest::addColumn<QString>("openCategory");
+        QTest::newRow("race gone") << "GONE" << "A" << "ARM" << "KBOT";
+        QTest::newRow("category gone") << "CORE" << "GONE" << "CORE" << "B";
+        QTest::newRow("both there") << "CORE" << "A" << "CORE" << "A";
+    }
+
+    void rememberedRaceOrCategoryGone()
+    {
+        QFETCH(QString, race);
+        QFETCH(QString, category);
+        QFETCH(QString, openRace);
+        QFETCH(QString, openCategory);
+        addUnit("a.fbi", "ARMA", "ARM", "KBOT");
+        addUnit("b.fbi", "CORB", "CORE", "B");
+        addUnit("c.fbi", "CORA", "CORE", "A");
+        Settings::set(Settings::Key::LastProfile, QStringLiteral("Mine"));
+        Settings::set(Settings::Key::WindowRace, race);
+        Settings::set(Settings::Key::WindowCategory, category);
+        startShell();
+        QCOMPARE(window()->currentRace(), openRace);
+        QCOMPARE(window()->categoryList()->currentItem()->text(0), openCategory);
+    }
+
+    // The title ends in " *" while the unit database file differs from the
+    // current profile's file; Save clears it and says where it wrote.
+    void unsavedMarkAndSave()
+    {
+        addUnit("a.fbi", "ARMA", "ARM", "KBOT");
+        addPicture("a");
+        Settings::set(Settings::Key::LastProfile, QStringLiteral("Mine"));
+        startShell();
+        const QString title = QStringLiteral("Total Annihilation Tactiko v2.5a - Mine");
+        window()->saveProfile();
+        QCOMPARE(window()->windowTitle(), title);
+        const QString profile = QDir::toNativeSeparators(m_dir->path() + QStringLiteral("/profiles/Mine.dat"));
+        QCOMPARE(window()->statusPanel(1)->text(), QStringLiteral("Profile \"Mine\" saved to ") + profile);
+
+        window()->categoryView()->tile(0)->sldUnitWeight->setValue(30);
+        QTRY_COMPARE(window()->windowTitle(), title + QStringLiteral(" *"));
+        window()->findChild<QAction *>(QStringLiteral("mnusave"))->trigger();
+        QCOMPARE(window()->windowTitle(), title);
+        // Back to the saved value: no difference, no mark.
+        window()->categoryView()->tile(0)->sldUnitWeight->setValue(20);
+        QTRY_COMPARE(window()->windowTitle(), title + QStringLiteral(" *"));
+        window()->categoryView()->tile(0)->sldUnitWeight->setValue(30);
+        QTRY_COMPARE(window()->windowTitle(), title);
+    }
+
+    // Exit with unsaved values asks Save / Discard / Cancel.
+    void exitAsksToSave_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("quits");
+        QTest::addColumn<QString>("savedWeight");
+        QTest::newRow("Save") << int(QMessageBox::Save) << true << "40";
+        QTest::newRow("Discard") << int(QMessageBox::Discard) << true << "0";
+        QTest::newRow("Cancel") << int(QMessageBox::Cancel) << false << "0";
+    }
+
+    void exitAsksToSave()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, quits);
+        QFETCH(QString, savedWeight);
+        addUnit("a.fbi", "ARMA", "ARM", "KBOT");
+        addPicture("a");
+        Settings::set(Settings::Key::LastProfile, QStringLiteral("Mine"));
+        startShell();
+        window()->saveProfile();
+        window()->categoryView()->tile(0)->sldUnitWeight->setValue(40);
+        QSignalSpy quit(m_shell.get(), &Shell::quitRequested);
+        MessageBox::takeLog();
+        MessageBox::queueAnswer(QMessageBox::StandardButton(answer));
+        window()->findChild<QAction *>(QStringLiteral("mnuexi"))->trigger();
+        const QStringList log = MessageBox::takeLog();
+        QCOMPARE(log.size(), 1);
+        QVERIFY(log.first().contains(QStringLiteral("Save them before you exit?")));
+        QCOMPARE(quit.count(), quits ? 1 : 0);
+        QCOMPARE(Ini::read(m_dir->path() + QStringLiteral("/profiles/Mine.dat"), QStringLiteral("ARMA;"),
+                           QStringLiteral("Weight")),
+                 savedWeight);
+        // Nothing to save: no question.
+        if (!quits) {
+            window()->saveProfile();
+            window()->close();
+            QCOMPARE(MessageBox::takeLog(), QStringList());
+            QCOMPARE(quit.count(), 1);
+        }
+    }
+
+    // The dialog names the unit and its category, which starts selected.
+    void changeCategoryDialogNamesTheUnit()
+    {
+        addUnit("a.fbi", "ARMA", "ARM", "KBOT");
+        addUnit("c.fbi", "ARMC", "ARM", "TANK");
+        startShell();
+        QString label;
+        QString selected;
+        whenModal<ChangeCategoriesDialog>([&](ChangeCategoriesDialog *dialog) {
+            label = dialog->findChild<QLabel *>(QStringLiteral("lblUnit"))->text();
+            selected = dialog->findChild<QComboBox *>(QStringLiteral("Combo1"))->currentText();
+            dialog->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+        });
+        window()->moveUnit(1);
+        QCOMPARE(label, QStringLiteral("Move armc from category TANK to:"));
+        QCOMPARE(selected, QStringLiteral("TANK"));
+    }
+
+    void moveUnitSaysWhatItWrote()
+    {
+        addUnit("a.fbi", "ARMA", "ARM", "KBOT");
+        startShell();
+        answerCategoryDialog(QStringLiteral("SHIP"));
+        window()->moveUnit(0);
+        QCOMPARE(window()->statusPanel(1)->text(),
+                 QStringLiteral("Moved to category SHIP, in ") + QDir::toNativeSeparators(unitsDir() + "/a.fbi"));
     }
 
     void layoutAndSplitter()

@@ -28,6 +28,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -40,6 +42,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -51,6 +54,9 @@ namespace Tactiko {
 using namespace MainLayout;
 
 namespace {
+
+// How long status panel 1 tells what a command wrote.
+constexpr int kWrittenMessageMs = 6000;
 
 // Shows the busy pointer for the lifetime of the object.
 struct BusyCursor
@@ -220,7 +226,17 @@ void MainWindow::buildWidgets()
         title->setPalette(pal);
         title->setText(text);
     });
-    connect(m_view, &CategoryView::statusChanged, m_panel1, &QLabel::setText);
+    connect(m_view, &CategoryView::statusChanged, this, &MainWindow::showHoverStatus);
+    // The " *" mark is checked once the edits of one event have been written.
+    m_markTimer = new QTimer(this);
+    m_markTimer->setSingleShot(true);
+    m_markTimer->setInterval(0);
+    connect(m_markTimer, &QTimer::timeout, this, &MainWindow::updateModifiedMark);
+    connect(m_view, &CategoryView::valuesWritten, m_markTimer, qOverload<>(&QTimer::start));
+    m_messageTimer = new QTimer(this);
+    m_messageTimer->setSingleShot(true);
+    m_messageTimer->setInterval(kWrittenMessageMs);
+    connect(m_messageTimer, &QTimer::timeout, this, [this] { m_panel1->setText(m_hoverStatus); });
     connect(m_view, &CategoryView::loadingText, m_panel2, &QLabel::setText);
     connect(m_view, &CategoryView::progress, this, [this](int value, int maximum) {
         m_progressBar1->setMaximum(maximum);
@@ -235,9 +251,19 @@ void MainWindow::buildWidgets()
         QString error;
         if (!SaveBitmapFile(m_view->pictureAreaImage(tile), path, &error))
             MessageBox::warning(this, error);
+        else
+            showWritten(QStringLiteral("Unit picture saved to ") + QDir::toNativeSeparators(path));
     };
-    connect(m_buildAll, &QAction::triggered, m_view, &CategoryView::buildAllDisplayed);
-    connect(m_buildNone, &QAction::triggered, m_view, &CategoryView::buildNoneDisplayed);
+    connect(m_buildAll, &QAction::triggered, this, [this] {
+        m_view->buildAllDisplayed();
+        showWritten(QStringLiteral("Build set for the units shown, in ")
+                    + QDir::toNativeSeparators(m_shell.data().unitInfoPath()));
+    });
+    connect(m_buildNone, &QAction::triggered, this, [this] {
+        m_view->buildNoneDisplayed();
+        showWritten(QStringLiteral("Don't Build set for the units shown, in ")
+                    + QDir::toNativeSeparators(m_shell.data().unitInfoPath()));
+    });
 
 }
 
@@ -298,18 +324,69 @@ void MainWindow::startUp()
     }
 
     // 11.
-    setWindowTitle(QStringLiteral("Total Annihilation Tactiko v2.5a - ") + Settings::get(Settings::Key::LastProfile));
+    updateModifiedMark();
+    const bool restored = restoreWindowState();
     show();
     // The designed size is the outer size, title bar and borders included;
     // the frame is known once the window is shown.
     const QSize frame = frameGeometry().size() - size();
-    if (!frame.isNull()) {
+    if (!restored && !frame.isNull()) {
         const QSize outer(toPixels(kDesignWidth), toPixels(kDesignHeight));
         resize(outer - frame);
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             move(screen->availableGeometry().center() - QPoint(outer.width() / 2, outer.height() / 2));
     }
     doLayout();
+    restoreTileScroll();
+}
+
+// --- the window as the user left it ----------------------------------------------
+
+bool MainWindow::restoreWindowState()
+{
+    const QByteArray geometry = QByteArray::fromBase64(Settings::get(Settings::Key::WindowGeometry).toLatin1());
+    const bool restored = !geometry.isEmpty() && restoreGeometry(geometry);
+    bool ok = false;
+    const int splitter = Settings::get(Settings::Key::WindowSplitter).toInt(&ok);
+    if (ok) // kept within the drag limits of the restored width
+        m_splitterLeft = splitterLeft(splitter, outerSizeTwips().width(), m_splitterLeft);
+    return restored;
+}
+
+void MainWindow::openRememberedCategory()
+{
+    const QString remembered = Settings::get(Settings::Key::WindowCategory);
+    if (remembered.isEmpty())
+        return;
+    const QList<QTreeWidgetItem *> found = m_listView1->findItems(remembered, Qt::MatchFixedString);
+    if (found.isEmpty() || found.first() == m_listView1->currentItem())
+        return;
+    {
+        const QSignalBlocker block(m_listView1);
+        m_listView1->setCurrentItem(found.first());
+    }
+    categoryClicked(m_listView1->indexOfTopLevelItem(found.first()));
+}
+
+void MainWindow::restoreTileScroll()
+{
+    bool ok = false;
+    const int scroll = Settings::get(Settings::Key::WindowTileScroll).toInt(&ok);
+    if (ok && m_view->isVisible())
+        m_view->scrollBar()->setValue(scroll);
+}
+
+void MainWindow::saveWindowState()
+{
+    Settings::set(Settings::Key::WindowGeometry, QString::fromLatin1(saveGeometry().toBase64()));
+    Settings::set(Settings::Key::WindowSplitter, QString::number(m_splitterLeft));
+    // With no units there is nothing to remember but the window itself.
+    if (m_list1->count() == 0)
+        return;
+    Settings::set(Settings::Key::WindowRace, currentRace());
+    const QTreeWidgetItem *category = m_listView1->currentItem();
+    Settings::set(Settings::Key::WindowCategory, category ? category->text(0) : QString());
+    Settings::set(Settings::Key::WindowTileScroll, QString::number(m_view->scrollBar()->value()));
 }
 
 void MainWindow::LoadForm()
@@ -350,10 +427,14 @@ void MainWindow::LoadForm()
     {
         const QSignalBlocker block(m_list1);
         m_list1->addItems(buildRaceList(table));
-        m_list1->setCurrentIndex(m_list1->count() > 0 ? 0 : -1);
+        // The race last chosen, or the first when it is gone.
+        const int remembered = m_list1->findText(Settings::get(Settings::Key::WindowRace), Qt::MatchFixedString);
+        m_list1->setCurrentIndex(remembered >= 0 ? remembered : (m_list1->count() > 0 ? 0 : -1));
     }
-    if (m_list1->count() > 0)
+    if (m_list1->count() > 0) {
         raceChosen();
+        openRememberedCategory();
+    }
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
 }
@@ -451,13 +532,18 @@ void MainWindow::moveUnit(int unitIndex)
     auto *dialog = findChild<ChangeCategoriesDialog *>();
     if (!dialog)
         dialog = new ChangeCategoriesDialog(this);
-    const QString newCategory = dialog->chooseCategory(categoryNames());
+    const UnitRecord &record = table.at(unitIndex);
+    const QString current = record.TedClass.left(record.TedClass.size() - 1); // less its ";"
+    const QString shownName = record.Name.isEmpty() ? record.UnitName : record.Name;
+    const QString newCategory = dialog->chooseCategory(categoryNames(), shownName, current);
     if (newCategory.isEmpty())
         return;
 
     QString error;
-    if (!ReCatagorize(table[unitIndex].FbiPath, newCategory, &error))
+    const bool moved = ReCatagorize(table[unitIndex].FbiPath, newCategory, &error);
+    if (!moved)
         MessageBox::warning(this, error);
+    const QString unitFile = table[unitIndex].FbiPath;
     table[unitIndex].TedClass = newCategory + QLatin1Char(';');
     raceChosen();
     QCoreApplication::processEvents();
@@ -468,6 +554,8 @@ void MainWindow::moveUnit(int unitIndex)
         }
         categoryClicked(noted);
     }
+    if (moved)
+        showWritten(QStringLiteral("Moved to category %1, in %2").arg(newCategory, QDir::toNativeSeparators(unitFile)));
 }
 
 QSize MainWindow::outerSizeTwips() const
@@ -542,6 +630,8 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 void MainWindow::releaseForExit()
 {
+    saveWindowState();
+    m_stateSaved = true;
     m_view->unloadFrames();
 }
 
@@ -551,7 +641,13 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
+    if (UnloadMe && !maySaveBeforeExit()) {
+        event->ignore();
+        return;
+    }
     m_closed = true;
+    if (!m_stateSaved)
+        saveWindowState();
     m_text1->clear();
     m_view->unloadFrames();
     event->accept();
@@ -835,8 +931,70 @@ void MainWindow::CheckSaveMenu()
     // The title, the Save item and the drop-down always name the profile that
     // Save writes to.
     m_mnusave->setText(have ? QStringLiteral("&Save - ") + current : QStringLiteral("&Save Profile"));
-    setWindowTitle(QStringLiteral("Total Annihilation Tactiko v2.5a - ") + current);
+    updateModifiedMark();
     markCurrentProfile();
+}
+
+bool MainWindow::unitDatabaseDiffers() const
+{
+    // Byte comparison of the two files: the unit database file is small (a
+    // few hundred bytes per unit), and it is read once per batch of edits.
+    const QString current = ProfileActions::GetLastProfile();
+    if (current.isEmpty())
+        return false;
+    QFile unitInfo(m_shell.data().unitInfoPath());
+    QFile saved(ProfileStore(m_shell.data()).pathOf(current));
+    // A profile named but never written has no saved copy to differ from.
+    if (!saved.open(QIODevice::ReadOnly))
+        return false;
+    if (!unitInfo.open(QIODevice::ReadOnly))
+        return true;
+    return unitInfo.size() != saved.size() || unitInfo.readAll() != saved.readAll();
+}
+
+void MainWindow::updateModifiedMark()
+{
+    m_modified = unitDatabaseDiffers();
+    setWindowTitle(QStringLiteral("Total Annihilation Tactiko v2.5a - ") + ProfileActions::GetLastProfile()
+                   + (m_modified ? QStringLiteral(" *") : QString()));
+}
+
+bool MainWindow::maySaveBeforeExit()
+{
+    m_markTimer->stop();
+    updateModifiedMark();
+    if (!m_modified)
+        return true;
+    const QMessageBox::StandardButton answer = MessageBox::question(
+        this,
+        QStringLiteral("The units' values differ from the saved profile \"%1\". Save them before you exit?")
+            .arg(ProfileActions::GetLastProfile()),
+        MessageBox::programTitle(), QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+        QMessageBox::Save);
+    if (answer == QMessageBox::Cancel)
+        return false;
+    if (answer == QMessageBox::Save) {
+        QString error;
+        if (!ProfileActions::saveCurrent(m_shell.data(), &error)) {
+            MessageBox::warning(this, error);
+            return false;
+        }
+    }
+    return true;
+}
+
+void MainWindow::showWritten(const QString &text)
+{
+    m_panel1->setText(text);
+    m_messageTimer->start();
+}
+
+void MainWindow::showHoverStatus(const QString &text)
+{
+    // A message about a write stays for its few seconds.
+    m_hoverStatus = text;
+    if (!m_messageTimer->isActive())
+        m_panel1->setText(text);
 }
 
 void MainWindow::markCurrentProfile()
@@ -882,8 +1040,14 @@ void MainWindow::saveProfile()
     if (ProfileActions::GetLastProfile().isEmpty())
         return;
     QString error;
-    if (!ProfileActions::saveCurrent(m_shell.data(), &error))
+    if (!ProfileActions::saveCurrent(m_shell.data(), &error)) {
         MessageBox::warning(this, error);
+        return;
+    }
+    updateModifiedMark();
+    const QString current = ProfileActions::GetLastProfile();
+    showWritten(QStringLiteral("Profile \"%1\" saved to %2")
+                    .arg(current, QDir::toNativeSeparators(ProfileStore(m_shell.data()).pathOf(current))));
 }
 
 void MainWindow::saveProfileAs()
@@ -931,6 +1095,8 @@ void MainWindow::exportProfile()
     QString error;
     if (!ProfileActions::exportExchangeFile(m_shell.data(), path, &error))
         MessageBox::warning(this, error);
+    else
+        showWritten(QStringLiteral("Profile exported to ") + QDir::toNativeSeparators(path));
 }
 
 void MainWindow::importProfile()

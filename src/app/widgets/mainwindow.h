@@ -11,6 +11,7 @@ class QComboBox;
 class QLabel;
 class QProgressBar;
 class QTextEdit;
+class QTimer;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -100,6 +101,16 @@ public:
     /// The part of the exit paths that runs before the program ends.
     void releaseForExit();
 
+    /// True while the unit database file differs from the current profile's
+    /// file; the title then ends in " *".
+    bool unitDatabaseDiffers() const;
+    void updateModifiedMark();
+    /// Exit with unsaved values asks Save / Discard / Cancel; false on
+    /// Cancel (or a failed save), when the program is to go on.
+    bool maySaveBeforeExit();
+    /// Status panel 1 tells what a command wrote, for a few seconds.
+    void showWritten(const QString &text);
+
     Shell &shell() { return m_shell; }
     CategoryView *categoryView() const { return m_view; }
     QComboBox *raceList() const { return m_list1; }
@@ -121,6 +132,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The window as the user left it: geometry, splitter, race, category and
+    // the tiles' scroll position, kept in the settings store.
+    bool restoreWindowState();
+    void openRememberedCategory();
+    void restoreTileScroll();
+    void saveWindowState();
     void markCurrentProfile();
     void buildWidgets();
     void buildMenus();
@@ -128,6 +145,7 @@ private:
     QAction *addMenuItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut);
     void runCommand(const std::function<void(MainWindow &)> &command);
     void splitterDragged(int x);
+    void showHoverStatus(const QString &text);
 
     Shell &m_shell;
     QWidget *m_central = nullptr;
@@ -161,6 +179,11 @@ private:
     QList<QPair<int, int>> m_splashProgress;
     int m_splitterLeft = 0;
     bool m_closed = false;
+    bool m_stateSaved = false;
+    bool m_modified = false;
+    QTimer *m_markTimer = nullptr;
+    QTimer *m_messageTimer = nullptr;
+    QString m_hoverStatus;
 };
 
 } // namespace Tactiko

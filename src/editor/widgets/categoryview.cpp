@@ -88,6 +88,7 @@ UnitTile *CategoryView::createTile(int i)
     connect(tile->chkLimit, &QPushButton::clicked, this, [this, i] {
         includeClicked(i);
         includeReleased(i);
+        hoverTile(i); // the header and status follow at once, not at the next move
     });
     connect(tile->picUnit, &UnitPicture::doubleClicked, this, [this, i] { pictureDoubleClicked(i); });
     connect(tile->picUnit, &UnitPicture::rightPressed, this,
@@ -100,6 +101,12 @@ UnitTile *CategoryView::createTile(int i)
         child->installEventFilter(this);
     }
     return tile;
+}
+
+QString CategoryView::lockedReason()
+{
+    return QStringLiteral("Locked: the unit has no picture, which marks a unit meant for campaign use only "
+                          "that the AI does not build (Options, \"Unlock disabled units\" allows editing it)");
 }
 
 int CategoryView::tileIndexOf(QObject *object) const
@@ -296,6 +303,7 @@ void CategoryView::pictureDoubleClicked(int i)
         return;
     t->chkLimit->setChecked(!t->chkLimit->isChecked());
     includeClicked(i);
+    hoverTile(i);
 }
 
 void CategoryView::setBuildButtons(int i, int buildMe)
@@ -380,7 +388,9 @@ void CategoryView::createThumbs(const QString &pictureName, int i, const QString
 
     t->unitIndex = u;
     t->unitName = record.UnitName;
-    t->setToolTip(record.Description);
+    t->description = record.Description;
+    t->lockReason = locked ? lockedReason() : QString();
+    t->setToolTip(locked ? record.Description + QLatin1Char('\n') + t->lockReason : record.Description);
     m_shown = std::max(m_shown, i + 1);
 
     if (record.Weight.isEmpty())
@@ -473,12 +483,13 @@ void CategoryView::hoverTile(int i)
     if (!t)
         return;
     const QString caption = t->title();
-    const QString description = t->toolTip();
+    const QString description = t->description;
     const QString header = m_categoryTitle + QLatin1String(" - ") + caption + QLatin1String(" (") + description
                            + QLatin1Char(')');
     if (!t->shpinclude->isHidden()) {
         m_shape1->hide();
-        emit statusChanged(description + QLatin1String("- Not Included"));
+        emit statusChanged(description + QLatin1String("- Not Included")
+                           + (t->lockReason.isEmpty() ? QString() : QLatin1String(" - ") + t->lockReason));
         emit headerChanged(header + QLatin1String(" - NOT INCLUDED"), QColor(255, 0, 0));
         t->setEmphasis(false);
         return;

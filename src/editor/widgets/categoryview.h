@@ -47,6 +47,10 @@ public:
     /// The table positions of the units shown, in tile order.
     QList<int> shownUnits() const;
 
+    /// Why a tile without a picture is locked, as its tooltip and the status
+    /// text tell it.
+    static QString lockedReason();
+
     /// The hover handler: makes tile i the hovered tile.
     void hoverTile(int i);
     /// Hides the hover rectangle and clears tile 0's caption emphasis, as a
