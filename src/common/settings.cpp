@@ -36,6 +36,7 @@ constexpr KeyInfo kKeys[] = {
     {kExecutable, "Window", "Race", ""},
     {kExecutable, "Window", "Category", ""},
     {kExecutable, "Window", "TileScroll", ""},
+    {kExecutable, "Window", "PreviewSize", ""},
 };
 
 // QSettings' INI backend compares names with case outside Windows; every name

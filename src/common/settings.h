@@ -29,6 +29,7 @@ enum class Key {
     WindowRace,           // "Race": the race last chosen
     WindowCategory,       // "Category": the category last opened
     WindowTileScroll,     // "TileScroll": the tile view's scroll position
+    WindowPreviewSize,    // "PreviewSize": the AI preview's size, "WxH"
 };
 
 struct KeyInfo

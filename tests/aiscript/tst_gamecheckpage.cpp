@@ -65,8 +65,10 @@ private slots:
         QCOMPARE(findings->topLevelItem(0)->text(0), QStringLiteral("3"));
         QCOMPARE(findings->topLevelItem(0)->text(1), QStringLiteral("warning"));
         QCOMPARE(findings->topLevelItem(1)->text(0), QString());
-        QCOMPARE(gridRow(&dialog, 0), (QStringList{QStringLiteral("ARMPW"), QStringLiteral("50"), QStringLiteral("-1"),
-                                                   QStringLiteral("50"), QStringLiteral("-1"), QStringLiteral("50"),
+        // No limit line: the game sets no limit, shown as "unlimited".
+        QCOMPARE(gridRow(&dialog, 0), (QStringList{QStringLiteral("ARMPW"), QStringLiteral("50"),
+                                                   QStringLiteral("unlimited"), QStringLiteral("50"),
+                                                   QStringLiteral("unlimited"), QStringLiteral("50"),
                                                    QStringLiteral("3")}));
 
         // The summary opens the page.

@@ -149,6 +149,33 @@ private slots:
         QCOMPARE(Settings::get(Settings::Key::ShowLoad), QStringLiteral("1"));
     }
 
+    // With no units the tile area tells what to do next.
+    void firstRunPanel()
+    {
+        MessageBox::queueAnswer(QMessageBox::No);
+        startShell();
+        QWidget *panel = window()->firstRunPanel();
+        QVERIFY(panel && panel->isVisible());
+        auto *load = panel->findChild<QPushButton *>(QStringLiteral("cmdFirstLoad"));
+        auto *demo = panel->findChild<QPushButton *>(QStringLiteral("cmdFirstDemo"));
+        QCOMPARE(load->text(), QStringLiteral("Load units from the game"));
+        QCOMPARE(demo->text(), QStringLiteral("Try the demo units"));
+        QVERIFY(panel->findChild<QLabel *>(QStringLiteral("lblGameFolders")));
+        m_calls.clear();
+        load->click();
+        QCOMPARE(m_calls, QStringList{"extraction"});
+        int demos = 0;
+        window()->commands().startDemo = [&demos](MainWindow &) { ++demos; };
+        demo->click();
+        QCOMPARE(demos, 1);
+
+        // With units there is no such panel.
+        m_shell.reset();
+        addUnit("a.fbi", "ARMA", "ARM", "KBOT");
+        startShell();
+        QVERIFY(!window()->firstRunPanel() || !window()->firstRunPanel()->isVisible());
+    }
+
     void startUpOnUnits()
     {
         addUnit("a1.fbi", "ARMA", "ARM", "KBOT");
@@ -606,6 +633,44 @@ private slots:
         window()->moveUnit(0);
         QCOMPARE(window()->statusPanel(1)->text(),
                  QStringLiteral("Moved to category SHIP, in ") + QDir::toNativeSeparators(unitsDir() + "/a.fbi"));
+    }
+
+    // After a category is opened from the list, the list keeps the focus.
+    void categoryListKeepsTheFocus()
+    {
+        addUnit("a.fbi", "ARMA", "ARM", "KBOT");
+        addUnit("c.fbi", "ARMC", "ARM", "TANK");
+        addUnit("d.fbi", "ARMD", "ARM", "VTOL");
+        startShell();
+        window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+        QTreeWidget *list = window()->categoryList();
+        list->setFocus(Qt::MouseFocusReason);
+        list->setCurrentItem(list->topLevelItem(1));
+        QVERIFY(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentItem()->text(0), QStringLiteral("VTOL"));
+        QVERIFY(list->hasFocus());
+        QCOMPARE(window()->categoryView()->shownUnits(), QList<int>{2});
+    }
+
+    // Every toolbar button says what it does.
+    void toolbarTooltips()
+    {
+        startShell();
+        const auto bars = window()->findChildren<QToolBar *>();
+        QVERIFY(bars.size() >= 3);
+        for (QToolBar *bar : bars) {
+            for (QAction *action : bar->actions()) {
+                if (action->isSeparator())
+                    continue;
+                QWidget *button = bar->widgetForAction(action);
+                QVERIFY2(!(button ? button->toolTip() : action->toolTip()).isEmpty(),
+                         qPrintable(bar->objectName() + QLatin1Char(' ') + action->objectName()));
+            }
+        }
+        const QString dontBuild = window()->findChild<QAction *>(QStringLiteral("Toolbar3Button3"))->toolTip();
+        QVERIFY(dontBuild.startsWith(QStringLiteral("Don't Build")));
     }
 
     void layoutAndSplitter()

@@ -228,6 +228,30 @@ private slots:
         QVERIFY(!bar->isEnabled());
     }
 
+    // Narrower than one tile: a sideways scroll bar reaches the whole tile.
+    void narrowViewScrollsSideways()
+    {
+        for (int i = 0; i < 3; ++i)
+            addUnit(QStringLiteral("ARMU%1").arg(i));
+        QCOMPARE(open(), 3);
+        m_view->resize(150, 400);
+        m_view->layoutTiles();
+        QScrollBar *sideways = m_view->horizontalScrollBar();
+        QVERIFY(sideways->isVisible());
+        const int viewport = 150 - m_view->scrollBar()->width();
+        // The tile's right edge: 6 + 10 + 193, and a 10 px margin.
+        QCOMPARE(sideways->maximum(), 219 - viewport);
+        sideways->setValue(sideways->maximum());
+        const int right = m_view->surface()->x() + tile(0)->x() + tile(0)->width();
+        QVERIFY2(right <= viewport, qPrintable(QString::number(right)));
+        QCOMPARE(sideways->y() + sideways->height(), 400);
+
+        m_view->resize(500, 400); // room for the tiles again
+        m_view->layoutTiles();
+        QVERIFY(!sideways->isVisible());
+        QCOMPARE(m_view->surface()->x(), 6);
+    }
+
     // The scroll bar is disabled only when the tiles take less height than
     // the viewport: a range of exactly 0 leaves it enabled.
     void scrollBarAtRangeZero_data()
@@ -319,10 +343,49 @@ private slots:
         t->sldUnitLimit->setFocus(Qt::TabFocusReason);
         QScrollBar *bar = m_view->scrollBar();
         QCOMPARE(bar->value(), 763 + 241 + 10 - 400);
+        // The focused control carries a mark of its own around it.
+        QVERIFY(m_view->focusMark()->isVisible());
+        QCOMPARE(m_view->focusMark()->geometry(),
+                 QRect(t->mapTo(m_view->surface(), t->sldUnitLimit->pos()), t->sldUnitLimit->size())
+                     .adjusted(-2, -2, 2, 2));
         QCOMPARE(m_view->surface()->y(), -bar->value());
         // Back up to the first tile.
         tile(0)->chkLimit->setFocus(Qt::BacktabFocusReason);
         QCOMPARE(bar->value(), 0);
+    }
+
+    // Including a unit again shows its header and status at once, without a
+    // mouse move.
+    void reincludedTileUpdatesAtOnce()
+    {
+        addUnit("ARMA");
+        addUnit("ARMB");
+        open();
+        QSignalSpy header(m_view.get(), &CategoryView::headerChanged);
+        QSignalSpy status(m_view.get(), &CategoryView::statusChanged);
+        tile(1)->chkLimit->click(); // exclude
+        QCOMPARE(header.last().at(0).toString(), QStringLiteral("KBOT - armb (About ARMB) - NOT INCLUDED"));
+        tile(1)->chkLimit->click(); // include again
+        QCOMPARE(header.last().at(0).toString(), QStringLiteral("KBOT - armb (About ARMB)"));
+        QCOMPARE(header.last().at(1).value<QColor>(), QColor(220, 220, 220));
+        QCOMPARE(status.last().at(0).toString(), QStringLiteral("About ARMB"));
+        QVERIFY(tile(1)->emphasis());
+    }
+
+    // A locked tile says why in its tooltip and the status text.
+    void lockedTileSaysWhy()
+    {
+        addUnit("ARMNOPIC", false);
+        addUnit("ARMPIC");
+        open();
+        QSignalSpy status(m_view.get(), &CategoryView::statusChanged);
+        m_view->hoverTile(0);
+        QVERIFY(tile(0)->toolTip().startsWith(QStringLiteral("About ARMNOPIC\nLocked: the unit has no picture")));
+        QVERIFY(status.last().at(0).toString().contains(QStringLiteral("Locked: the unit has no picture")));
+        QVERIFY(tile(0)->toolTip().contains(QStringLiteral("the AI does not build")));
+        m_view->hoverTile(1);
+        QCOMPARE(tile(1)->toolTip(), QStringLiteral("About ARMPIC"));
+        QCOMPARE(status.last().at(0).toString(), QStringLiteral("About ARMPIC"));
     }
 
     void hoverTexts()

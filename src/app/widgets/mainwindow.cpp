@@ -24,6 +24,7 @@
 #include "unitdb/core/races.h"
 #include "unitdb/core/unittable.h"
 #include "unitdb/widgets/changecategoriesdialog.h"
+#include "extract/core/extraction.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -36,7 +37,10 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QScrollBar>
 #include <QScreen>
 #include <QStatusBar>
@@ -152,10 +156,11 @@ void MainWindow::buildWidgets()
     m_toolbar3 = makeToolBar(QStringLiteral("Toolbar3"), m_frame1);
     m_buildAll = m_toolbar3->addAction(QIcon(QStringLiteral(":/icons/buildall.svg")), QString());
     m_buildAll->setObjectName(QStringLiteral("Toolbar3Button1"));
+    m_buildAll->setToolTip(QStringLiteral("Build: let the AI build every unit shown"));
     m_toolbar3->addSeparator();
     m_buildNone = m_toolbar3->addAction(QIcon(QStringLiteral(":/icons/buildnone.svg")), QString());
     m_buildNone->setObjectName(QStringLiteral("Toolbar3Button3"));
-    m_buildNone->setToolTip(QStringLiteral("Exclude all or currently displayed units "));
+    m_buildNone->setToolTip(QStringLiteral("Don't Build: keep the AI from building any unit shown"));
     m_toolbar3->addSeparator();
     m_buildAll->setEnabled(false);
     m_buildNone->setEnabled(false);
@@ -340,6 +345,68 @@ void MainWindow::startUp()
     restoreTileScroll();
 }
 
+// --- first run ---------------------------------------------------------------------
+
+void MainWindow::showFirstRunPanel(bool show)
+{
+    if (!show) {
+        if (m_firstRun)
+            m_firstRun->hide();
+        return;
+    }
+    if (!m_firstRun) {
+        m_firstRun = new QWidget(m_client);
+        m_firstRun->setObjectName(QStringLiteral("FirstRun"));
+        auto *layout = new QVBoxLayout(m_firstRun);
+        layout->setContentsMargins(24, 24, 24, 24);
+        auto *intro = new QLabel(QStringLiteral("<h3>No units yet</h3><p>Tactiko edits the AI's values of the "
+                                                "game's units. Load them from the game's archives, or try the "
+                                                "editor on a small set of demo units first.</p>"),
+                                 m_firstRun);
+        intro->setWordWrap(true);
+        layout->addWidget(intro);
+        auto *load = new QPushButton(QStringLiteral("Load units from the game"), m_firstRun);
+        load->setObjectName(QStringLiteral("cmdFirstLoad"));
+        load->setToolTip(QStringLiteral("Open the window that extracts the units from the game's archives"));
+        connect(load, &QPushButton::clicked, this, [this] { toolbar2Click(1); });
+        auto *demo = new QPushButton(QStringLiteral("Try the demo units"), m_firstRun);
+        demo->setObjectName(QStringLiteral("cmdFirstDemo"));
+        demo->setToolTip(QStringLiteral("Start Tactiko on its demo units, with settings of their own"));
+        connect(demo, &QPushButton::clicked, this, [this] {
+            if (m_commands.startDemo)
+                m_commands.startDemo(*this);
+            else if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {QStringLiteral("--demo")}))
+                MessageBox::warning(this, QStringLiteral("Cannot start the demo."));
+        });
+        auto *buttons = new QHBoxLayout;
+        buttons->addWidget(load);
+        buttons->addWidget(demo);
+        buttons->addStretch(1);
+        layout->addLayout(buttons);
+        auto *folders = new QLabel(m_firstRun);
+        folders->setObjectName(QStringLiteral("lblGameFolders"));
+        folders->setWordWrap(true);
+        folders->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(folders);
+        layout->addStretch(1);
+    }
+    // The game folders the extraction window would propose.
+    QStringList found;
+    const QStringList usual = usualGameFolders(QDir::homePath(), qEnvironmentVariable("WINEPREFIX"));
+    for (const QString &folder : usual) {
+        if (!proposeGameFolder({folder}).isEmpty())
+            found.append(QDir::toNativeSeparators(folder));
+    }
+    auto *folders = m_firstRun->findChild<QLabel *>(QStringLiteral("lblGameFolders"));
+    folders->setText(found.isEmpty()
+                         ? QStringLiteral("No game folder was found in the usual places (Wine and the store "
+                                          "launchers); the extraction window lets you choose it.")
+                         : QStringLiteral("Game folders found:\n") + found.join(QLatin1Char('\n')));
+    m_firstRun->setGeometry(0, 0, m_client->width(), m_client->height());
+    m_firstRun->show();
+    m_firstRun->raise();
+}
+
 // --- the window as the user left it ----------------------------------------------
 
 bool MainWindow::restoreWindowState()
@@ -418,6 +485,7 @@ void MainWindow::LoadForm()
         MessageBox::warning(this, error);
 
     const bool haveUnits = !table.isEmpty();
+    showFirstRunPanel(!haveUnits);
     m_list1->setEnabled(haveUnits);
     m_listView1->setEnabled(haveUnits);
     m_saveAi->setEnabled(haveUnits);
@@ -503,13 +571,17 @@ void MainWindow::categoryClicked(int row)
     m_view->setCategoryTitle(category);
     int shown = 0;
     {
-        // No input while the tiles are built.
+        // No input while the tiles are built; the keyboard focus (the
+        // category list after a click) comes back afterwards.
+        const QPointer<QWidget> focus = QApplication::focusWidget();
         setEnabled(false);
         m_progressBar1->setValue(0);
         shown = m_view->chooseCategory(currentRace(), category);
         m_progressBar1->setValue(m_progressBar1->maximum());
         setEnabled(true);
         m_progressBar1->setValue(0);
+        if (focus && focus->window() == this)
+            focus->setFocus(Qt::OtherFocusReason);
     }
     m_panel2->setText(QStringLiteral("Units: ") + QString::number(shown));
     m_view->syncFirstTileBuild();
@@ -590,8 +662,12 @@ void MainWindow::doLayout()
     m_picUnitCat->setGeometry(0, topStrip, leftWidth, std::max(0, centralHeight - topStrip));
     m_client->setGeometry(leftWidth, topStrip, std::max(0, centralWidth - leftWidth),
                           std::max(0, centralHeight - topStrip));
+    // The splitter takes the left panel's whole height, so that it can be
+    // dragged wherever it shows, with or without tiles.
     m_splitter->setGeometry(toPixels(m_splitterLeft), 0, toPixels(kSplitterWidth),
-                            std::max(0, toPixels(r.splitterHeight)));
+                            std::max({0, toPixels(r.splitterHeight), m_picUnitCat->height()}));
+    if (m_firstRun)
+        m_firstRun->setGeometry(0, 0, m_client->width(), m_client->height());
     if (r.moveTileView) {
         m_view->hideHoverRectangle();
         m_view->setGeometry(0, 0, std::max(0, toPixels(r.tileView.width())),
@@ -800,7 +876,7 @@ void MainWindow::buildToolbars()
                                   QStringLiteral("Save your current AI Profile"));
     m_saveAi = new QAction(this); // the button's enabled state
     connect(m_saveAi, &QAction::changed, save, [this, save] { save->setEnabled(m_saveAi->isEnabled()); });
-    addButton(7, "help", QStringLiteral("Help"), QString(), helpMenu);
+    addButton(7, "help", QStringLiteral("Help"), QStringLiteral("Open the help guide"), helpMenu);
     addButton(9, "exit", QStringLiteral("Exit"), QStringLiteral("Exit the program"));
 }
 
@@ -880,7 +956,10 @@ void MainWindow::exportAiText()
                               PopulateAIList();
                               CheckSaveMenu();
                           },
-                          [this](QWidget *) { showOptions(); }};
+                          [this](QWidget *) { showOptions(); },
+                          [this](const QString &path) {
+                              showWritten(QStringLiteral("AI file saved to ") + QDir::toNativeSeparators(path));
+                          }};
     const qsizetype before = m_listView1->topLevelItemCount();
     runExportCommand(this, context);
     // The export lists every race's categories; the list keeps them, as it

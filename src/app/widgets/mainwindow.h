@@ -36,6 +36,7 @@ struct MainWindowCommands
 {
     std::function<void(MainWindow &)> exportAiText;         // "&Save .txt file"
     std::function<void(MainWindow &)> aiPropertiesModeless; // View, "&A.I. Properties"
+    std::function<void(MainWindow &)> startDemo;            // "Try the demo units" (else a demo process)
 };
 
 /// The main window: race list, category list, header strip, status bar and
@@ -113,6 +114,8 @@ public:
 
     Shell &shell() { return m_shell; }
     CategoryView *categoryView() const { return m_view; }
+    /// The tile area's first-run panel (with no units), or null.
+    QWidget *firstRunPanel() const { return m_firstRun; }
     QComboBox *raceList() const { return m_list1; }
     QTreeWidget *categoryList() const { return m_listView1; }
     QStringList categoryNames() const;
@@ -135,6 +138,8 @@ private:
     // The window as the user left it: geometry, splitter, race, category and
     // the tiles' scroll position, kept in the settings store.
     bool restoreWindowState();
+    /// With no units, the tile area tells what to do next.
+    void showFirstRunPanel(bool show);
     void openRememberedCategory();
     void restoreTileScroll();
     void saveWindowState();
@@ -182,6 +187,7 @@ private:
     bool m_stateSaved = false;
     bool m_modified = false;
     QTimer *m_markTimer = nullptr;
+    QWidget *m_firstRun = nullptr;
     QTimer *m_messageTimer = nullptr;
     QString m_hoverStatus;
 };

@@ -24,6 +24,9 @@ namespace Tactiko {
 
 namespace {
 
+// The tiles' surface sits this far from the view's left edge.
+constexpr int kSurfaceLeft = 6;
+
 // Shows the busy pointer for the lifetime of the object.
 struct BusyCursor
 {
@@ -56,6 +59,7 @@ CategoryView::CategoryView(UnitTable &table, const DataFolder &data, QWidget *pa
     , m_picframe(new QWidget(this))
     , m_picslide(new QWidget(m_picframe))
     , m_vsbSlide(new QScrollBar(Qt::Vertical, this))
+    , m_hsbSlide(new QScrollBar(Qt::Horizontal, this))
     , m_shape1(new QWidget(m_picslide))
 {
     setObjectName(QStringLiteral("frmUnitScroll"));
@@ -67,9 +71,23 @@ CategoryView::CategoryView(UnitTable &table, const DataFolder &data, QWidget *pa
     m_shape1->setFixedSize(TileGrid::kTileWidth + 8, TileGrid::kTileHeight + 8);
     m_shape1->setStyleSheet(QStringLiteral("#Shape1 { border: 1px solid palette(dark); background: transparent; }"));
     m_shape1->hide();
-    m_picslide->move(6, 0);
+    // The focus mark: drawn here rather than by the style, whose own mark on
+    // sliders and buttons is faint in the default style.
+    m_focusMark = new QWidget(m_picslide);
+    m_focusMark->setObjectName(QStringLiteral("FocusMark"));
+    m_focusMark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_focusMark->setStyleSheet(QStringLiteral(
+        "#FocusMark { border: 2px solid palette(highlight); border-radius: 3px; background: transparent; }"));
+    m_focusMark->hide();
+    m_picslide->move(kSurfaceLeft, 0);
     // valueChanged follows the thumb while it is dragged.
     connect(m_vsbSlide, &QScrollBar::valueChanged, this, [this](int value) { m_picslide->move(m_picslide->x(), -value); });
+    // Narrower than one tile column: the tiles scroll sideways rather than
+    // being cut off.
+    m_hsbSlide->setObjectName(QStringLiteral("hsbSlide"));
+    m_hsbSlide->hide();
+    connect(m_hsbSlide, &QScrollBar::valueChanged, this,
+            [this](int value) { m_picslide->move(kSurfaceLeft - value, m_picslide->y()); });
 
     m_tiles.append(createTile(0));
     m_tiles.first()->hide();
@@ -147,6 +165,18 @@ void CategoryView::ensureTileVisible(int i)
     m_vsbSlide->setValue(value);
 }
 
+void CategoryView::placeFocusMark(QWidget *focused)
+{
+    if (!focused || tileIndexOf(focused) < 0 || focused == focused->parentWidget()) {
+        m_focusMark->hide();
+        return;
+    }
+    const QRect r(focused->mapTo(m_picslide, QPoint(0, 0)), focused->size());
+    m_focusMark->setGeometry(r.adjusted(-2, -2, 2, 2));
+    m_focusMark->show();
+    m_focusMark->raise();
+}
+
 void CategoryView::wheelEvent(QWheelEvent *event)
 {
     scrollByWheel(event);
@@ -166,6 +196,8 @@ bool CategoryView::eventFilter(QObject *watched, QEvent *event)
         event->accept();
         return true;
     }
+    if (type == QEvent::FocusIn || type == QEvent::FocusOut)
+        placeFocusMark(type == QEvent::FocusIn ? qobject_cast<QWidget *>(watched) : nullptr);
     if (type == QEvent::FocusIn && static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason) {
         // Keyboard focus on a tile out of sight brings it into view; a click
         // does not move the tiles under the pointer.
@@ -459,6 +491,7 @@ void CategoryView::unloadFrames()
     first->setEmphasis(false);
     m_shown = 0;
     m_shape1->hide();
+    m_focusMark->hide();
 }
 
 QList<int> CategoryView::shownUnits() const
@@ -546,8 +579,20 @@ QImage CategoryView::pictureAreaImage(int i) const
 void CategoryView::layoutTiles()
 {
     const int s = m_vsbSlide->sizeHint().width();
-    m_picframe->setGeometry(0, 0, width(), height());
-    m_vsbSlide->setGeometry(m_picframe->width() - s, 0, s, height());
+    const int needed = kSurfaceLeft + TileGrid::tilePosition(0, 1).x() + TileGrid::kTileWidth + 10;
+    const bool sideways = m_shown > 0 && width() - s < needed;
+    const int h = sideways ? m_hsbSlide->sizeHint().height() : 0;
+    m_picframe->setGeometry(0, 0, width(), std::max(0, height() - h));
+    m_vsbSlide->setGeometry(m_picframe->width() - s, 0, s, m_picframe->height());
+    m_hsbSlide->setVisible(sideways);
+    if (sideways) {
+        m_hsbSlide->setGeometry(0, m_picframe->height(), std::max(0, width() - s), h);
+        m_hsbSlide->setRange(0, needed - (width() - s));
+        m_hsbSlide->setPageStep(std::max(1, width() - s));
+        m_hsbSlide->raise();
+    } else {
+        m_hsbSlide->setValue(0);
+    }
     const int c = TileGrid::columns(m_picframe->width(), s);
     for (int i = 0; i < m_shown; ++i)
         m_tiles.at(i)->move(TileGrid::tilePosition(i, c));
@@ -560,7 +605,7 @@ void CategoryView::layoutTiles()
     m_vsbSlide->setSingleStep(TileGrid::kTileHeight + 10);
     m_vsbSlide->setPageStep(std::max(1, m_picframe->height()));
     m_vsbSlide->raise();
-    m_picslide->move(m_picslide->x(), -m_vsbSlide->value());
+    m_picslide->move(kSurfaceLeft - m_hsbSlide->value(), -m_vsbSlide->value());
 }
 
 void CategoryView::resizeEvent(QResizeEvent *event)

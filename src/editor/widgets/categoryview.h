@@ -59,6 +59,8 @@ public:
     /// Hides the hover rectangle only, as a resize of the main window does.
     void hideHoverRectangle() { m_shape1->hide(); }
     QWidget *hoverFrame() const { return m_shape1; }
+    /// The mark drawn around the tile control that holds the keyboard focus.
+    QWidget *focusMark() const { return m_focusMark; }
 
     // The values' handlers of tile i, as the controls run them.
     void limitChanged(int i);
@@ -80,6 +82,8 @@ public:
     /// Lays the tiles out for the current size.
     void layoutTiles();
     QScrollBar *scrollBar() const { return m_vsbSlide; }
+    /// The sideways scroll bar, shown while the view is narrower than a tile.
+    QScrollBar *horizontalScrollBar() const { return m_hsbSlide; }
     /// Scrolls so that tile i shows whole (or its top, in a low view).
     void ensureTileVisible(int i);
     QWidget *surface() const { return m_picslide; }
@@ -117,6 +121,7 @@ protected:
 
 private:
     void scrollByWheel(const QWheelEvent *event);
+    void placeFocusMark(QWidget *focused);
     UnitTile *createTile(int i);
     void createThumbs(const QString &pictureName, int i, const QString &title, int u);
     void applyIncludeState(int i);
@@ -132,7 +137,9 @@ private:
     QWidget *m_picframe;
     QWidget *m_picslide;
     QScrollBar *m_vsbSlide;
+    QScrollBar *m_hsbSlide;
     QWidget *m_shape1;
+    QWidget *m_focusMark = nullptr;
     QList<UnitTile *> m_tiles;
     int m_shown = 0;
     QPointer<QMenu> m_popup;
