@@ -698,11 +698,33 @@ private slots:
         QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(1, 5));
         QCOMPARE(w->findChild<QWidget *>(QStringLiteral("picUnitCat"))->width(), (5524 + 60 + 7) / 15);
 
-        // Too narrow for a gradient: the strip keeps its background.
-        w->resize(120, 519);
+        // The window stops at its minimum size, where the category list and
+        // one whole column of tiles still show.
+        addUnit("a.fbi", "ARMA", "ARM", "KBOT");
+        m_shell.reset();
+        startShell();
+        w = window();
+        w->resize(120, 200);
         QTest::qWait(0);
         w->doLayout();
-        QVERIFY(w->headerStrip()->gradient().isNull());
+        QVERIFY(w->width() >= 120 && w->height() >= 200);
+        QCOMPARE(w->size(), w->minimumSize());
+        CategoryView *view = w->categoryView();
+        QVERIFY(view->isVisible());
+        QVERIFY2(!view->horizontalScrollBar()->isVisible(),
+                 qPrintable(QStringLiteral("%1 x %2").arg(view->width()).arg(view->height())));
+        const UnitTile *t = view->tile(0);
+        const QRect tile(t->mapTo(view, QPoint(0, 0)), t->size());
+        QVERIFY2(QRect(QPoint(0, 0), view->size()).contains(tile), "the tile is cut off");
+        QVERIFY(w->categoryList()->width() > 0 && w->categoryList()->height() > 0);
+
+        // A strip too narrow for a gradient keeps its background; the
+        // window's minimum keeps its own strip wider than that.
+        QVERIFY(!w->headerStrip()->gradient().isNull());
+        HeaderStrip narrow;
+        narrow.resize(120, 27);
+        narrow.drawGradient();
+        QVERIFY(narrow.gradient().isNull());
     }
 };
 

@@ -62,6 +62,14 @@ namespace {
 // How long status panel 1 tells what a command wrote.
 constexpr int kWrittenMessageMs = 6000;
 
+// The smallest window: the left panel at its designed width (2505 twips),
+// one tile column with its margins and scroll bar, and the tile view's right
+// margin; the top strip, the status bar, one tile and the tile view's
+// margins. A splitter dragged wider still leaves the tiles a sideways scroll
+// bar, never a cut tile.
+constexpr int kMinimumWidthPixels = 420;
+constexpr int kMinimumHeightPixels = 480;
+
 // Shows the busy pointer for the lifetime of the object.
 struct BusyCursor
 {
@@ -116,6 +124,9 @@ MainWindow::MainWindow(Shell &shell)
     m_splitterLeft = kLeftPanelWidth - kSplitterWidth;
     buildWidgets();
 
+    // Small enough for any screen, large enough for the category list and
+    // one whole column of tiles.
+    setMinimumSize(kMinimumWidthPixels, kMinimumHeightPixels);
     // Designed outer size, centred on the screen.
     resize(toPixels(kDesignWidth), toPixels(kDesignHeight));
     if (const QScreen *screen = QGuiApplication::primaryScreen())
