@@ -31,6 +31,12 @@ constexpr KeyInfo kKeys[] = {
     {kShared, "Configuration", "OverrideUnselectable", "0"},
     {kShared, "Preferences", "Drive", "C:\\"},
     {kShared, "Preferences", "TADir", "C:\\"},
+    {kExecutable, "Window", "Geometry", ""},
+    {kExecutable, "Window", "Splitter", ""},
+    {kExecutable, "Window", "Race", ""},
+    {kExecutable, "Window", "Category", ""},
+    {kExecutable, "Window", "TileScroll", ""},
+    {kExecutable, "Window", "PreviewSize", ""},
 };
 
 // QSettings' INI backend compares names with case outside Windows; every name

@@ -23,6 +23,13 @@ enum class Key {
     OverrideUnselectable, // "TA Tactiko 2.0", "Configuration", "OverrideUnselectable", "0"
     PreferencesDrive,     // "TA Tactiko 2.0", "Preferences", "Drive", "C:\"
     PreferencesTADir,     // ..., "TADir", "C:\"
+    // The main window as the user left it: executable, "Window", ..., "".
+    WindowGeometry,       // "Geometry": the window's geometry, base64
+    WindowSplitter,       // "Splitter": the splitter's left edge, in twips
+    WindowRace,           // "Race": the race last chosen
+    WindowCategory,       // "Category": the category last opened
+    WindowTileScroll,     // "TileScroll": the tile view's scroll position
+    WindowPreviewSize,    // "PreviewSize": the AI preview's size, "WxH"
 };
 
 struct KeyInfo

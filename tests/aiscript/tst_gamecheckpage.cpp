@@ -1,11 +1,14 @@
 #include "aiscript/widgets/aipreviewdialog.h"
+#include "common/settings.h"
 #include "common/widgets/messagebox.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -49,7 +52,30 @@ class TestGameCheckPage : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { MessageBox::setTestMode(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QFile::remove(Settings::storeFile(Settings::executableApplication()));
+        MessageBox::setTestMode(true);
+    }
+
+    // The preview can be resized and opens at the size it was left at; the
+    // findings are wrapped, not cut.
+    void previewSizeIsRemembered()
+    {
+        {
+            AIPreviewDialog dialog;
+            QVERIFY(dialog.minimumSize() != dialog.maximumSize());
+            QVERIFY(child<QTreeWidget>(&dialog, "lstFindings")->wordWrap());
+            QCOMPARE(child<QTreeWidget>(&dialog, "lstFindings")->textElideMode(), Qt::ElideNone);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            dialog.resize(810, 620);
+            dialog.hide();
+        }
+        AIPreviewDialog again;
+        QCOMPARE(again.size(), QSize(810, 620));
+    }
 
     void pageShowsFindingsAndValues()
     {
@@ -65,8 +91,10 @@ private slots:
         QCOMPARE(findings->topLevelItem(0)->text(0), QStringLiteral("3"));
         QCOMPARE(findings->topLevelItem(0)->text(1), QStringLiteral("warning"));
         QCOMPARE(findings->topLevelItem(1)->text(0), QString());
-        QCOMPARE(gridRow(&dialog, 0), (QStringList{QStringLiteral("ARMPW"), QStringLiteral("50"), QStringLiteral("-1"),
-                                                   QStringLiteral("50"), QStringLiteral("-1"), QStringLiteral("50"),
+        // No limit line: the game sets no limit, shown as "unlimited".
+        QCOMPARE(gridRow(&dialog, 0), (QStringList{QStringLiteral("ARMPW"), QStringLiteral("50"),
+                                                   QStringLiteral("unlimited"), QStringLiteral("50"),
+                                                   QStringLiteral("unlimited"), QStringLiteral("50"),
                                                    QStringLiteral("3")}));
 
         // The summary opens the page.

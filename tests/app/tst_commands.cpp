@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QImage>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -20,7 +21,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -312,6 +315,40 @@ private slots:
         auto *help = window()->findChild<HelpWindow *>();
         QVERIFY(help);
         QVERIFY(help->browser()->toPlainText().contains("help guide"));
+    }
+
+    // The guide's pictures follow the window's width, never wider than the
+    // text and never larger than drawn.
+    void helpPicturesFitTheWidth()
+    {
+        startWithUnits(1);
+        window()->toolbar2Click(7);
+        auto *help = window()->findChild<HelpWindow *>();
+        QVERIFY(help);
+        auto pictureWidths = [help] {
+            QList<qreal> widths;
+            QTextDocument *document = help->browser()->document();
+            for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+                for (auto it = block.begin(); !it.atEnd(); ++it) {
+                    if (it.fragment().charFormat().isImageFormat())
+                        widths.append(it.fragment().charFormat().toImageFormat().width());
+                }
+            }
+            return widths;
+        };
+        help->resize(260, 400);
+        QTRY_VERIFY(help->browser()->viewport()->width() < 260);
+        help->fitPictures();
+        const QList<qreal> narrow = pictureWidths();
+        QVERIFY(!narrow.isEmpty());
+        for (qreal width : narrow)
+            QVERIFY2(width > 0 && width <= help->browser()->viewport()->width(), qPrintable(QString::number(width)));
+        help->resize(2400, 800);
+        QTRY_VERIFY(help->browser()->viewport()->width() > 2000);
+        help->fitPictures();
+        const QImage tiles(QStringLiteral(":/help/tiles.png"));
+        QVERIFY(!tiles.isNull());
+        QCOMPARE(pictureWidths().first(), qreal(tiles.width()));
     }
 };
 

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -146,6 +147,33 @@ private slots:
         QCOMPARE(window()->windowTitle(), QStringLiteral("Total Annihilation Tactiko v2.5a - "));
         QVERIFY(window()->isVisible());
         QCOMPARE(Settings::get(Settings::Key::ShowLoad), QStringLiteral("1"));
+    }
+
+    // With no units the tile area tells what to do next.
+    void firstRunPanel()
+    {
+        MessageBox::queueAnswer(QMessageBox::No);
+        startShell();
+        QWidget *panel = window()->firstRunPanel();
+        QVERIFY(panel && panel->isVisible());
+        auto *load = panel->findChild<QPushButton *>(QStringLiteral("cmdFirstLoad"));
+        auto *demo = panel->findChild<QPushButton *>(QStringLiteral("cmdFirstDemo"));
+        QCOMPARE(load->text(), QStringLiteral("Load units from the game"));
+        QCOMPARE(demo->text(), QStringLiteral("Try the demo units"));
+        QVERIFY(panel->findChild<QLabel *>(QStringLiteral("lblGameFolders")));
+        m_calls.clear();
+        load->click();
+        QCOMPARE(m_calls, QStringList{"extraction"});
+        int demos = 0;
+        window()->commands().startDemo = [&demos](MainWindow &) { ++demos; };
+        demo->click();
+        QCOMPARE(demos, 1);
+
+        // With units there is no such panel.
+        m_shell.reset();
+        addUnit("a.fbi", "ARMA", "ARM", "KBOT");
+        startShell();
+        QVERIFY(!window()->firstRunPanel() || !window()->firstRunPanel()->isVisible());
     }
 
     void startUpOnUnits()
@@ -434,6 +462,217 @@ private slots:
         QCOMPARE(MessageBox::takeLog(), QStringList());
     }
 
+    // The window opens as it was left: size, splitter, race, category and
+    // the tiles' scroll position, after a restart and at the next start.
+    void windowStateSurvivesRestartAndNextStart()
+    {
+        addUnit("a.fbi", "ARMA", "ARM", "KBOT");
+        for (int i = 0; i < 8; ++i)
+            addUnit(QStringLiteral("c%1.fbi").arg(i), QStringLiteral("CORB%1").arg(i), "CORE", "B");
+        addUnit("d.fbi", "CORX", "CORE", "A");
+        Settings::set(Settings::Key::LastProfile, QStringLiteral("Mine"));
+        startShell();
+        MainWindow *w = window();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->resize(700, 560);
+        QTest::mousePress(w->splitter(), Qt::LeftButton, {}, QPoint(1, 5));
+        QTest::mouseMove(w->splitter(), QPoint(31, 5));
+        QTest::mouseRelease(w->splitter(), Qt::LeftButton, {}, QPoint(31, 5));
+        const int splitter = w->splitterLeftTwips();
+        QVERIFY(splitter != 2505 - 60);
+        w->raceList()->setCurrentIndex(1);
+        w->raceChosen();
+        QCOMPARE(w->categoryNames(), (QStringList{"B", "A"}));
+        w->categoryList()->setCurrentItem(w->categoryList()->topLevelItem(0));
+        QTest::qWait(0);
+        QScrollBar *bar = w->categoryView()->scrollBar();
+        QVERIFY(bar->maximum() >= 200);
+        bar->setValue(200);
+
+        for (const char *how : {"restart", "next start"}) {
+            if (QByteArray(how) == "restart") {
+                Settings::set(Settings::Key::ShowLoad, QStringLiteral("0"));
+                MainWindow *old = window();
+                m_shell->restart();
+                QTRY_VERIFY(window() && window() != old);
+            } else {
+                m_shell->exitProgram(true);
+                m_shell.reset();
+                startShell();
+            }
+            w = window();
+            QVERIFY2(QTest::qWaitForWindowExposed(w), how);
+            QCOMPARE(w->size(), QSize(700, 560));
+            QCOMPARE(w->splitterLeftTwips(), splitter);
+            QCOMPARE(w->currentRace(), QStringLiteral("CORE"));
+            QCOMPARE(w->categoryList()->currentItem()->text(0), QStringLiteral("B"));
+            QCOMPARE(w->categoryView()->tileCount(), 8);
+            QCOMPARE(w->categoryView()->scrollBar()->value(), 200);
+        }
+    }
+
+    // A remembered race or category that is gone falls back to the first.
+    void rememberedRaceOrCategoryGone_data()
+    {
+        QTest::addColumn<QString>("race");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("openRace");
+        QTest::addColumn<QString>("openCategory");
+        QTest::newRow("race gone") << "GONE" << "A" << "ARM" << "KBOT";
+        QTest::newRow("category gone") << "CORE" << "GONE" << "CORE" << "B";
+        QTest::newRow("both there") << "CORE" << "A" << "CORE" << "A";
+    }
+
+    void rememberedRaceOrCategoryGone()
+    {
+        QFETCH(QString, race);
+        QFETCH(QString, category);
+        QFETCH(QString, openRace);
+        QFETCH(QString, openCategory);
+        addUnit("a.fbi", "ARMA", "ARM", "KBOT");
+        addUnit("b.fbi", "CORB", "CORE", "B");
+        addUnit("c.fbi", "CORA", "CORE", "A");
+        Settings::set(Settings::Key::LastProfile, QStringLiteral("Mine"));
+        Settings::set(Settings::Key::WindowRace, race);
+        Settings::set(Settings::Key::WindowCategory, category);
+        startShell();
+        QCOMPARE(window()->currentRace(), openRace);
+        QCOMPARE(window()->categoryList()->currentItem()->text(0), openCategory);
+    }
+
+    // The title ends in " *" while the unit database file differs from the
+    // current profile's file; Save clears it and says where it wrote.
+    void unsavedMarkAndSave()
+    {
+        addUnit("a.fbi", "ARMA", "ARM", "KBOT");
+        addPicture("a");
+        Settings::set(Settings::Key::LastProfile, QStringLiteral("Mine"));
+        startShell();
+        const QString title = QStringLiteral("Total Annihilation Tactiko v2.5a - Mine");
+        window()->saveProfile();
+        QCOMPARE(window()->windowTitle(), title);
+        const QString profile = QDir::toNativeSeparators(m_dir->path() + QStringLiteral("/profiles/Mine.dat"));
+        QCOMPARE(window()->statusPanel(1)->text(), QStringLiteral("Profile \"Mine\" saved to ") + profile);
+
+        window()->categoryView()->tile(0)->sldUnitWeight->setValue(30);
+        QTRY_COMPARE(window()->windowTitle(), title + QStringLiteral(" *"));
+        window()->findChild<QAction *>(QStringLiteral("mnusave"))->trigger();
+        QCOMPARE(window()->windowTitle(), title);
+        // Back to the saved value: no difference, no mark.
+        window()->categoryView()->tile(0)->sldUnitWeight->setValue(20);
+        QTRY_COMPARE(window()->windowTitle(), title + QStringLiteral(" *"));
+        window()->categoryView()->tile(0)->sldUnitWeight->setValue(30);
+        QTRY_COMPARE(window()->windowTitle(), title);
+    }
+
+    // Exit with unsaved values asks Save / Discard / Cancel.
+    void exitAsksToSave_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("quits");
+        QTest::addColumn<QString>("savedWeight");
+        QTest::newRow("Save") << int(QMessageBox::Save) << true << "40";
+        QTest::newRow("Discard") << int(QMessageBox::Discard) << true << "0";
+        QTest::newRow("Cancel") << int(QMessageBox::Cancel) << false << "0";
+    }
+
+    void exitAsksToSave()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, quits);
+        QFETCH(QString, savedWeight);
+        addUnit("a.fbi", "ARMA", "ARM", "KBOT");
+        addPicture("a");
+        Settings::set(Settings::Key::LastProfile, QStringLiteral("Mine"));
+        startShell();
+        window()->saveProfile();
+        window()->categoryView()->tile(0)->sldUnitWeight->setValue(40);
+        QSignalSpy quit(m_shell.get(), &Shell::quitRequested);
+        MessageBox::takeLog();
+        MessageBox::queueAnswer(QMessageBox::StandardButton(answer));
+        window()->findChild<QAction *>(QStringLiteral("mnuexi"))->trigger();
+        const QStringList log = MessageBox::takeLog();
+        QCOMPARE(log.size(), 1);
+        QVERIFY(log.first().contains(QStringLiteral("Save them before you exit?")));
+        QCOMPARE(quit.count(), quits ? 1 : 0);
+        QCOMPARE(Ini::read(m_dir->path() + QStringLiteral("/profiles/Mine.dat"), QStringLiteral("ARMA;"),
+                           QStringLiteral("Weight")),
+                 savedWeight);
+        // Nothing to save: no question.
+        if (!quits) {
+            window()->saveProfile();
+            window()->close();
+            QCOMPARE(MessageBox::takeLog(), QStringList());
+            QCOMPARE(quit.count(), 1);
+        }
+    }
+
+    // The dialog names the unit and its category, which starts selected.
+    void changeCategoryDialogNamesTheUnit()
+    {
+        addUnit("a.fbi", "ARMA", "ARM", "KBOT");
+        addUnit("c.fbi", "ARMC", "ARM", "TANK");
+        startShell();
+        QString label;
+        QString selected;
+        whenModal<ChangeCategoriesDialog>([&](ChangeCategoriesDialog *dialog) {
+            label = dialog->findChild<QLabel *>(QStringLiteral("lblUnit"))->text();
+            selected = dialog->findChild<QComboBox *>(QStringLiteral("Combo1"))->currentText();
+            dialog->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+        });
+        window()->moveUnit(1);
+        QCOMPARE(label, QStringLiteral("Move armc from category TANK to:"));
+        QCOMPARE(selected, QStringLiteral("TANK"));
+    }
+
+    void moveUnitSaysWhatItWrote()
+    {
+        addUnit("a.fbi", "ARMA", "ARM", "KBOT");
+        startShell();
+        answerCategoryDialog(QStringLiteral("SHIP"));
+        window()->moveUnit(0);
+        QCOMPARE(window()->statusPanel(1)->text(),
+                 QStringLiteral("Moved to category SHIP, in ") + QDir::toNativeSeparators(unitsDir() + "/a.fbi"));
+    }
+
+    // After a category is opened from the list, the list keeps the focus.
+    void categoryListKeepsTheFocus()
+    {
+        addUnit("a.fbi", "ARMA", "ARM", "KBOT");
+        addUnit("c.fbi", "ARMC", "ARM", "TANK");
+        addUnit("d.fbi", "ARMD", "ARM", "VTOL");
+        startShell();
+        window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+        QTreeWidget *list = window()->categoryList();
+        list->setFocus(Qt::MouseFocusReason);
+        list->setCurrentItem(list->topLevelItem(1));
+        QVERIFY(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentItem()->text(0), QStringLiteral("VTOL"));
+        QVERIFY(list->hasFocus());
+        QCOMPARE(window()->categoryView()->shownUnits(), QList<int>{2});
+    }
+
+    // Every toolbar button says what it does.
+    void toolbarTooltips()
+    {
+        startShell();
+        const auto bars = window()->findChildren<QToolBar *>();
+        QVERIFY(bars.size() >= 3);
+        for (QToolBar *bar : bars) {
+            for (QAction *action : bar->actions()) {
+                if (action->isSeparator())
+                    continue;
+                QWidget *button = bar->widgetForAction(action);
+                QVERIFY2(!(button ? button->toolTip() : action->toolTip()).isEmpty(),
+                         qPrintable(bar->objectName() + QLatin1Char(' ') + action->objectName()));
+            }
+        }
+        const QString dontBuild = window()->findChild<QAction *>(QStringLiteral("Toolbar3Button3"))->toolTip();
+        QVERIFY(dontBuild.startsWith(QStringLiteral("Don't Build")));
+    }
+
     void layoutAndSplitter()
     {
         startShell();
@@ -459,11 +698,33 @@ private slots:
         QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(1, 5));
         QCOMPARE(w->findChild<QWidget *>(QStringLiteral("picUnitCat"))->width(), (5524 + 60 + 7) / 15);
 
-        // Too narrow for a gradient: the strip keeps its background.
-        w->resize(120, 519);
+        // The window stops at its minimum size, where the category list and
+        // one whole column of tiles still show.
+        addUnit("a.fbi", "ARMA", "ARM", "KBOT");
+        m_shell.reset();
+        startShell();
+        w = window();
+        w->resize(120, 200);
         QTest::qWait(0);
         w->doLayout();
-        QVERIFY(w->headerStrip()->gradient().isNull());
+        QVERIFY(w->width() >= 120 && w->height() >= 200);
+        QCOMPARE(w->size(), w->minimumSize());
+        CategoryView *view = w->categoryView();
+        QVERIFY(view->isVisible());
+        QVERIFY2(!view->horizontalScrollBar()->isVisible(),
+                 qPrintable(QStringLiteral("%1 x %2").arg(view->width()).arg(view->height())));
+        const UnitTile *t = view->tile(0);
+        const QRect tile(t->mapTo(view, QPoint(0, 0)), t->size());
+        QVERIFY2(QRect(QPoint(0, 0), view->size()).contains(tile), "the tile is cut off");
+        QVERIFY(w->categoryList()->width() > 0 && w->categoryList()->height() > 0);
+
+        // A strip too narrow for a gradient keeps its background; the
+        // window's minimum keeps its own strip wider than that.
+        QVERIFY(!w->headerStrip()->gradient().isNull());
+        HeaderStrip narrow;
+        narrow.resize(120, 27);
+        narrow.drawGradient();
+        QVERIFY(narrow.gradient().isNull());
     }
 };
 

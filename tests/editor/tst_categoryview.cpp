@@ -5,7 +5,9 @@
 #include "unitdb/core/inifile.h"
 #include "unitdb/core/unittable.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -226,6 +228,30 @@ private slots:
         QVERIFY(!bar->isEnabled());
     }
 
+    // Narrower than one tile: a sideways scroll bar reaches the whole tile.
+    void narrowViewScrollsSideways()
+    {
+        for (int i = 0; i < 3; ++i)
+            addUnit(QStringLiteral("ARMU%1").arg(i));
+        QCOMPARE(open(), 3);
+        m_view->resize(150, 400);
+        m_view->layoutTiles();
+        QScrollBar *sideways = m_view->horizontalScrollBar();
+        QVERIFY(sideways->isVisible());
+        const int viewport = 150 - m_view->scrollBar()->width();
+        // The tile's right edge: 6 + 10 + 193, and a 10 px margin.
+        QCOMPARE(sideways->maximum(), 219 - viewport);
+        sideways->setValue(sideways->maximum());
+        const int right = m_view->surface()->x() + tile(0)->x() + tile(0)->width();
+        QVERIFY2(right <= viewport, qPrintable(QString::number(right)));
+        QCOMPARE(sideways->y() + sideways->height(), 400);
+
+        m_view->resize(500, 400); // room for the tiles again
+        m_view->layoutTiles();
+        QVERIFY(!sideways->isVisible());
+        QCOMPARE(m_view->surface()->x(), 6);
+    }
+
     // The scroll bar is disabled only when the tiles take less height than
     // the viewport: a range of exactly 0 leaves it enabled.
     void scrollBarAtRangeZero_data()
@@ -252,6 +278,114 @@ private slots:
         QCOMPARE(m_view->surface()->height(), 761);
         QCOMPARE(m_view->scrollBar()->maximum(), maximum);
         QCOMPARE(m_view->scrollBar()->isEnabled(), enabled);
+    }
+
+    // The wheel over a tile scrolls the tiles and leaves the values alone,
+    // unless the slider under the pointer holds the keyboard focus.
+    void wheelOverTile_data()
+    {
+        QTest::addColumn<bool>("focused");
+        QTest::newRow("slider without focus") << false;
+        QTest::newRow("slider focused by Tab") << true;
+    }
+
+    void wheelOverTile()
+    {
+        QFETCH(bool, focused);
+        for (int i = 0; i < 12; ++i)
+            addUnit(QStringLiteral("ARMU%1").arg(i, 2, 10, QLatin1Char('0')));
+        QCOMPARE(open(), 12);
+        m_view->resize(500, 400);
+        m_view->layoutTiles();
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        UnitTile *t = tile(0);
+        if (focused) {
+            t->sldUnitWeight->setFocus(Qt::TabFocusReason);
+            QVERIFY(t->sldUnitWeight->hasFocus());
+        }
+        const QByteArray before = TestSupport::readFile(m_data.unitInfoPath());
+        QScrollBar *bar = m_view->scrollBar();
+        QCOMPARE(bar->value(), 0);
+        // One notch towards the user (downwards).
+        const QPointF at(10, 60);
+        QWheelEvent wheel(at, t->sldUnitWeight->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(t->sldUnitWeight, &wheel);
+        if (focused) {
+            QCOMPARE(bar->value(), 0);
+            QVERIFY(t->sldUnitWeight->value() != 0);
+            QVERIFY(TestSupport::readFile(m_data.unitInfoPath()) != before);
+        } else {
+            QCOMPARE(bar->value(), 251); // one row of tiles
+            QCOMPARE(t->sldUnitWeight->value(), 0);
+            QCOMPARE(TestSupport::readFile(m_data.unitInfoPath()), before);
+        }
+        // Over a label of a tile the wheel scrolls as well, upwards here.
+        QWheelEvent up(QPointF(5, 5), t->txtunitinfo->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
+                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(t->txtunitinfo, &up);
+        QCOMPARE(bar->value(), 0);
+    }
+
+    void tabOntoHiddenTileScrollsItIntoView()
+    {
+        for (int i = 0; i < 12; ++i)
+            addUnit(QStringLiteral("ARMU%1").arg(i, 2, 10, QLatin1Char('0')));
+        QCOMPARE(open(), 12);
+        m_view->resize(500, 400);
+        m_view->layoutTiles();
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        // Tile 7 is in the fourth row, at y 763, far below the 400 px view.
+        UnitTile *t = tile(7);
+        QCOMPARE(t->y(), 763);
+        t->sldUnitLimit->setFocus(Qt::TabFocusReason);
+        QScrollBar *bar = m_view->scrollBar();
+        QCOMPARE(bar->value(), 763 + 241 + 10 - 400);
+        // The focused control carries a mark of its own around it.
+        QVERIFY(m_view->focusMark()->isVisible());
+        QCOMPARE(m_view->focusMark()->geometry(),
+                 QRect(t->mapTo(m_view->surface(), t->sldUnitLimit->pos()), t->sldUnitLimit->size())
+                     .adjusted(-2, -2, 2, 2));
+        QCOMPARE(m_view->surface()->y(), -bar->value());
+        // Back up to the first tile.
+        tile(0)->chkLimit->setFocus(Qt::BacktabFocusReason);
+        QCOMPARE(bar->value(), 0);
+    }
+
+    // Including a unit again shows its header and status at once, without a
+    // mouse move.
+    void reincludedTileUpdatesAtOnce()
+    {
+        addUnit("ARMA");
+        addUnit("ARMB");
+        open();
+        QSignalSpy header(m_view.get(), &CategoryView::headerChanged);
+        QSignalSpy status(m_view.get(), &CategoryView::statusChanged);
+        tile(1)->chkLimit->click(); // exclude
+        QCOMPARE(header.last().at(0).toString(), QStringLiteral("KBOT - armb (About ARMB) - NOT INCLUDED"));
+        tile(1)->chkLimit->click(); // include again
+        QCOMPARE(header.last().at(0).toString(), QStringLiteral("KBOT - armb (About ARMB)"));
+        QCOMPARE(header.last().at(1).value<QColor>(), QColor(220, 220, 220));
+        QCOMPARE(status.last().at(0).toString(), QStringLiteral("About ARMB"));
+        QVERIFY(tile(1)->emphasis());
+    }
+
+    // A locked tile says why in its tooltip and the status text.
+    void lockedTileSaysWhy()
+    {
+        addUnit("ARMNOPIC", false);
+        addUnit("ARMPIC");
+        open();
+        QSignalSpy status(m_view.get(), &CategoryView::statusChanged);
+        m_view->hoverTile(0);
+        QVERIFY(tile(0)->toolTip().startsWith(QStringLiteral("About ARMNOPIC\nLocked: the unit has no picture")));
+        QVERIFY(status.last().at(0).toString().contains(QStringLiteral("Locked: the unit has no picture")));
+        QVERIFY(tile(0)->toolTip().contains(QStringLiteral("the AI does not build")));
+        m_view->hoverTile(1);
+        QCOMPARE(tile(1)->toolTip(), QStringLiteral("About ARMPIC"));
+        QCOMPARE(status.last().at(0).toString(), QStringLiteral("About ARMPIC"));
     }
 
     void hoverTexts()

@@ -138,9 +138,12 @@ private slots:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         QCOMPARE(started.count(), 2);
-        QCOMPARE(MessageBox::takeLog(),
-            QStringList { "Total Annihilation Tactiko|There were no units found. Would you like to load some "
-                          "now ? " });
+        const QStringList log = MessageBox::takeLog();
+        QCOMPARE(log.value(0),
+            QStringLiteral("Total Annihilation Tactiko|There were no units found. Would you like to load some "
+                           "now ? "));
+        QCOMPARE(log.size(), 2);
+        QVERIFY2(log.at(1).startsWith("Extraction summary|Archives opened: 1 of 1\n"), qPrintable(log.at(1)));
         // The restarted window skips the chooser and asks for the AI's
         // properties afresh.
         QCOMPARE(calls, (QStringList { "chooser", "properties", "extraction", "properties" }));

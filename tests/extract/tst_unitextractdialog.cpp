@@ -289,8 +289,16 @@ private slots:
         box("chk31")->setChecked(true);
         child<QAction>("Toolbar1Extract")->trigger();
 
-        QCOMPARE(MessageBox::takeLog(),
-            QStringList { "Error|Error opening " + QDir::toNativeSeparators(game() + "/rev31.gp3") });
+        const QString archive = QDir::toNativeSeparators(game() + "/rev31.gp3");
+        const QString error = "Error opening " + archive;
+        const QStringList log = MessageBox::takeLog();
+        QCOMPARE(log.size(), 2);
+        QCOMPARE(log.at(0), "Error|" + error);
+        // The summary lists the failure with its reason, as the reader gave it.
+        QVERIFY2(log.at(1).startsWith("Extraction summary|Archives opened: 1 of 2\nArchives that failed: 1\n  " + error
+                     + "\n  Cannot read the archive \"" + archive + "\": "),
+            qPrintable(log.at(1)));
+        QVERIFY2(log.at(1).endsWith("\nFiles extracted: 1\nUnits: 1\nPictures converted: 0"), qPrintable(log.at(1)));
         QVERIFY(child<QCheckBox>("Check1")->isChecked()); // the last archive failed
         QCOMPARE(QDir(dataPath("units")).entryList(QDir::Files), QStringList { "TOTALA1.FBI" });
         QCOMPARE(Ini::read(m_data.unitInfoPath(), "TOTALA1;", "Weight"), QStringLiteral("0"));
@@ -304,8 +312,8 @@ private slots:
         QCOMPARE(Settings::get(Settings::Key::ShowLoad), QStringLiteral("0"));
     }
 
-    // The pictures that could not be read are told in one message after the
-    // run, before the window closes.
+    // The pictures that could not be read are summed up in the run's summary,
+    // before the window closes.
     void unreadablePicturesToldAfterTheRun()
     {
         HpiWriter w;
@@ -317,11 +325,35 @@ private slots:
         box("chkOriginal")->setChecked(true);
         child<QAction>("Toolbar1Extract")->trigger();
 
-        QCOMPARE(MessageBox::takeLog(),
-            QStringList { "Total Annihilation Tactiko|1 picture could not be read: 1 x no 256-colour palette; first: "
-                + QDir::toNativeSeparators("unitpics/ARMFFF.PCX") });
+        const QStringList log = MessageBox::takeLog();
+        QVERIFY(!log.isEmpty());
+        QVERIFY2(log.last().startsWith("Extraction summary|"), qPrintable(log.last()));
+        QVERIFY2(log.last().contains("\n1 picture could not be read: 1 x no 256-colour palette; first: "
+                                     + QDir::toNativeSeparators("unitpics/ARMFFF.PCX") + "\n"),
+                 qPrintable(log.last()));
         QCOMPARE(m_dialog->lastRun().pictures.converted, 1);
         QCOMPARE(m_restarts, 1);
+    }
+
+    // A run ends with its summary; a damaged archive is listed with the
+    // reason it failed.
+    void summaryListsATruncatedArchive()
+    {
+        addUnitArchive("totala1.hpi");
+        addUnitArchive("ccdata.ccx");
+        QFile cut(game() + "/ccdata.ccx");
+        QVERIFY(cut.resize(12));
+        open();
+        box("chkOriginal")->setChecked(true);
+        box("chkCC")->setChecked(true);
+        child<QAction>("Toolbar1Extract")->trigger();
+        const QStringList log = MessageBox::takeLog();
+        QVERIFY(!log.isEmpty());
+        const QString summary = log.last();
+        QVERIFY2(summary.startsWith("Extraction summary|Archives opened: 1 of 2\nArchives that failed: 1\n  "),
+            qPrintable(summary));
+        QVERIFY2(summary.contains(QDir::toNativeSeparators(game() + "/ccdata.ccx")), qPrintable(summary));
+        QVERIFY(summary.contains("\nFiles extracted: 1\n"));
     }
 
     void advancedRunTakesTheTickedLines()

@@ -152,8 +152,13 @@ private slots:
     // it, and the title, the Save item and the drop-down name it.
     void managerLoadThenSave()
     {
-        writeFile(profile("Mass.dat"), "[ARMPW;]\r\nWeight=90\r\n");
-        writeFile(profile("Other.dat"), "[ARMPW;]\r\nWeight=11\r\n");
+        // Whole profiles, as the program saves them: showing the tiles adds
+        // no key, so the unit database file stays the loaded profile's copy
+        // (the title's " *" mark stays off).
+        writeFile(profile("Mass.dat"), "[ARMPW;]\r\nWeight=90\r\nLimit=0\r\nBuildMe=1\r\nIncludeMe=0\r\n");
+        writeFile(profile("Other.dat"), "[ARMPW;]\r\nWeight=11\r\nLimit=0\r\nBuildMe=1\r\nIncludeMe=0\r\n");
+        // Other is loaded: the unit database file is its copy.
+        writeFile(m_data.unitInfoPath(), "[ARMPW;]\r\nWeight=11\r\nLimit=0\r\nBuildMe=1\r\nIncludeMe=0\r\n");
         writeFile(m_dir->path() + "/units/armpw.fbi",
                   TestSupport::unitFileText("ARMPW", "Peewee", "ARM", "KBOT", "d"));
         Settings::set(Settings::Key::LastProfile, QStringLiteral("Other"));
@@ -189,7 +194,8 @@ private slots:
         save->trigger();
         QCOMPARE(readFile(profile("Mass.dat")), readFile(m_data.unitInfoPath()));
         QVERIFY(readFile(profile("Mass.dat")).contains("Weight=91"));
-        QCOMPARE(readFile(profile("Other.dat")), QByteArray("[ARMPW;]\r\nWeight=11\r\n"));
+        QCOMPARE(readFile(profile("Other.dat")),
+                 QByteArray("[ARMPW;]\r\nWeight=11\r\nLimit=0\r\nBuildMe=1\r\nIncludeMe=0\r\n"));
     }
 
     void chooserLoadsAProfile()

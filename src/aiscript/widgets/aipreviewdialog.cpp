@@ -2,6 +2,7 @@
 
 #include "aiscript/core/aiscriptwriter.h"
 #include "common/savefile.h"
+#include "common/settings.h"
 #include "common/textfile.h"
 #include "common/widgets/filedialog.h"
 #include "common/widgets/messagebox.h"
@@ -49,7 +50,13 @@ AIPreviewDialog::AIPreviewDialog(QWidget *parent)
     , m_ui(std::make_unique<Ui::AIPreviewDialog>())
 {
     m_ui->setupUi(this);
-    setFixedSize(720, 540);
+    // Resizable; the size the user gave it last time comes back.
+    setMinimumSize(560, 400);
+    setSizeGripEnabled(true);
+    resize(720, 540);
+    const QStringList stored = Settings::get(Settings::Key::WindowPreviewSize).split(QLatin1Char('x'));
+    if (stored.size() == 2 && stored.at(0).toInt() > 0 && stored.at(1).toInt() > 0)
+        resize(stored.at(0).toInt(), stored.at(1).toInt());
     connect(m_ui->cmdSave, &QPushButton::clicked, this, &AIPreviewDialog::save);
     connect(m_ui->cmdclose, &QPushButton::clicked, this, [this] { closePreview(true); });
     connect(m_ui->Text1, &QPlainTextEdit::textChanged, this, [this] {
@@ -68,12 +75,23 @@ AIPreviewDialog::AIPreviewDialog(QWidget *parent)
     m_ui->lstFindings->header()->setStretchLastSection(true);
     m_ui->lstFindings->setColumnWidth(0, 50);
     m_ui->lstFindings->setColumnWidth(1, 80);
+    // Whole finding texts, wrapped within the column.
+    m_ui->lstFindings->setWordWrap(true);
+    m_ui->lstFindings->setUniformRowHeights(false);
+    m_ui->lstFindings->setTextElideMode(Qt::ElideNone);
     m_ui->grdUnits->verticalHeader()->setVisible(false);
     m_ui->grdUnits->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     refreshGameCheck();
 }
 
 AIPreviewDialog::~AIPreviewDialog() = default;
+
+void AIPreviewDialog::hideEvent(QHideEvent *event)
+{
+    Settings::set(Settings::Key::WindowPreviewSize,
+                  QStringLiteral("%1x%2").arg(width()).arg(height()));
+    QDialog::hideEvent(event);
+}
 
 void AIPreviewDialog::setText(const QString &text)
 {
@@ -123,6 +141,7 @@ bool AIPreviewDialog::save()
         return false;
     }
     m_edited = false;
+    emit saved(path);
     return true;
 }
 
@@ -207,7 +226,7 @@ void AIPreviewDialog::fillGameCheck()
         for (int d = 0; d < kGameDifficultyCount; ++d) {
             const EffectiveValues &v = unit.values[d];
             setCell(grid, row, 1 + 2 * d, v.weight, valueSource(v.weightLine));
-            setCell(grid, row, 2 + 2 * d, v.limit,
+            setCell(grid, row, 2 + 2 * d, v.limit == -1 ? QVariant(QStringLiteral("unlimited")) : QVariant(v.limit),
                     (v.limit == -1 ? QStringLiteral("Unlimited. ")
                                    : v.limit <= 0 ? QStringLiteral("Never built. ") : QString())
                         + valueSource(v.limitLine));

@@ -57,6 +57,12 @@ public:
     /// Esc and the close box: as "Close".
     void reject() override;
 
+signals:
+    /// The text was written to `path`.
+    void saved(const QString &path);
+
+public:
+
     /// The units the text is checked against; checks the text again at once.
     void setUnits(const QList<GameUnit> &units);
     /// The same with the units of the table (their unit files are read once).
@@ -68,6 +74,9 @@ public:
     void showGameCheckPage();
     /// Shows the text page with line `line` (from 1) selected.
     void selectLine(int line);
+
+protected:
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void fillGameCheck();

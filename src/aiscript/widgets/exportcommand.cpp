@@ -117,6 +117,8 @@ void runExportCommand(QWidget *parent, ExportContext &context)
     // The "Game check" page and the summary beside the buttons.
     preview.setUnitTable(context.table);
     preview.setSaveTarget(aiSaveFolder(Settings::get(Settings::Key::PreferencesTADir), context.data), state.AIName);
+    if (context.written)
+        QObject::connect(&preview, &AIPreviewDialog::saved, &preview, context.written);
     preview.exec();
     // 10. The main window is enabled again as `disabled` ends.
 }

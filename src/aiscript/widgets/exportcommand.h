@@ -30,6 +30,8 @@ struct ExportContext
     /// "Options..." of the export options: shows the program's options dialog
     /// modally over the given window.
     std::function<void(QWidget *parent)> showOptions;
+    /// Told the path of each AI text file the preview's Save wrote.
+    std::function<void(const QString &path)> written = {};
 };
 
 /// "&Save .txt file": the AI properties dialog, the export options dialog,

@@ -79,6 +79,22 @@ void SplitterBar::setPressed(bool pressed)
     setPalette(pal);
 }
 
+void SplitterBar::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (m_pressed)
+        return;
+    // A grip: a line down the middle with a block of dots at mid height, so
+    // that the handle shows in every style.
+    QPainter p(this);
+    const int x = width() / 2;
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawLine(x, 0, x, height());
+    p.setPen(palette().color(QPalette::Dark));
+    for (int y = height() / 2 - 20; y <= height() / 2 + 20; y += 4)
+        p.drawRect(x - 1, y, 1, 1);
+}
+
 void SplitterBar::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)

@@ -7,8 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Tactiko {
 
@@ -27,7 +33,43 @@ HelpWindow::HelpWindow(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_browser);
+    m_browser->viewport()->installEventFilter(this);
     resize(720, 600);
+}
+
+bool HelpWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_browser->viewport() && event->type() == QEvent::Resize)
+        fitPictures();
+    return QDialog::eventFilter(watched, event);
+}
+
+void HelpWindow::fitPictures()
+{
+    QTextDocument *document = m_browser->document();
+    const qreal available = m_browser->viewport()->width() - 2 * document->documentMargin() - 4;
+    if (available <= 0)
+        return;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || !fragment.charFormat().isImageFormat())
+                continue;
+            QTextImageFormat format = fragment.charFormat().toImageFormat();
+            const QImage image = document->resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
+            if (image.isNull())
+                continue;
+            const qreal width = std::min<qreal>(image.width(), available);
+            if (qFuzzyCompare(format.width(), width))
+                continue;
+            format.setWidth(width);
+            format.setHeight(image.height() * width / image.width());
+            QTextCursor cursor(document);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(format);
+        }
+    }
 }
 
 QString HelpWindow::guidePath(const DataFolder &data)
@@ -71,6 +113,7 @@ HelpWindow *HelpWindow::showGuide(QWidget *parent, const DataFolder &data)
     window->m_browser->setSearchPaths({QFileInfo(path).absolutePath()});
     window->m_browser->setHtml(QString::fromUtf8(html));
     window->show();
+    window->fitPictures();
     return window;
 }
 

@@ -27,6 +27,12 @@ public:
     /// returns null; the program goes on.
     static HelpWindow *showGuide(QWidget *parent, const DataFolder &data);
 
+    /// Scales the guide's pictures down to the text's width (never up).
+    void fitPictures();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QTextBrowser *m_browser;
 };

@@ -24,22 +24,29 @@
 #include "unitdb/core/races.h"
 #include "unitdb/core/unittable.h"
 #include "unitdb/widgets/changecategoriesdialog.h"
+#include "extract/core/extraction.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QScrollBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -51,6 +58,17 @@ namespace Tactiko {
 using namespace MainLayout;
 
 namespace {
+
+// How long status panel 1 tells what a command wrote.
+constexpr int kWrittenMessageMs = 6000;
+
+// The smallest window: the left panel at its designed width (2505 twips),
+// one tile column with its margins and scroll bar, and the tile view's right
+// margin; the top strip, the status bar, one tile and the tile view's
+// margins. A splitter dragged wider still leaves the tiles a sideways scroll
+// bar, never a cut tile.
+constexpr int kMinimumWidthPixels = 420;
+constexpr int kMinimumHeightPixels = 480;
 
 // Shows the busy pointer for the lifetime of the object.
 struct BusyCursor
@@ -106,6 +124,9 @@ MainWindow::MainWindow(Shell &shell)
     m_splitterLeft = kLeftPanelWidth - kSplitterWidth;
     buildWidgets();
 
+    // Small enough for any screen, large enough for the category list and
+    // one whole column of tiles.
+    setMinimumSize(kMinimumWidthPixels, kMinimumHeightPixels);
     // Designed outer size, centred on the screen.
     resize(toPixels(kDesignWidth), toPixels(kDesignHeight));
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -146,10 +167,11 @@ void MainWindow::buildWidgets()
     m_toolbar3 = makeToolBar(QStringLiteral("Toolbar3"), m_frame1);
     m_buildAll = m_toolbar3->addAction(QIcon(QStringLiteral(":/icons/buildall.svg")), QString());
     m_buildAll->setObjectName(QStringLiteral("Toolbar3Button1"));
+    m_buildAll->setToolTip(QStringLiteral("Build: let the AI build every unit shown"));
     m_toolbar3->addSeparator();
     m_buildNone = m_toolbar3->addAction(QIcon(QStringLiteral(":/icons/buildnone.svg")), QString());
     m_buildNone->setObjectName(QStringLiteral("Toolbar3Button3"));
-    m_buildNone->setToolTip(QStringLiteral("Exclude all or currently displayed units "));
+    m_buildNone->setToolTip(QStringLiteral("Don't Build: keep the AI from building any unit shown"));
     m_toolbar3->addSeparator();
     m_buildAll->setEnabled(false);
     m_buildNone->setEnabled(false);
@@ -220,7 +242,17 @@ void MainWindow::buildWidgets()
         title->setPalette(pal);
         title->setText(text);
     });
-    connect(m_view, &CategoryView::statusChanged, m_panel1, &QLabel::setText);
+    connect(m_view, &CategoryView::statusChanged, this, &MainWindow::showHoverStatus);
+    // The " *" mark is checked once the edits of one event have been written.
+    m_markTimer = new QTimer(this);
+    m_markTimer->setSingleShot(true);
+    m_markTimer->setInterval(0);
+    connect(m_markTimer, &QTimer::timeout, this, &MainWindow::updateModifiedMark);
+    connect(m_view, &CategoryView::valuesWritten, m_markTimer, qOverload<>(&QTimer::start));
+    m_messageTimer = new QTimer(this);
+    m_messageTimer->setSingleShot(true);
+    m_messageTimer->setInterval(kWrittenMessageMs);
+    connect(m_messageTimer, &QTimer::timeout, this, [this] { m_panel1->setText(m_hoverStatus); });
     connect(m_view, &CategoryView::loadingText, m_panel2, &QLabel::setText);
     connect(m_view, &CategoryView::progress, this, [this](int value, int maximum) {
         m_progressBar1->setMaximum(maximum);
@@ -235,9 +267,19 @@ void MainWindow::buildWidgets()
         QString error;
         if (!SaveBitmapFile(m_view->pictureAreaImage(tile), path, &error))
             MessageBox::warning(this, error);
+        else
+            showWritten(QStringLiteral("Unit picture saved to ") + QDir::toNativeSeparators(path));
     };
-    connect(m_buildAll, &QAction::triggered, m_view, &CategoryView::buildAllDisplayed);
-    connect(m_buildNone, &QAction::triggered, m_view, &CategoryView::buildNoneDisplayed);
+    connect(m_buildAll, &QAction::triggered, this, [this] {
+        m_view->buildAllDisplayed();
+        showWritten(QStringLiteral("Build set for the units shown, in ")
+                    + QDir::toNativeSeparators(m_shell.data().unitInfoPath()));
+    });
+    connect(m_buildNone, &QAction::triggered, this, [this] {
+        m_view->buildNoneDisplayed();
+        showWritten(QStringLiteral("Don't Build set for the units shown, in ")
+                    + QDir::toNativeSeparators(m_shell.data().unitInfoPath()));
+    });
 
 }
 
@@ -298,18 +340,131 @@ void MainWindow::startUp()
     }
 
     // 11.
-    setWindowTitle(QStringLiteral("Total Annihilation Tactiko v2.5a - ") + Settings::get(Settings::Key::LastProfile));
+    updateModifiedMark();
+    const bool restored = restoreWindowState();
     show();
     // The designed size is the outer size, title bar and borders included;
     // the frame is known once the window is shown.
     const QSize frame = frameGeometry().size() - size();
-    if (!frame.isNull()) {
+    if (!restored && !frame.isNull()) {
         const QSize outer(toPixels(kDesignWidth), toPixels(kDesignHeight));
         resize(outer - frame);
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             move(screen->availableGeometry().center() - QPoint(outer.width() / 2, outer.height() / 2));
     }
     doLayout();
+    restoreTileScroll();
+}
+
+// --- first run ---------------------------------------------------------------------
+
+void MainWindow::showFirstRunPanel(bool show)
+{
+    if (!show) {
+        if (m_firstRun)
+            m_firstRun->hide();
+        return;
+    }
+    if (!m_firstRun) {
+        m_firstRun = new QWidget(m_client);
+        m_firstRun->setObjectName(QStringLiteral("FirstRun"));
+        auto *layout = new QVBoxLayout(m_firstRun);
+        layout->setContentsMargins(24, 24, 24, 24);
+        auto *intro = new QLabel(QStringLiteral("<h3>No units yet</h3><p>Tactiko edits the AI's values of the "
+                                                "game's units. Load them from the game's archives, or try the "
+                                                "editor on a small set of demo units first.</p>"),
+                                 m_firstRun);
+        intro->setWordWrap(true);
+        layout->addWidget(intro);
+        auto *load = new QPushButton(QStringLiteral("Load units from the game"), m_firstRun);
+        load->setObjectName(QStringLiteral("cmdFirstLoad"));
+        load->setToolTip(QStringLiteral("Open the window that extracts the units from the game's archives"));
+        connect(load, &QPushButton::clicked, this, [this] { toolbar2Click(1); });
+        auto *demo = new QPushButton(QStringLiteral("Try the demo units"), m_firstRun);
+        demo->setObjectName(QStringLiteral("cmdFirstDemo"));
+        demo->setToolTip(QStringLiteral("Start Tactiko on its demo units, with settings of their own"));
+        connect(demo, &QPushButton::clicked, this, [this] {
+            if (m_commands.startDemo)
+                m_commands.startDemo(*this);
+            else if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {QStringLiteral("--demo")}))
+                MessageBox::warning(this, QStringLiteral("Cannot start the demo."));
+        });
+        auto *buttons = new QHBoxLayout;
+        buttons->addWidget(load);
+        buttons->addWidget(demo);
+        buttons->addStretch(1);
+        layout->addLayout(buttons);
+        auto *folders = new QLabel(m_firstRun);
+        folders->setObjectName(QStringLiteral("lblGameFolders"));
+        folders->setWordWrap(true);
+        folders->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(folders);
+        layout->addStretch(1);
+    }
+    // The game folders the extraction window would propose.
+    QStringList found;
+    const QStringList usual = usualGameFolders(QDir::homePath(), qEnvironmentVariable("WINEPREFIX"));
+    for (const QString &folder : usual) {
+        if (!proposeGameFolder({folder}).isEmpty())
+            found.append(QDir::toNativeSeparators(folder));
+    }
+    auto *folders = m_firstRun->findChild<QLabel *>(QStringLiteral("lblGameFolders"));
+    folders->setText(found.isEmpty()
+                         ? QStringLiteral("No game folder was found in the usual places (Wine and the store "
+                                          "launchers); the extraction window lets you choose it.")
+                         : QStringLiteral("Game folders found:\n") + found.join(QLatin1Char('\n')));
+    m_firstRun->setGeometry(0, 0, m_client->width(), m_client->height());
+    m_firstRun->show();
+    m_firstRun->raise();
+}
+
+// --- the window as the user left it ----------------------------------------------
+
+bool MainWindow::restoreWindowState()
+{
+    const QByteArray geometry = QByteArray::fromBase64(Settings::get(Settings::Key::WindowGeometry).toLatin1());
+    const bool restored = !geometry.isEmpty() && restoreGeometry(geometry);
+    bool ok = false;
+    const int splitter = Settings::get(Settings::Key::WindowSplitter).toInt(&ok);
+    if (ok) // kept within the drag limits of the restored width
+        m_splitterLeft = splitterLeft(splitter, outerSizeTwips().width(), m_splitterLeft);
+    return restored;
+}
+
+void MainWindow::openRememberedCategory()
+{
+    const QString remembered = Settings::get(Settings::Key::WindowCategory);
+    if (remembered.isEmpty())
+        return;
+    const QList<QTreeWidgetItem *> found = m_listView1->findItems(remembered, Qt::MatchFixedString);
+    if (found.isEmpty() || found.first() == m_listView1->currentItem())
+        return;
+    {
+        const QSignalBlocker block(m_listView1);
+        m_listView1->setCurrentItem(found.first());
+    }
+    categoryClicked(m_listView1->indexOfTopLevelItem(found.first()));
+}
+
+void MainWindow::restoreTileScroll()
+{
+    bool ok = false;
+    const int scroll = Settings::get(Settings::Key::WindowTileScroll).toInt(&ok);
+    if (ok && m_view->isVisible())
+        m_view->scrollBar()->setValue(scroll);
+}
+
+void MainWindow::saveWindowState()
+{
+    Settings::set(Settings::Key::WindowGeometry, QString::fromLatin1(saveGeometry().toBase64()));
+    Settings::set(Settings::Key::WindowSplitter, QString::number(m_splitterLeft));
+    // With no units there is nothing to remember but the window itself.
+    if (m_list1->count() == 0)
+        return;
+    Settings::set(Settings::Key::WindowRace, currentRace());
+    const QTreeWidgetItem *category = m_listView1->currentItem();
+    Settings::set(Settings::Key::WindowCategory, category ? category->text(0) : QString());
+    Settings::set(Settings::Key::WindowTileScroll, QString::number(m_view->scrollBar()->value()));
 }
 
 void MainWindow::LoadForm()
@@ -341,6 +496,7 @@ void MainWindow::LoadForm()
         MessageBox::warning(this, error);
 
     const bool haveUnits = !table.isEmpty();
+    showFirstRunPanel(!haveUnits);
     m_list1->setEnabled(haveUnits);
     m_listView1->setEnabled(haveUnits);
     m_saveAi->setEnabled(haveUnits);
@@ -350,10 +506,14 @@ void MainWindow::LoadForm()
     {
         const QSignalBlocker block(m_list1);
         m_list1->addItems(buildRaceList(table));
-        m_list1->setCurrentIndex(m_list1->count() > 0 ? 0 : -1);
+        // The race last chosen, or the first when it is gone.
+        const int remembered = m_list1->findText(Settings::get(Settings::Key::WindowRace), Qt::MatchFixedString);
+        m_list1->setCurrentIndex(remembered >= 0 ? remembered : (m_list1->count() > 0 ? 0 : -1));
     }
-    if (m_list1->count() > 0)
+    if (m_list1->count() > 0) {
         raceChosen();
+        openRememberedCategory();
+    }
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
 }
@@ -422,13 +582,17 @@ void MainWindow::categoryClicked(int row)
     m_view->setCategoryTitle(category);
     int shown = 0;
     {
-        // No input while the tiles are built.
+        // No input while the tiles are built; the keyboard focus (the
+        // category list after a click) comes back afterwards.
+        const QPointer<QWidget> focus = QApplication::focusWidget();
         setEnabled(false);
         m_progressBar1->setValue(0);
         shown = m_view->chooseCategory(currentRace(), category);
         m_progressBar1->setValue(m_progressBar1->maximum());
         setEnabled(true);
         m_progressBar1->setValue(0);
+        if (focus && focus->window() == this)
+            focus->setFocus(Qt::OtherFocusReason);
     }
     m_panel2->setText(QStringLiteral("Units: ") + QString::number(shown));
     m_view->syncFirstTileBuild();
@@ -451,13 +615,18 @@ void MainWindow::moveUnit(int unitIndex)
     auto *dialog = findChild<ChangeCategoriesDialog *>();
     if (!dialog)
         dialog = new ChangeCategoriesDialog(this);
-    const QString newCategory = dialog->chooseCategory(categoryNames());
+    const UnitRecord &record = table.at(unitIndex);
+    const QString current = record.TedClass.left(record.TedClass.size() - 1); // less its ";"
+    const QString shownName = record.Name.isEmpty() ? record.UnitName : record.Name;
+    const QString newCategory = dialog->chooseCategory(categoryNames(), shownName, current);
     if (newCategory.isEmpty())
         return;
 
     QString error;
-    if (!ReCatagorize(table[unitIndex].FbiPath, newCategory, &error))
+    const bool moved = ReCatagorize(table[unitIndex].FbiPath, newCategory, &error);
+    if (!moved)
         MessageBox::warning(this, error);
+    const QString unitFile = table[unitIndex].FbiPath;
     table[unitIndex].TedClass = newCategory + QLatin1Char(';');
     raceChosen();
     QCoreApplication::processEvents();
@@ -468,6 +637,8 @@ void MainWindow::moveUnit(int unitIndex)
         }
         categoryClicked(noted);
     }
+    if (moved)
+        showWritten(QStringLiteral("Moved to category %1, in %2").arg(newCategory, QDir::toNativeSeparators(unitFile)));
 }
 
 QSize MainWindow::outerSizeTwips() const
@@ -502,8 +673,12 @@ void MainWindow::doLayout()
     m_picUnitCat->setGeometry(0, topStrip, leftWidth, std::max(0, centralHeight - topStrip));
     m_client->setGeometry(leftWidth, topStrip, std::max(0, centralWidth - leftWidth),
                           std::max(0, centralHeight - topStrip));
+    // The splitter takes the left panel's whole height, so that it can be
+    // dragged wherever it shows, with or without tiles.
     m_splitter->setGeometry(toPixels(m_splitterLeft), 0, toPixels(kSplitterWidth),
-                            std::max(0, toPixels(r.splitterHeight)));
+                            std::max({0, toPixels(r.splitterHeight), m_picUnitCat->height()}));
+    if (m_firstRun)
+        m_firstRun->setGeometry(0, 0, m_client->width(), m_client->height());
     if (r.moveTileView) {
         m_view->hideHoverRectangle();
         m_view->setGeometry(0, 0, std::max(0, toPixels(r.tileView.width())),
@@ -542,6 +717,8 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 void MainWindow::releaseForExit()
 {
+    saveWindowState();
+    m_stateSaved = true;
     m_view->unloadFrames();
 }
 
@@ -551,7 +728,13 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
+    if (UnloadMe && !maySaveBeforeExit()) {
+        event->ignore();
+        return;
+    }
     m_closed = true;
+    if (!m_stateSaved)
+        saveWindowState();
     m_text1->clear();
     m_view->unloadFrames();
     event->accept();
@@ -704,7 +887,7 @@ void MainWindow::buildToolbars()
                                   QStringLiteral("Save your current AI Profile"));
     m_saveAi = new QAction(this); // the button's enabled state
     connect(m_saveAi, &QAction::changed, save, [this, save] { save->setEnabled(m_saveAi->isEnabled()); });
-    addButton(7, "help", QStringLiteral("Help"), QString(), helpMenu);
+    addButton(7, "help", QStringLiteral("Help"), QStringLiteral("Open the help guide"), helpMenu);
     addButton(9, "exit", QStringLiteral("Exit"), QStringLiteral("Exit the program"));
 }
 
@@ -784,7 +967,10 @@ void MainWindow::exportAiText()
                               PopulateAIList();
                               CheckSaveMenu();
                           },
-                          [this](QWidget *) { showOptions(); }};
+                          [this](QWidget *) { showOptions(); },
+                          [this](const QString &path) {
+                              showWritten(QStringLiteral("AI file saved to ") + QDir::toNativeSeparators(path));
+                          }};
     const qsizetype before = m_listView1->topLevelItemCount();
     runExportCommand(this, context);
     // The export lists every race's categories; the list keeps them, as it
@@ -835,8 +1021,70 @@ void MainWindow::CheckSaveMenu()
     // The title, the Save item and the drop-down always name the profile that
     // Save writes to.
     m_mnusave->setText(have ? QStringLiteral("&Save - ") + current : QStringLiteral("&Save Profile"));
-    setWindowTitle(QStringLiteral("Total Annihilation Tactiko v2.5a - ") + current);
+    updateModifiedMark();
     markCurrentProfile();
+}
+
+bool MainWindow::unitDatabaseDiffers() const
+{
+    // Byte comparison of the two files: the unit database file is small (a
+    // few hundred bytes per unit), and it is read once per batch of edits.
+    const QString current = ProfileActions::GetLastProfile();
+    if (current.isEmpty())
+        return false;
+    QFile unitInfo(m_shell.data().unitInfoPath());
+    QFile saved(ProfileStore(m_shell.data()).pathOf(current));
+    // A profile named but never written has no saved copy to differ from.
+    if (!saved.open(QIODevice::ReadOnly))
+        return false;
+    if (!unitInfo.open(QIODevice::ReadOnly))
+        return true;
+    return unitInfo.size() != saved.size() || unitInfo.readAll() != saved.readAll();
+}
+
+void MainWindow::updateModifiedMark()
+{
+    m_modified = unitDatabaseDiffers();
+    setWindowTitle(QStringLiteral("Total Annihilation Tactiko v2.5a - ") + ProfileActions::GetLastProfile()
+                   + (m_modified ? QStringLiteral(" *") : QString()));
+}
+
+bool MainWindow::maySaveBeforeExit()
+{
+    m_markTimer->stop();
+    updateModifiedMark();
+    if (!m_modified)
+        return true;
+    const QMessageBox::StandardButton answer = MessageBox::question(
+        this,
+        QStringLiteral("The units' values differ from the saved profile \"%1\". Save them before you exit?")
+            .arg(ProfileActions::GetLastProfile()),
+        MessageBox::programTitle(), QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+        QMessageBox::Save);
+    if (answer == QMessageBox::Cancel)
+        return false;
+    if (answer == QMessageBox::Save) {
+        QString error;
+        if (!ProfileActions::saveCurrent(m_shell.data(), &error)) {
+            MessageBox::warning(this, error);
+            return false;
+        }
+    }
+    return true;
+}
+
+void MainWindow::showWritten(const QString &text)
+{
+    m_panel1->setText(text);
+    m_messageTimer->start();
+}
+
+void MainWindow::showHoverStatus(const QString &text)
+{
+    // A message about a write stays for its few seconds.
+    m_hoverStatus = text;
+    if (!m_messageTimer->isActive())
+        m_panel1->setText(text);
 }
 
 void MainWindow::markCurrentProfile()
@@ -882,8 +1130,14 @@ void MainWindow::saveProfile()
     if (ProfileActions::GetLastProfile().isEmpty())
         return;
     QString error;
-    if (!ProfileActions::saveCurrent(m_shell.data(), &error))
+    if (!ProfileActions::saveCurrent(m_shell.data(), &error)) {
         MessageBox::warning(this, error);
+        return;
+    }
+    updateModifiedMark();
+    const QString current = ProfileActions::GetLastProfile();
+    showWritten(QStringLiteral("Profile \"%1\" saved to %2")
+                    .arg(current, QDir::toNativeSeparators(ProfileStore(m_shell.data()).pathOf(current))));
 }
 
 void MainWindow::saveProfileAs()
@@ -931,6 +1185,8 @@ void MainWindow::exportProfile()
     QString error;
     if (!ProfileActions::exportExchangeFile(m_shell.data(), path, &error))
         MessageBox::warning(this, error);
+    else
+        showWritten(QStringLiteral("Profile exported to ") + QDir::toNativeSeparators(path));
 }
 
 void MainWindow::importProfile()

@@ -11,6 +11,7 @@ class QComboBox;
 class QLabel;
 class QProgressBar;
 class QTextEdit;
+class QTimer;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -35,6 +36,7 @@ struct MainWindowCommands
 {
     std::function<void(MainWindow &)> exportAiText;         // "&Save .txt file"
     std::function<void(MainWindow &)> aiPropertiesModeless; // View, "&A.I. Properties"
+    std::function<void(MainWindow &)> startDemo;            // "Try the demo units" (else a demo process)
 };
 
 /// The main window: race list, category list, header strip, status bar and
@@ -100,8 +102,20 @@ public:
     /// The part of the exit paths that runs before the program ends.
     void releaseForExit();
 
+    /// True while the unit database file differs from the current profile's
+    /// file; the title then ends in " *".
+    bool unitDatabaseDiffers() const;
+    void updateModifiedMark();
+    /// Exit with unsaved values asks Save / Discard / Cancel; false on
+    /// Cancel (or a failed save), when the program is to go on.
+    bool maySaveBeforeExit();
+    /// Status panel 1 tells what a command wrote, for a few seconds.
+    void showWritten(const QString &text);
+
     Shell &shell() { return m_shell; }
     CategoryView *categoryView() const { return m_view; }
+    /// The tile area's first-run panel (with no units), or null.
+    QWidget *firstRunPanel() const { return m_firstRun; }
     QComboBox *raceList() const { return m_list1; }
     QTreeWidget *categoryList() const { return m_listView1; }
     QStringList categoryNames() const;
@@ -121,6 +135,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The window as the user left it: geometry, splitter, race, category and
+    // the tiles' scroll position, kept in the settings store.
+    bool restoreWindowState();
+    /// With no units, the tile area tells what to do next.
+    void showFirstRunPanel(bool show);
+    void openRememberedCategory();
+    void restoreTileScroll();
+    void saveWindowState();
     void markCurrentProfile();
     void buildWidgets();
     void buildMenus();
@@ -128,6 +150,7 @@ private:
     QAction *addMenuItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut);
     void runCommand(const std::function<void(MainWindow &)> &command);
     void splitterDragged(int x);
+    void showHoverStatus(const QString &text);
 
     Shell &m_shell;
     QWidget *m_central = nullptr;
@@ -161,6 +184,12 @@ private:
     QList<QPair<int, int>> m_splashProgress;
     int m_splitterLeft = 0;
     bool m_closed = false;
+    bool m_stateSaved = false;
+    bool m_modified = false;
+    QTimer *m_markTimer = nullptr;
+    QWidget *m_firstRun = nullptr;
+    QTimer *m_messageTimer = nullptr;
+    QString m_hoverStatus;
 };
 
 } // namespace Tactiko

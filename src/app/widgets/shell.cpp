@@ -67,6 +67,8 @@ void Shell::doRestart()
 
 void Shell::exitProgram(bool writeShowLoad)
 {
+    if (m_window && m_window->isVisible() && !m_window->maySaveBeforeExit())
+        return;
     if (m_window) {
         m_window->releaseForExit();
         if (writeShowLoad)

@@ -71,6 +71,14 @@ QString getSaveFileName(QWidget *parent, const QString &title, const QString &fo
     return dialog.selectedFiles().constFirst();
 }
 
+QString getExistingDirectory(QWidget *parent, const QString &title, const QString &folder)
+{
+    QString answer;
+    if (answerFromTest(title, folder, QString(), &answer))
+        return answer;
+    return QFileDialog::getExistingDirectory(parent, title, folder);
+}
+
 void setTestMode(bool on)
 {
     testState() = TestState();

@@ -18,6 +18,9 @@ QString getOpenFileName(QWidget *parent, const QString &title, const QString &fo
 QString getSaveFileName(QWidget *parent, const QString &title, const QString &folder, const QString &filter,
                         const QString &defaultSuffix, const QString &fileName = QString());
 
+/// A folder chooser; returns the folder, or "" when cancelled.
+QString getExistingDirectory(QWidget *parent, const QString &title, const QString &folder);
+
 /// Test hooks: in test mode no dialog is shown; each dialog returns the next
 /// queued path ("" when none: cancelled) and is logged as "title|folder|filter".
 void setTestMode(bool on);

@@ -19,10 +19,14 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
+#include <QWheelEvent>
 
 namespace Tactiko {
 
 namespace {
+
+// The tiles' surface sits this far from the view's left edge.
+constexpr int kSurfaceLeft = 6;
 
 // Shows the busy pointer for the lifetime of the object.
 struct BusyCursor
@@ -56,6 +60,7 @@ CategoryView::CategoryView(UnitTable &table, const DataFolder &data, QWidget *pa
     , m_picframe(new QWidget(this))
     , m_picslide(new QWidget(m_picframe))
     , m_vsbSlide(new QScrollBar(Qt::Vertical, this))
+    , m_hsbSlide(new QScrollBar(Qt::Horizontal, this))
     , m_shape1(new QWidget(m_picslide))
 {
     setObjectName(QStringLiteral("frmUnitScroll"));
@@ -67,9 +72,23 @@ CategoryView::CategoryView(UnitTable &table, const DataFolder &data, QWidget *pa
     m_shape1->setFixedSize(TileGrid::kTileWidth + 8, TileGrid::kTileHeight + 8);
     m_shape1->setStyleSheet(QStringLiteral("#Shape1 { border: 1px solid palette(dark); background: transparent; }"));
     m_shape1->hide();
-    m_picslide->move(6, 0);
+    // The focus mark: drawn here rather than by the style, whose own mark on
+    // sliders and buttons is faint in the default style.
+    m_focusMark = new QWidget(m_picslide);
+    m_focusMark->setObjectName(QStringLiteral("FocusMark"));
+    m_focusMark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_focusMark->setStyleSheet(QStringLiteral(
+        "#FocusMark { border: 2px solid palette(highlight); border-radius: 3px; background: transparent; }"));
+    m_focusMark->hide();
+    m_picslide->move(kSurfaceLeft, 0);
     // valueChanged follows the thumb while it is dragged.
     connect(m_vsbSlide, &QScrollBar::valueChanged, this, [this](int value) { m_picslide->move(m_picslide->x(), -value); });
+    // Narrower than one tile column: the tiles scroll sideways rather than
+    // being cut off.
+    m_hsbSlide->setObjectName(QStringLiteral("hsbSlide"));
+    m_hsbSlide->hide();
+    connect(m_hsbSlide, &QScrollBar::valueChanged, this,
+            [this](int value) { m_picslide->move(kSurfaceLeft - value, m_picslide->y()); });
 
     m_tiles.append(createTile(0));
     m_tiles.first()->hide();
@@ -88,6 +107,7 @@ UnitTile *CategoryView::createTile(int i)
     connect(tile->chkLimit, &QPushButton::clicked, this, [this, i] {
         includeClicked(i);
         includeReleased(i);
+        hoverTile(i); // the header and status follow at once, not at the next move
     });
     connect(tile->picUnit, &UnitPicture::doubleClicked, this, [this, i] { pictureDoubleClicked(i); });
     connect(tile->picUnit, &UnitPicture::rightPressed, this,
@@ -102,6 +122,12 @@ UnitTile *CategoryView::createTile(int i)
     return tile;
 }
 
+QString CategoryView::lockedReason()
+{
+    return QStringLiteral("Locked: the unit has no picture, which marks a unit meant for campaign use only "
+                          "that the AI does not build (Options, \"Unlock disabled units\" allows editing it)");
+}
+
 int CategoryView::tileIndexOf(QObject *object) const
 {
     for (QObject *o = object; o; o = o->parent()) {
@@ -113,9 +139,73 @@ int CategoryView::tileIndexOf(QObject *object) const
     return -1;
 }
 
+void CategoryView::scrollByWheel(const QWheelEvent *event)
+{
+    // One notch (120 eighths of a degree) scrolls one row of tiles; finer
+    // wheels and touch pads scroll in proportion.
+    const int delta = event->angleDelta().y();
+    if (delta == 0 || !m_vsbSlide->isEnabled())
+        return;
+    const int step = m_vsbSlide->singleStep();
+    m_vsbSlide->setValue(m_vsbSlide->value() - int(qint64(delta) * step / 120));
+}
+
+void CategoryView::ensureTileVisible(int i)
+{
+    const UnitTile *t = m_tiles.value(i);
+    if (!t || t->isHidden())
+        return;
+    const int top = t->y() - 10;
+    const int bottom = t->y() + t->height() + 10;
+    const int viewport = m_picframe->height();
+    int value = m_vsbSlide->value();
+    if (bottom > value + viewport)
+        value = bottom - viewport;
+    if (top < value)
+        value = top;
+    m_vsbSlide->setValue(value);
+}
+
+void CategoryView::placeFocusMark(QWidget *focused)
+{
+    if (!focused || tileIndexOf(focused) < 0 || focused == focused->parentWidget()) {
+        m_focusMark->hide();
+        return;
+    }
+    const QRect r(focused->mapTo(m_picslide, QPoint(0, 0)), focused->size());
+    m_focusMark->setGeometry(r.adjusted(-2, -2, 2, 2));
+    m_focusMark->show();
+    m_focusMark->raise();
+}
+
+void CategoryView::wheelEvent(QWheelEvent *event)
+{
+    scrollByWheel(event);
+    event->accept();
+}
+
 bool CategoryView::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Wheel) {
+        // The wheel scrolls the tiles wherever the pointer is; a slider takes
+        // it only while it holds the keyboard focus the user gave it.
+        auto *slider = qobject_cast<QSlider *>(watched);
+        if (slider && slider->hasFocus())
+            return false;
+        scrollByWheel(static_cast<QWheelEvent *>(event));
+        event->accept();
+        return true;
+    }
+    if (type == QEvent::FocusIn || type == QEvent::FocusOut)
+        placeFocusMark(type == QEvent::FocusIn ? qobject_cast<QWidget *>(watched) : nullptr);
+    if (type == QEvent::FocusIn && static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason) {
+        // Keyboard focus on a tile out of sight brings it into view; a click
+        // does not move the tiles under the pointer.
+        const int i = tileIndexOf(watched);
+        if (i >= 0 && i < m_shown)
+            ensureTileVisible(i);
+    }
     const bool isSliderClick =
         type == QEvent::MouseButtonPress && qobject_cast<QSlider *>(watched) != nullptr;
     if (type == QEvent::MouseMove || type == QEvent::Enter || isSliderClick) {
@@ -133,6 +223,7 @@ bool CategoryView::eventFilter(QObject *watched, QEvent *event)
 
 void CategoryView::report(bool ok, const QString &error)
 {
+    emit valuesWritten();
     if (ok) {
         m_failureShown = false;
         return;
@@ -245,6 +336,7 @@ void CategoryView::pictureDoubleClicked(int i)
         return;
     t->chkLimit->setChecked(!t->chkLimit->isChecked());
     includeClicked(i);
+    hoverTile(i);
 }
 
 void CategoryView::setBuildButtons(int i, int buildMe)
@@ -329,7 +421,9 @@ void CategoryView::createThumbs(const QString &pictureName, int i, const QString
 
     t->unitIndex = u;
     t->unitName = record.UnitName;
-    t->setToolTip(record.Description);
+    t->description = record.Description;
+    t->lockReason = locked ? lockedReason() : QString();
+    t->setToolTip(locked ? record.Description + QLatin1Char('\n') + t->lockReason : record.Description);
     m_shown = std::max(m_shown, i + 1);
 
     if (record.Weight.isEmpty())
@@ -399,6 +493,7 @@ void CategoryView::unloadFrames()
     first->setEmphasis(false);
     m_shown = 0;
     m_shape1->hide();
+    m_focusMark->hide();
 }
 
 QList<int> CategoryView::shownUnits() const
@@ -423,12 +518,13 @@ void CategoryView::hoverTile(int i)
     if (!t)
         return;
     const QString caption = t->title();
-    const QString description = t->toolTip();
+    const QString description = t->description;
     const QString header = m_categoryTitle + QLatin1String(" - ") + caption + QLatin1String(" (") + description
                            + QLatin1Char(')');
     if (!t->shpinclude->isHidden()) {
         m_shape1->hide();
-        emit statusChanged(description + QLatin1String("- Not Included"));
+        emit statusChanged(description + QLatin1String("- Not Included")
+                           + (t->lockReason.isEmpty() ? QString() : QLatin1String(" - ") + t->lockReason));
         emit headerChanged(header + QLatin1String(" - NOT INCLUDED"), QColor(255, 0, 0));
         t->setEmphasis(false);
         return;
@@ -485,8 +581,20 @@ QImage CategoryView::pictureAreaImage(int i) const
 void CategoryView::layoutTiles()
 {
     const int s = m_vsbSlide->sizeHint().width();
-    m_picframe->setGeometry(0, 0, width(), height());
-    m_vsbSlide->setGeometry(m_picframe->width() - s, 0, s, height());
+    const int needed = kSurfaceLeft + TileGrid::tilePosition(0, 1).x() + TileGrid::kTileWidth + 10;
+    const bool sideways = m_shown > 0 && width() - s < needed;
+    const int h = sideways ? m_hsbSlide->sizeHint().height() : 0;
+    m_picframe->setGeometry(0, 0, width(), std::max(0, height() - h));
+    m_vsbSlide->setGeometry(m_picframe->width() - s, 0, s, m_picframe->height());
+    m_hsbSlide->setVisible(sideways);
+    if (sideways) {
+        m_hsbSlide->setGeometry(0, m_picframe->height(), std::max(0, width() - s), h);
+        m_hsbSlide->setRange(0, needed - (width() - s));
+        m_hsbSlide->setPageStep(std::max(1, width() - s));
+        m_hsbSlide->raise();
+    } else {
+        m_hsbSlide->setValue(0);
+    }
     const int c = TileGrid::columns(m_picframe->width(), s);
     for (int i = 0; i < m_shown; ++i)
         m_tiles.at(i)->move(TileGrid::tilePosition(i, c));
@@ -499,7 +607,7 @@ void CategoryView::layoutTiles()
     m_vsbSlide->setSingleStep(TileGrid::kTileHeight + 10);
     m_vsbSlide->setPageStep(std::max(1, m_picframe->height()));
     m_vsbSlide->raise();
-    m_picslide->move(m_picslide->x(), -m_vsbSlide->value());
+    m_picslide->move(kSurfaceLeft - m_hsbSlide->value(), -m_vsbSlide->value());
 }
 
 void CategoryView::resizeEvent(QResizeEvent *event)

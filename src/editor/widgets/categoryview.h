@@ -14,6 +14,7 @@
 
 
 class QScrollBar;
+class QWheelEvent;
 
 namespace Tactiko {
 
@@ -46,6 +47,10 @@ public:
     /// The table positions of the units shown, in tile order.
     QList<int> shownUnits() const;
 
+    /// Why a tile without a picture is locked, as its tooltip and the status
+    /// text tell it.
+    static QString lockedReason();
+
     /// The hover handler: makes tile i the hovered tile.
     void hoverTile(int i);
     /// Hides the hover rectangle and clears tile 0's caption emphasis, as a
@@ -54,6 +59,8 @@ public:
     /// Hides the hover rectangle only, as a resize of the main window does.
     void hideHoverRectangle() { m_shape1->hide(); }
     QWidget *hoverFrame() const { return m_shape1; }
+    /// The mark drawn around the tile control that holds the keyboard focus.
+    QWidget *focusMark() const { return m_focusMark; }
 
     // The values' handlers of tile i, as the controls run them.
     void limitChanged(int i);
@@ -75,6 +82,10 @@ public:
     /// Lays the tiles out for the current size.
     void layoutTiles();
     QScrollBar *scrollBar() const { return m_vsbSlide; }
+    /// The sideways scroll bar, shown while the view is narrower than a tile.
+    QScrollBar *horizontalScrollBar() const { return m_hsbSlide; }
+    /// Scrolls so that tile i shows whole (or its top, in a low view).
+    void ensureTileVisible(int i);
     QWidget *surface() const { return m_picslide; }
 
     /// The image of tile i's picture area (the picture on the area's
@@ -99,13 +110,18 @@ signals:
     /// The tiles being built: the status text and the progress over the table.
     void loadingText(const QString &text);
     void progress(int value, int maximum);
+    /// A value was written through to the unit database file (or tried to).
+    void valuesWritten();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
+    void scrollByWheel(const QWheelEvent *event);
+    void placeFocusMark(QWidget *focused);
     UnitTile *createTile(int i);
     void createThumbs(const QString &pictureName, int i, const QString &title, int u);
     void applyIncludeState(int i);
@@ -121,7 +137,9 @@ private:
     QWidget *m_picframe;
     QWidget *m_picslide;
     QScrollBar *m_vsbSlide;
+    QScrollBar *m_hsbSlide;
     QWidget *m_shape1;
+    QWidget *m_focusMark = nullptr;
     QList<UnitTile *> m_tiles;
     int m_shown = 0;
     QPointer<QMenu> m_popup;

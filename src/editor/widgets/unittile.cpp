@@ -121,6 +121,8 @@ UnitTile::UnitTile(int index, QWidget *parent)
         s->setPageStep(10);
         s->setToolTip(tip);
         s->setFont(plain);
+        // Focus by click or Tab only: a wheel passing over must not pick it.
+        s->setFocusPolicy(Qt::StrongFocus);
         return s;
     };
     auto label = [&](const char *name, const QString &text, const QRect &r) {

@@ -65,6 +65,10 @@ public:
     int unitIndex = -1;
     QString unitName;
     bool hasPicture = false;
+    /// The unit's description, shown in the header and status texts.
+    QString description;
+    /// Why the tile is locked, or "" when it is not.
+    QString lockReason;
 
     QSlider *sldUnitLimit;
     QLabel *lblUnitMax;

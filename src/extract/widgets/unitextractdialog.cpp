@@ -1,6 +1,7 @@
 #include "unitextractdialog.h"
 
 #include "common/settings.h"
+#include "common/widgets/filedialog.h"
 #include "common/widgets/messagebox.h"
 #include "ui_unitextractdialog.h"
 
@@ -9,7 +10,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QProgressBar>
 #include <QStorageInfo>
 #include <QToolBar>
@@ -84,6 +89,41 @@ UnitExtractDialog::UnitExtractDialog(const DataFolder &data, std::function<void(
     m_ui->Dir1->setModel(m_model);
     for (int column = 1; column < m_model->columnCount(); ++column)
         m_ui->Dir1->hideColumn(column);
+
+    // The chosen folder's whole path, which may be typed or browsed to; the
+    // tree is wide enough for long folder names and scrolls sideways.
+    m_ui->Dir1->setMinimumWidth(340);
+    m_ui->Dir1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_ui->Dir1->header()->setStretchLastSection(false);
+    m_pathField = new QLineEdit(m_ui->Frame1);
+    m_pathField->setObjectName(QStringLiteral("txtFolder"));
+    m_pathField->setToolTip(QStringLiteral("The game folder; type a path and press Enter"));
+    auto *browse = new QPushButton(QStringLiteral("Browse..."), m_ui->Frame1);
+    browse->setObjectName(QStringLiteral("cmdBrowse"));
+    browse->setToolTip(QStringLiteral("Choose the game folder in a folder dialog"));
+    browse->setAutoDefault(false);
+    auto *pathRow = new QHBoxLayout;
+    pathRow->addWidget(m_pathField, 1);
+    pathRow->addWidget(browse);
+    static_cast<QBoxLayout *>(m_ui->Frame1->layout())->addLayout(pathRow);
+    connect(m_pathField, &QLineEdit::returnPressed, this, [this] {
+        if (!chooseFolder(QDir::fromNativeSeparators(m_pathField->text())))
+            m_pathField->setText(QDir::toNativeSeparators(m_folder));
+    });
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const QString folder = FileDialog::getExistingDirectory(this, QStringLiteral("Game folder"), m_folder);
+        if (!folder.isEmpty())
+            chooseFolder(folder);
+    });
+    // The tree fills in as folders are read; the chosen one is brought into
+    // view once its parents are there.
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString &path) {
+        if (!m_folder.startsWith(path))
+            return;
+        const QModelIndex index = m_model->index(m_folder);
+        if (index.isValid())
+            m_ui->Dir1->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    });
 
     fillDrives();
     chooseFolder(QDir::homePath());
@@ -164,7 +204,9 @@ bool UnitExtractDialog::chooseFolder(const QString &folder)
         return false;
     m_ui->Dir1->collapseAll();
     m_ui->Dir1->setCurrentIndex(index); // a move runs folderChanged
-    m_ui->Dir1->scrollTo(index);
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+        m_ui->Dir1->expand(parent);
+    m_ui->Dir1->scrollTo(index, QAbstractItemView::PositionAtCenter);
     if (m_folder != m_model->filePath(index)) {
         m_folder = m_model->filePath(index);
         ShowFiles();
@@ -182,6 +224,7 @@ void UnitExtractDialog::folderChanged(const QModelIndex &current)
 
 void UnitExtractDialog::ShowFiles()
 {
+    m_pathField->setText(QDir::toNativeSeparators(m_folder));
     m_ui->List1->clear();
     const QList<ArchiveLine> lines = listedArchives(m_folder);
     for (const ArchiveLine &line : lines) {
@@ -228,7 +271,10 @@ ExtractionWindow UnitExtractDialog::windowChannels()
     window.askYesNo = [this](const QString &text, const QString &title) {
         return MessageBox::question(this, text, title) == QMessageBox::Yes;
     };
-    window.showMessage = [this](const QString &text, const QString &title) { MessageBox::warning(this, text, title); };
+    window.showMessage = [this](const QString &text, const QString &title) {
+        m_runMessages.append(text);
+        MessageBox::warning(this, text, title);
+    };
     window.processEvents = [] { QCoreApplication::processEvents(); };
     window.setCheck1 = [this](bool checked) { m_ui->Check1->setChecked(checked); };
     return window;
@@ -242,13 +288,14 @@ void UnitExtractDialog::Extract()
     QCoreApplication::processEvents();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setEnabled(false);
+    m_runMessages.clear();
     m_lastRun = RunExtraction(m_data, currentChoice(), windowChannels());
     QApplication::restoreOverrideCursor();
     m_running = false;
     setEnabled(true);
-    const QString pictures = unreadablePicturesSummary(m_lastRun.pictures);
-    if (!pictures.isEmpty())
-        MessageBox::information(this, pictures);
+    if (m_lastRun.ArchivesProcessed)
+        MessageBox::information(this, extractionSummary(m_lastRun, m_runMessages),
+                                QStringLiteral("Extraction summary"));
     if (m_lastRun.unitDataGenerated) {
         accept();
         if (m_restart)
@@ -292,6 +339,58 @@ void UnitExtractDialog::closeEvent(QCloseEvent *event)
         return;
     }
     QDialog::closeEvent(event);
+}
+
+QString extractionSummary(const ExtractionReport &report, const QStringList &messages)
+{
+    // Long lists are cut: the box must fit on the screen.
+    constexpr qsizetype kMaxListed = 12;
+    QStringList lines;
+    auto listed = [&lines](const QStringList &texts) {
+        for (qsizetype i = 0; i < texts.size() && i < kMaxListed; ++i)
+            lines.append(QStringLiteral("  ") + texts.at(i));
+        if (texts.size() > kMaxListed)
+            lines.append(QStringLiteral("  ... and %1 more").arg(texts.size() - kMaxListed));
+    };
+    if (report.deleted)
+        lines.append(QStringLiteral("Deleted the current units, pictures and unit database file."));
+    const qsizetype tried = report.opened.size() + report.failed.size() + report.refused.size();
+    lines.append(QStringLiteral("Archives opened: %1 of %2").arg(report.opened.size()).arg(tried));
+    // The reasons of the failed archives: the messages shown and the
+    // problems that name one of them, as the archive reader gave them.
+    QStringList reasons = messages;
+    QStringList problems;
+    const QStringList failedArchives = report.failed + report.refused;
+    for (const QString &problem : report.problems) {
+        const bool namesFailed = std::any_of(failedArchives.begin(), failedArchives.end(), [&](const QString &path) {
+            return problem.contains(QDir::toNativeSeparators(path)) || problem.contains(path);
+        });
+        (namesFailed ? reasons : problems).append(problem);
+    }
+    if (!failedArchives.isEmpty()) {
+        lines.append(QStringLiteral("Archives that failed: %1").arg(failedArchives.size()));
+        listed(reasons);
+    }
+    lines.append(QStringLiteral("Files extracted: %1").arg(report.filesExtracted));
+    if (report.paletteWritten)
+        lines.append(QStringLiteral("Palette: palette.dat made from the game's palette."));
+    if (report.unitDataGenerated) {
+        lines.append(QStringLiteral("Units: %1").arg(report.units));
+        lines.append(QStringLiteral("Pictures converted: %1").arg(report.pictures.converted));
+        // The pictures that could not be read: their count, then each with
+        // its reason.
+        if (!report.pictures.unreadable.isEmpty()) {
+            lines.append(unreadablePicturesSummary(report.pictures));
+            listed(report.pictures.unreadable);
+        }
+    } else {
+        lines.append(QStringLiteral("Units: not rebuilt"));
+    }
+    if (!problems.isEmpty()) {
+        lines.append(QStringLiteral("Other problems: %1").arg(problems.size()));
+        listed(problems);
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 bool showUnitExtraction(QWidget *parent, const DataFolder &data, const std::function<void()> &restart)

@@ -11,6 +11,7 @@
 class QAction;
 class QFileSystemModel;
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 
 namespace Ui {
@@ -74,11 +75,19 @@ private:
     QAction *m_extract = nullptr;
     QAction *m_advanced = nullptr;
     QLabel *m_statusPanel = nullptr;
+    QLineEdit *m_pathField = nullptr;
     QProgressBar *m_progressBar = nullptr;
     QString m_folder;
     ExtractionReport m_lastRun;
+    QStringList m_runMessages; // the messages shown during the last run
     bool m_running = false;
 };
+
+/// The summary that ends a run: archives opened and failed (with the
+/// messages the run showed, which give each failure's reason), files
+/// extracted, units, pictures converted and pictures that could not be read,
+/// and the problems passed over.
+QString extractionSummary(const ExtractionReport &report, const QStringList &messages);
 
 /// Shows the extraction window modally over `parent`. `restart` is called
 /// after a run that rebuilt the units, once the window has closed. Returns

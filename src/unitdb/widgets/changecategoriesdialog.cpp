@@ -2,6 +2,10 @@
 
 #include "ui_changecategoriesdialog.h"
 
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
 namespace Tactiko {
 
 ChangeCategoriesDialog::ChangeCategoriesDialog(QWidget *parent)
@@ -23,12 +27,31 @@ ChangeCategoriesDialog::~ChangeCategoriesDialog() = default;
 
 QString ChangeCategoriesDialog::chooseCategory(const QStringList &categories)
 {
+    return chooseCategory(categories, QString(), QString());
+}
+
+QString ChangeCategoriesDialog::chooseCategory(const QStringList &categories, const QString &unit,
+                                               const QString &current)
+{
     NewCatName.clear();
+    if (!m_unitLabel) {
+        m_unitLabel = new QLabel(m_ui->Frame1);
+        m_unitLabel->setObjectName(QStringLiteral("lblUnit"));
+        m_unitLabel->setWordWrap(true);
+        static_cast<QBoxLayout *>(m_ui->Frame1->layout())->insertWidget(0, m_unitLabel);
+    }
+    m_unitLabel->setText(unit.isEmpty() ? QString()
+                                        : QStringLiteral("Move %1 from category %2 to:").arg(unit, current));
+    m_unitLabel->setVisible(!unit.isEmpty());
     m_ui->Combo1->clear();
     m_ui->Combo1->addItems(categories);
-    m_ui->Combo1->setCurrentIndex(-1);
-    m_ui->Combo1->setEditText(QString());
+    // Starts on the unit's own category, so that Ok alone changes nothing.
+    const int at = current.isEmpty() ? -1 : m_ui->Combo1->findText(current, Qt::MatchFixedString);
+    m_ui->Combo1->setCurrentIndex(at);
+    if (at < 0)
+        m_ui->Combo1->setEditText(QString());
     m_ui->Combo1->setFocus();
+    m_ui->Combo1->lineEdit()->selectAll();
     if (exec() != QDialog::Accepted)
         NewCatName.clear();
     return NewCatName;

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class QLabel;
+
 namespace Ui {
 class ChangeCategoriesDialog;
 }
@@ -22,11 +24,15 @@ public:
     /// Fills the combo box with `categories`, runs the dialog and returns
     /// `NewCatName`: the combo box's text on "Ok", "" on "Cancel".
     QString chooseCategory(const QStringList &categories);
+    /// The same, naming the unit and its current category, which starts
+    /// selected.
+    QString chooseCategory(const QStringList &categories, const QString &unit, const QString &current);
 
     QString NewCatName;
 
 private:
     std::unique_ptr<Ui::ChangeCategoriesDialog> m_ui;
+    QLabel *m_unitLabel = nullptr;
 };
 
 } // namespace Tactiko
