@@ -28,6 +28,8 @@ class MainWindow;
 class Shell;
 class SplashWindow;
 class SplitterBar;
+class UnitChanges;
+class UnitTableWindow;
 
 /// Commands of other subsystems that the main window routes to; an empty one
 /// does nothing.
@@ -100,6 +102,11 @@ public:
     /// The part of the exit paths that runs before the program ends.
     void releaseForExit();
 
+    /// "All Units": opens (or brings forward) the unit table window.
+    void showAllUnits();
+    /// The unit table window, once opened.
+    UnitTableWindow *unitTableWindow() const { return m_unitTable; }
+
     Shell &shell() { return m_shell; }
     CategoryView *categoryView() const { return m_view; }
     QComboBox *raceList() const { return m_list1; }
@@ -155,6 +162,8 @@ private:
     SplitterBar *m_splitter = nullptr;
     QWidget *m_client = nullptr;
     CategoryView *m_view = nullptr;
+    UnitChanges *m_unitChanges = nullptr; // the tiles and the unit table window hear each other's edits here
+    UnitTableWindow *m_unitTable = nullptr; // a child: it ends with the window
     QLabel *m_panel1 = nullptr;
     QLabel *m_panel2 = nullptr;
     QPointer<SplashWindow> m_splash;

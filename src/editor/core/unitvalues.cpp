@@ -1,6 +1,7 @@
 #include "unitvalues.h"
 
 #include "common/numbertext.h"
+#include "unitchanges.h"
 #include "unitdb/core/inifile.h"
 
 namespace Tactiko {
@@ -10,11 +11,19 @@ UnitRecord *UnitValues::record(int unit)
     return unit >= 0 && unit < m_table.size() ? &m_table[unit] : nullptr;
 }
 
+bool UnitValues::announce(int unit, bool ok)
+{
+    if (m_changes && record(unit))
+        emit m_changes->unitChanged(unit);
+    return ok;
+}
+
 bool UnitValues::setLimit(int unit, const QString &section, int position, QString *error)
 {
     if (UnitRecord *r = record(unit))
         r->Limit = QString::number(position);
-    return Ini::write(unitInfoPath(), section, QStringLiteral("Limit"), QString::number(position), error);
+    return announce(unit,
+                    Ini::write(unitInfoPath(), section, QStringLiteral("Limit"), QString::number(position), error));
 }
 
 bool UnitValues::setWeight(int unit, const QString &section, int position, QString *error)
@@ -22,7 +31,7 @@ bool UnitValues::setWeight(int unit, const QString &section, int position, QStri
     const bool ok = Ini::write(unitInfoPath(), section, QStringLiteral("Weight"), QString::number(position), error);
     if (UnitRecord *r = record(unit))
         r->Weight = QString::number(position);
-    return ok;
+    return announce(unit, ok);
 }
 
 bool UnitValues::setBuildMe(int unit, const QString &section, int value, QString *error)
@@ -30,7 +39,7 @@ bool UnitValues::setBuildMe(int unit, const QString &section, int value, QString
     const bool ok = Ini::write(unitInfoPath(), section, QStringLiteral("BuildMe"), QString::number(value), error);
     if (UnitRecord *r = record(unit))
         r->BuildMe = value;
-    return ok;
+    return announce(unit, ok);
 }
 
 bool UnitValues::setIncludeMe(int unit, const QString &section, int value, QString *error)
@@ -38,7 +47,7 @@ bool UnitValues::setIncludeMe(int unit, const QString &section, int value, QStri
     const bool ok = Ini::write(unitInfoPath(), section, QStringLiteral("IncludeMe"), QString::number(value), error);
     if (UnitRecord *r = record(unit))
         r->IncludeMe = value;
-    return ok;
+    return announce(unit, ok);
 }
 
 QString UnitValues::summaryText(const QString &unitName, int weightPosition, int limitPosition, QChar decimalPoint)

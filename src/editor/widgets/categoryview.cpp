@@ -246,6 +246,51 @@ void CategoryView::pictureDoubleClicked(int i)
     includeClicked(i);
 }
 
+void CategoryView::setUnitChanges(UnitChanges *changes)
+{
+    if (UnitChanges *old = m_values.changes())
+        disconnect(old, nullptr, this, nullptr);
+    m_values.setChanges(changes);
+    if (changes)
+        connect(changes, &UnitChanges::unitChanged, this, &CategoryView::showStoredValues);
+}
+
+void CategoryView::showStoredValues(int unit)
+{
+    if (m_filling)
+        return;
+    for (int i = 0; i < m_shown; ++i) {
+        UnitTile *t = m_tiles.at(i);
+        if (t->unitIndex != unit || unit < 0 || unit >= m_table.size())
+            continue;
+        const UnitRecord &record = m_table.at(unit);
+        // The controls take the stored values with their handlers silent:
+        // the values are stored already, and nothing is written again.
+        const QSignalBlocker blockWeight(t->sldUnitWeight), blockLimit(t->sldUnitLimit);
+        const QSignalBlocker blockBuild(t->chkBuildThisUnit), blockDontBuild(t->chkDontBuildThisUnit);
+        const QSignalBlocker blockInclude(t->chkLimit);
+        setSliderPosition(t->sldUnitWeight, sliderValueOf(record.Weight));
+        setSliderPosition(t->sldUnitLimit, sliderValueOf(record.Limit));
+        (record.BuildMe == 0 ? t->chkDontBuildThisUnit : t->chkBuildThisUnit)->setChecked(true);
+        const bool included = record.IncludeMe == 1;
+        t->chkLimit->setChecked(included);
+        const bool locked = !t->picUnit->isEnabled();
+        for (QWidget *w : {static_cast<QWidget *>(t->chkBuildThisUnit), static_cast<QWidget *>(t->chkDontBuildThisUnit),
+                           static_cast<QWidget *>(t->sldUnitLimit), static_cast<QWidget *>(t->sldUnitWeight),
+                           static_cast<QWidget *>(t->txtunitinfo), static_cast<QWidget *>(t->lblUnitMax),
+                           static_cast<QWidget *>(t->lblPriority)})
+            w->setEnabled(included && !locked);
+        t->chkLimit->setText(included ? QStringLiteral("This unit is included")
+                                      : QStringLiteral("This unit is not included"));
+        t->setCaptionGrey(!included);
+        t->shpinclude->setVisible(!included);
+        const bool cross = included && record.BuildMe == 0;
+        t->lnBuild->setVisible(cross);
+        t->cirBuild->setVisible(cross);
+        updateAiValues(i);
+    }
+}
+
 void CategoryView::setBuildButtons(int i, int buildMe)
 {
     UnitTile *t = m_tiles.at(i);
@@ -366,6 +411,7 @@ int CategoryView::chooseCategory(const QString &race, const QString &category)
     // Filling a tile stores its values; the unit database file is written
     // once when all tiles are built.
     IniBatch batch;
+    m_filling = true;
     int k = 0;
     for (int u = 0; u < m_table.size(); ++u) {
         const UnitRecord &record = m_table.at(u);
@@ -375,6 +421,7 @@ int CategoryView::chooseCategory(const QString &race, const QString &category)
         ++k;
         emit progress(u, int(m_table.size()));
     }
+    m_filling = false;
     QString error;
     report(batch.commit(&error), error);
     emit progress(int(m_table.size()), int(m_table.size()));

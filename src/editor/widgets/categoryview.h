@@ -68,6 +68,14 @@ public:
     /// Sets tile 0's build buttons once more from the stored "BuildMe".
     void syncFirstTileBuild();
 
+    /// Where the tiles announce their changes, and hear those made elsewhere
+    /// (the unit table window): a unit changed elsewhere is shown on its tile
+    /// at once, without writing anything.
+    void setUnitChanges(UnitChanges *changes);
+    /// Shows the stored values of the unit at table position `unit` on its
+    /// tile, if it has one on display.
+    void showStoredValues(int unit);
+
     /// The bulk commands over the tiles on display.
     void buildAllDisplayed();
     void buildNoneDisplayed();
@@ -130,6 +138,7 @@ private:
     QString m_pictureFolder;
     QHash<QString, QString> m_pictureNames;
     bool m_failureShown = false;
+    bool m_filling = false; // tiles are being built; they store their own values
 };
 
 } // namespace Tactiko
