@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -302,6 +303,38 @@ private slots:
         QCOMPARE(limits("ARMFLASH"), (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}));
         // Excluded and built: left out of the plans.
         QCOMPARE(limits("CORVAMP"), (QStringList{QString(), QString(), QString()}));
+    }
+
+    void tileHoverTextGivesCostsAndHitPoints()
+    {
+        addUnit(QStringLiteral("ARMPW"), QStringLiteral("Peewee"), QStringLiteral("ARM"), QStringLiteral("KBOT"),
+                QStringLiteral("Infantry Kbot"),
+                "\tBuildCostMetal=45;\r\n\tBuildTime=1500.5;\r\n\tMaxDamage=x;\r\n");
+        open();
+        openTiles(QStringLiteral("ARM"), QStringLiteral("KBOT"));
+        QSignalSpy status(m_tiles.get(), &CategoryView::statusChanged);
+        m_tiles->setFacts(m_window->unitModel()->facts());
+        m_tiles->hoverTile(0);
+        // The unit file's own BuildCostEnergy=1000 comes first and counts.
+        // Hit points unknown: left out, never shown as 0.
+        QCOMPARE(status.last().at(0).toString(),
+                 QStringLiteral("Infantry Kbot  |  Metal 45, Energy 1000, Build time 1500.5"));
+        QCOMPARE(m_tiles->tile(0)->toolTip(), QStringLiteral("Infantry Kbot\nMetal 45, Energy 1000, Build time 1500.5"));
+    }
+
+    void sharedUnitNameIsMarkedOnTheTile()
+    {
+        addUnit(QStringLiteral("ARMPW"), QStringLiteral("Peewee"), QStringLiteral("ARM"), QStringLiteral("KBOT"),
+                QStringLiteral("Infantry Kbot"));
+        writeFile(m_data.unitsDir() + QStringLiteral("/ARMPW2.fbi"),
+                  TestSupport::unitFileText(QStringLiteral("armpw"), QStringLiteral("Copy"), QStringLiteral("ARM"),
+                                            QStringLiteral("KBOT"), QStringLiteral("Copy")));
+        open();
+        openTiles(QStringLiteral("ARM"), QStringLiteral("KBOT"));
+        QSignalSpy status(m_tiles.get(), &CategoryView::statusChanged);
+        m_tiles->hoverTile(0);
+        QVERIFY(status.last().at(0).toString().contains(QStringLiteral("same UnitName")));
+        QVERIFY(m_tiles->tile(0)->toolTip().contains(QStringLiteral("same UnitName")));
     }
 
     void sharedUnitNameIsMarked()

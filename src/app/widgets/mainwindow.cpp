@@ -9,6 +9,7 @@
 #include "aiscript/widgets/aipreviewdialog.h"
 #include "aiscript/widgets/exportcommand.h"
 #include "editor/widgets/categoryview.h"
+#include "editor/core/unitfactsloader.h"
 #include "editor/widgets/unittablewindow.h"
 #include "profiles/widgets/aipropertiesdialog.h"
 #include "exchange/core/textaiimport.h"
@@ -216,6 +217,8 @@ void MainWindow::buildWidgets()
     m_view->setSettings(LoadSettings());
     m_unitChanges = new UnitChanges(this);
     m_view->setUnitChanges(m_unitChanges);
+    m_factsLoader = new UnitFactsLoader(this);
+    connect(m_factsLoader, &UnitFactsLoader::loaded, m_view, &CategoryView::setFacts);
     connect(m_view, &CategoryView::headerChanged, this, [this](const QString &text, const QColor &color) {
         QLabel *title = m_picture1->title();
         QPalette pal = title->palette();
@@ -342,6 +345,8 @@ void MainWindow::LoadForm()
         m_splash->close();
     if (!built)
         MessageBox::warning(this, error);
+    // The units' costs for the tiles' hover texts, read off this thread.
+    m_factsLoader->start(table, data.path(QStringLiteral("unitfacts.cache")));
 
     const bool haveUnits = !table.isEmpty();
     m_list1->setEnabled(haveUnits);
@@ -724,6 +729,8 @@ void MainWindow::showAllUnits()
         // its place; it closes with the main window (and with a restart).
         m_unitTable = new UnitTableWindow(m_shell.table(), m_shell.data(), m_unitChanges, this);
         m_unitTable->setWindowFlag(Qt::Window);
+        connect(m_unitTable, &UnitTableWindow::factsLoaded, this,
+                [this] { m_view->setFacts(m_unitTable->unitModel()->facts()); });
         m_unitTable->resize(1100, 600);
     }
     m_unitTable->setSettings(LoadSettings());

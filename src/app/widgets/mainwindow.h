@@ -29,6 +29,7 @@ class Shell;
 class SplashWindow;
 class SplitterBar;
 class UnitChanges;
+class UnitFactsLoader;
 class UnitTableWindow;
 
 /// Commands of other subsystems that the main window routes to; an empty one
@@ -164,6 +165,7 @@ private:
     CategoryView *m_view = nullptr;
     UnitChanges *m_unitChanges = nullptr; // the tiles and the unit table window hear each other's edits here
     UnitTableWindow *m_unitTable = nullptr; // a child: it ends with the window
+    UnitFactsLoader *m_factsLoader = nullptr; // the units' facts for the tiles' hover texts
     QLabel *m_panel1 = nullptr;
     QLabel *m_panel2 = nullptr;
     QPointer<SplashWindow> m_splash;

@@ -72,6 +72,7 @@ public:
     void reload();
     /// The facts of the units, by table position (missing ones: unknown).
     void setFacts(const QList<UnitFacts> &facts);
+    const QList<UnitFacts> &facts() const { return m_facts; }
     /// The slider limits of the tiles, which the edits here keep as well.
     void setSettings(const TileSettings &settings) { m_settings = settings; }
     void setPercents(const DifficultyPercents &percents);

@@ -1,5 +1,6 @@
 #include "categoryview.h"
 
+#include "common/numbertext.h"
 #include "common/widgets/messagebox.h"
 #include "editor/core/tilegrid.h"
 #include "unitdb/core/categories.h"
@@ -291,6 +292,42 @@ void CategoryView::showStoredValues(int unit)
     }
 }
 
+void CategoryView::setFacts(const QList<UnitFacts> &facts)
+{
+    m_facts = facts;
+    for (int i = 0; i < m_shown; ++i) {
+        UnitTile *t = m_tiles.at(i);
+        if (t->unitIndex < 0 || t->unitIndex >= m_table.size())
+            continue;
+        const QString notes = unitNotes(t->unitIndex);
+        const QString &description = m_table.at(t->unitIndex).Description;
+        t->setToolTip(notes.isEmpty() ? description : description + QLatin1Char('\n') + notes);
+    }
+}
+
+QString CategoryView::unitNotes(int unit) const
+{
+    QStringList parts;
+    if (unit >= 0 && unit < m_facts.size()) {
+        const UnitFacts &f = m_facts.at(unit);
+        auto add = [&](const char *label, const std::optional<double> &v) {
+            if (v)
+                parts.append(QLatin1String(label) + shortestDecimal(*v));
+        };
+        add("Metal ", f.BuildCostMetal);
+        add("Energy ", f.BuildCostEnergy);
+        add("Build time ", f.BuildTime);
+        add("Hit points ", f.MaxDamage);
+    }
+    QString notes = parts.join(QStringLiteral(", "));
+    if (unit >= 0 && unit < m_table.size() && m_sharedNames.contains(m_table.at(unit).UnitName.toLower())) {
+        if (!notes.isEmpty())
+            notes += QStringLiteral("  |  ");
+        notes += QStringLiteral("Another unit file declares the same UnitName; the game takes only one of them");
+    }
+    return notes;
+}
+
 void CategoryView::setBuildButtons(int i, int buildMe)
 {
     UnitTile *t = m_tiles.at(i);
@@ -373,7 +410,8 @@ void CategoryView::createThumbs(const QString &pictureName, int i, const QString
 
     t->unitIndex = u;
     t->unitName = record.UnitName;
-    t->setToolTip(record.Description);
+    const QString notes = unitNotes(u);
+    t->setToolTip(notes.isEmpty() ? record.Description : record.Description + QLatin1Char('\n') + notes);
     m_shown = std::max(m_shown, i + 1);
 
     if (record.Weight.isEmpty())
@@ -410,6 +448,17 @@ int CategoryView::chooseCategory(const QString &race, const QString &category)
     m_pictureFolder.clear();
     // Filling a tile stores its values; the unit database file is written
     // once when all tiles are built.
+    m_sharedNames.clear();
+    QSet<QString> names;
+    for (const UnitRecord &r : std::as_const(m_table)) {
+        if (r.UnitName.isEmpty() || r.FbiPath.isEmpty())
+            continue;
+        const QString folded = r.UnitName.toLower();
+        if (names.contains(folded))
+            m_sharedNames.insert(folded);
+        else
+            names.insert(folded);
+    }
     IniBatch batch;
     m_filling = true;
     int k = 0;
@@ -468,12 +517,16 @@ void CategoryView::hoverTile(int i)
     if (!t)
         return;
     const QString caption = t->title();
-    const QString description = t->toolTip();
+    const QString description = t->unitIndex >= 0 && t->unitIndex < m_table.size()
+                                    ? m_table.at(t->unitIndex).Description
+                                    : QString();
+    const QString notes = unitNotes(t->unitIndex);
+    const QString extra = notes.isEmpty() ? QString() : QStringLiteral("  |  ") + notes;
     const QString header = m_categoryTitle + QLatin1String(" - ") + caption + QLatin1String(" (") + description
                            + QLatin1Char(')');
     if (!t->shpinclude->isHidden()) {
         m_shape1->hide();
-        emit statusChanged(description + QLatin1String("- Not Included"));
+        emit statusChanged(description + QLatin1String("- Not Included") + extra);
         emit headerChanged(header + QLatin1String(" - NOT INCLUDED"), QColor(255, 0, 0));
         t->setEmphasis(false);
         return;
@@ -483,7 +536,7 @@ void CategoryView::hoverTile(int i)
     m_shape1->show();
     m_shape1->lower();
     emit headerChanged(header, QColor(220, 220, 220));
-    emit statusChanged(description);
+    emit statusChanged(description + extra);
     m_shape1->move(t->x() - 4, t->y() - 4);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "editor/core/unitvalues.h"
+#include "unitdb/core/unitfacts.h"
 #include "unitdb/core/unitrecord.h"
 
 #include <QHash>
+#include <QSet>
 #include <QImage>
 #include <QList>
 #include <QMenu>
@@ -76,6 +78,14 @@ public:
     /// tile, if it has one on display.
     void showStoredValues(int unit);
 
+    /// The facts of the units' files, by table position: the hover texts and
+    /// tooltips then give each unit's costs and hit points.
+    void setFacts(const QList<UnitFacts> &facts);
+    /// What the hover text and tooltip add to a unit's description: its
+    /// costs and hit points when known, and a note when another unit file
+    /// declares the same UnitName. "" when there is nothing to add.
+    QString unitNotes(int unit) const;
+
     /// The bulk commands over the tiles on display.
     void buildAllDisplayed();
     void buildNoneDisplayed();
@@ -138,6 +148,8 @@ private:
     QString m_pictureFolder;
     QHash<QString, QString> m_pictureNames;
     bool m_failureShown = false;
+    QList<UnitFacts> m_facts;
+    QSet<QString> m_sharedNames; // folded UnitNames that more than one unit file declares
     bool m_filling = false; // tiles are being built; they store their own values
 };
 

@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTableView>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -46,6 +45,7 @@ UnitTableWindow::UnitTableWindow(UnitTable &table, const DataFolder &data, UnitC
     , m_data(data)
     , m_model(new UnitTableModel(table, data, changes, this))
     , m_filter(new UnitFilterModel(this))
+    , m_loader(new UnitFactsLoader(this))
 {
     setObjectName(QStringLiteral("UnitTableWindow"));
     setWindowTitle(QStringLiteral("All Units"));
@@ -140,16 +140,14 @@ UnitTableWindow::UnitTableWindow(UnitTable &table, const DataFolder &data, UnitC
     layout->addLayout(commands);
 
     connect(m_model, &UnitTableModel::writeFailed, this, &UnitTableWindow::showWriteError);
+    connect(m_loader, &UnitFactsLoader::loaded, this, [this](const QList<UnitFacts> &facts) {
+        m_model->setFacts(facts);
+        emit factsLoaded();
+    });
     fillFilterLists();
 }
 
-UnitTableWindow::~UnitTableWindow()
-{
-    if (m_worker) {
-        m_worker->wait();
-        delete m_worker;
-    }
-}
+UnitTableWindow::~UnitTableWindow() = default;
 
 void UnitTableWindow::reload()
 {
@@ -188,35 +186,17 @@ void UnitTableWindow::fillFilterLists()
 
 void UnitTableWindow::loadFacts(bool background)
 {
-    if (m_worker)
-        return; // the running read delivers the facts
+    const QString cachePath = m_data.path(QStringLiteral("unitfacts.cache"));
+    if (background) {
+        m_loader->start(m_table, cachePath);
+        return;
+    }
     QStringList paths;
     paths.reserve(m_table.size());
     for (const UnitRecord &r : std::as_const(m_table))
         paths.append(r.FbiPath);
-    const QString cachePath = m_data.path(QStringLiteral("unitfacts.cache"));
-    auto read = [paths, cachePath] {
-        UnitFactsCache cache;
-        cache.load(cachePath);
-        QList<UnitFacts> facts = cache.factsOf(paths);
-        if (cache.filesRead() > 0 || cache.size() != paths.size())
-            cache.save(cachePath); // a failed save only costs a slower next start
-        return facts;
-    };
-    if (!background) {
-        m_model->setFacts(read());
-        emit factsLoaded();
-        return;
-    }
-    auto result = std::make_shared<QList<UnitFacts>>();
-    m_worker = QThread::create([read, result] { *result = read(); });
-    connect(m_worker, &QThread::finished, this, [this, result] {
-        m_worker->deleteLater();
-        m_worker = nullptr;
-        m_model->setFacts(*result);
-        emit factsLoaded();
-    });
-    m_worker->start(QThread::LowPriority);
+    m_model->setFacts(UnitFactsLoader::readNow(paths, cachePath));
+    emit factsLoaded();
 }
 
 QList<int> UnitTableWindow::selectedUnitRows() const

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "common/datafolder.h"
+#include "editor/core/unitfactsloader.h"
 #include "editor/core/unittablemodel.h"
 
-#include <QPointer>
-#include <QThread>
 #include <QWidget>
 
 class QComboBox;
@@ -37,7 +36,7 @@ public:
     /// folder: on a worker thread when `background`, else at once.
     void loadFacts(bool background = true);
     /// True while facts are being read on the worker thread.
-    bool loadingFacts() const { return m_worker != nullptr; }
+    bool loadingFacts() const { return m_loader->isRunning(); }
 
     // The commands over the selected rows; each is one write of the unit
     // database file. The weight and limit are asked for.
@@ -71,7 +70,7 @@ private:
     QComboBox *m_domain;
     QComboBox *m_state;
     QTableView *m_view;
-    QPointer<QThread> m_worker;
+    UnitFactsLoader *m_loader;
     bool m_errorShown = false;
 };
 
