@@ -60,20 +60,20 @@ int main(int argc, char **argv)
     picture.setColorCount(256);
     for (int c = 0; c < 256; ++c)
         picture.setColor(c, qRgb(c, 255 - c, (c * 7) % 256));
-    const char *sides[] = {"ARM", "CORE"};
-    const char *classes[] = {"KBOT", "TANK", "VTOL", "SHIP", "METAL", "ENERGY"};
+    const char *sides[] = { "ARM", "CORE" };
+    const char *classes[] = { "KBOT", "TANK", "VTOL", "SHIP", "METAL", "ENERGY" };
     for (int i = 0; i < n; ++i) {
         const QByteArray name = "UNIT" + QByteArray::number(i);
         QFile f(data.unitsDir() + QStringLiteral("/unit%1.fbi").arg(i));
         if (!f.open(QIODevice::WriteOnly))
             qFatal("cannot write");
         f.write("[UNITINFO]\r\n{\r\n\tUnitName=" + name + ";\r\n\tSide=" + sides[i % 2] + ";\r\n\tName=Unit "
-                + QByteArray::number(i) + ";\r\n\tDescription=Benchmark unit number " + QByteArray::number(i * 7)
-                + ";\r\n\tTEDClass=" + classes[i % 6] + ";\r\n\tBuildCostMetal=" + QByteArray::number((i * 37) % 5000)
-                + ";\r\n\tBuildCostEnergy=" + QByteArray::number((i * 91) % 50000) + ";\r\n\tBuildTime="
-                + QByteArray::number((i * 13) % 90000) + ";\r\n\tMaxDamage=" + QByteArray::number((i * 17) % 8000)
-                + ";\r\n\tWorkerTime=0;\r\n\tBMcode=1;\r\n\tCanFly=" + QByteArray::number(i % 6 == 2)
-                + ";\r\n\tWeapon1=GUN;\r\n\tCategory=" + sides[i % 2] + " MOBILE WEAPON NOTAIR;\r\n}\r\n");
+            + QByteArray::number(i) + ";\r\n\tDescription=Benchmark unit number " + QByteArray::number(i * 7)
+            + ";\r\n\tTEDClass=" + classes[i % 6] + ";\r\n\tBuildCostMetal=" + QByteArray::number((i * 37) % 5000)
+            + ";\r\n\tBuildCostEnergy=" + QByteArray::number((i * 91) % 50000) + ";\r\n\tBuildTime="
+            + QByteArray::number((i * 13) % 90000) + ";\r\n\tMaxDamage=" + QByteArray::number((i * 17) % 8000)
+            + ";\r\n\tWorkerTime=0;\r\n\tBMcode=1;\r\n\tCanFly=" + QByteArray::number(i % 6 == 2)
+            + ";\r\n\tWeapon1=GUN;\r\n\tCategory=" + sides[i % 2] + " MOBILE WEAPON NOTAIR;\r\n}\r\n");
         if (i < 2000) { // pictures for the first units only: the rows painted first
             picture.fill(uint(i % 256));
             picture.save(data.convertedPicsDir() + QStringLiteral("/unit%1.bmp").arg(i), "BMP");
@@ -111,15 +111,17 @@ int main(int argc, char **argv)
 
     // A keystroke in the search box, then one that narrows further, then
     // clearing it.
-    for (const char *text : {"1", "12", "123", ""}) {
+    for (const char *text : { "1", "12", "123", "" }) {
         timer.restart();
         window.searchBox()->setText(QLatin1String(text));
         const int rows = window.tableView()->model()->rowCount();
-        out << QStringLiteral("search \"%1\": %2 rows in %3 ms\n").arg(QLatin1String(text)).arg(rows).arg(
-            msSince(timer), 0, 'f', 1);
+        out << QStringLiteral("search \"%1\": %2 rows in %3 ms\n")
+                   .arg(QLatin1String(text))
+                   .arg(rows)
+                   .arg(msSince(timer), 0, 'f', 1);
     }
 
-    for (int column : {int(UnitTableModel::Metal), int(UnitTableModel::HitPoints), int(UnitTableModel::Name)}) {
+    for (int column : { int(UnitTableModel::Metal), int(UnitTableModel::HitPoints), int(UnitTableModel::Name) }) {
         timer.restart();
         window.tableView()->sortByColumn(column, Qt::AscendingOrder);
         out << QStringLiteral("sort by %1: %2 ms\n")

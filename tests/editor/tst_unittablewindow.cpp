@@ -36,7 +36,7 @@ private:
     std::unique_ptr<CategoryView> m_tiles;
 
     void addUnit(const QString &unitName, const QString &name, const QString &side, const QString &category,
-                 const QString &description, const QByteArray &extra = {})
+        const QString &description, const QByteArray &extra = {})
     {
         QByteArray text = TestSupport::unitFileText(unitName, name, side, category, description);
         text.insert(text.lastIndexOf('}'), extra);
@@ -51,11 +51,11 @@ private:
     void addThreeUnits()
     {
         addUnit(QStringLiteral("ARMFLASH"), QStringLiteral("Flash"), QStringLiteral("ARM"), QStringLiteral("TANK"),
-                QStringLiteral("Fast Assault Tank"), "\tBuildCostMetal=900;\r\n");
+            QStringLiteral("Fast Assault Tank"), "\tBuildCostMetal=900;\r\n");
         addUnit(QStringLiteral("ARMPW"), QStringLiteral("Peewee"), QStringLiteral("ARM"), QStringLiteral("KBOT"),
-                QStringLiteral("Infantry Kbot"), "\tBuildCostMetal=80;\r\n\tCanFly=0;\r\n");
+            QStringLiteral("Infantry Kbot"), "\tBuildCostMetal=80;\r\n\tCanFly=0;\r\n");
         addUnit(QStringLiteral("CORVAMP"), QStringLiteral("Vamp"), QStringLiteral("CORE"), QStringLiteral("VTOL"),
-                QStringLiteral("Stealth Fighter"), "\tBuildCostMetal=1000;\r\n\tCanFly=1;\r\n");
+            QStringLiteral("Stealth Fighter"), "\tBuildCostMetal=1000;\r\n\tCanFly=1;\r\n");
     }
     void open()
     {
@@ -63,8 +63,8 @@ private:
         QVERIFY2(BuildUnitCollection(m_data, m_table, {}, &error), qPrintable(error));
         m_changes = std::make_unique<UnitChanges>();
         m_window = std::make_unique<UnitTableWindow>(m_table, m_data, m_changes.get());
-        new QAbstractItemModelTester(m_window->unitModel(), QAbstractItemModelTester::FailureReportingMode::QtTest,
-                                     m_window.get());
+        new QAbstractItemModelTester(
+            m_window->unitModel(), QAbstractItemModelTester::FailureReportingMode::QtTest, m_window.get());
         m_window->loadFacts(false);
         m_window->resize(900, 400);
         m_window->show();
@@ -99,11 +99,7 @@ private:
         }
         return {};
     }
-    template<typename T>
-    T *child(const char *name) const
-    {
-        return m_window->findChild<T *>(QLatin1String(name));
-    }
+    template <typename T> T *child(const char *name) const { return m_window->findChild<T *>(QLatin1String(name)); }
 
 private slots:
     void init()
@@ -130,30 +126,30 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         const QString all = QStringLiteral("ARMFLASH,ARMPW,CORVAMP");
         QTest::newRow("nothing") << QString() << QString() << QString() << all.split(QLatin1Char(','));
-        QTest::newRow("UnitName, other case") << QStringLiteral("armp") << QString() << QString()
-                                              << QStringList{QStringLiteral("ARMPW")};
+        QTest::newRow("UnitName, other case")
+            << QStringLiteral("armp") << QString() << QString() << QStringList { QStringLiteral("ARMPW") };
         QTest::newRow("Name") << QStringLiteral("VAMP") << QString() << QString()
-                              << QStringList{QStringLiteral("CORVAMP")};
+                              << QStringList { QStringLiteral("CORVAMP") };
         QTest::newRow("Description") << QStringLiteral("assault t") << QString() << QString()
-                                     << QStringList{QStringLiteral("ARMFLASH")};
+                                     << QStringList { QStringLiteral("ARMFLASH") };
         QTest::newRow("no match") << QStringLiteral("zzz") << QString() << QString() << QStringList();
         QTest::newRow("race") << QString() << QStringLiteral("raceFilter") << QStringLiteral("ARM")
-                              << QStringList{QStringLiteral("ARMFLASH"), QStringLiteral("ARMPW")};
+                              << QStringList { QStringLiteral("ARMFLASH"), QStringLiteral("ARMPW") };
         QTest::newRow("race and search") << QStringLiteral("a") << QStringLiteral("raceFilter")
-                                         << QStringLiteral("CORE") << QStringList{QStringLiteral("CORVAMP")};
+                                         << QStringLiteral("CORE") << QStringList { QStringLiteral("CORVAMP") };
         QTest::newRow("category") << QString() << QStringLiteral("categoryFilter") << QStringLiteral("KBOT")
-                                  << QStringList{QStringLiteral("ARMPW")};
+                                  << QStringList { QStringLiteral("ARMPW") };
         QTest::newRow("domain") << QString() << QStringLiteral("domainFilter") << QStringLiteral("air")
-                                << QStringList{QStringLiteral("CORVAMP")};
+                                << QStringList { QStringLiteral("CORVAMP") };
         QTest::newRow("state: Don't Build") << QString() << QStringLiteral("stateFilter")
-                                            << QStringLiteral("Don't Build") << QStringList{QStringLiteral("ARMPW")};
+                                            << QStringLiteral("Don't Build") << QStringList { QStringLiteral("ARMPW") };
         QTest::newRow("state: weight 0") << QString() << QStringLiteral("stateFilter") << QStringLiteral("Weight 0")
-                                         << QStringList{QStringLiteral("ARMFLASH"), QStringLiteral("CORVAMP")};
-        QTest::newRow("state: not included") << QString() << QStringLiteral("stateFilter")
-                                             << QStringLiteral("Not included")
-                                             << QStringList{QStringLiteral("CORVAMP")};
-        QTest::newRow("state: no picture") << QString() << QStringLiteral("stateFilter")
-                                           << QStringLiteral("No picture") << QStringList{QStringLiteral("ARMFLASH")};
+                                         << QStringList { QStringLiteral("ARMFLASH"), QStringLiteral("CORVAMP") };
+        QTest::newRow("state: not included")
+            << QString() << QStringLiteral("stateFilter") << QStringLiteral("Not included")
+            << QStringList { QStringLiteral("CORVAMP") };
+        QTest::newRow("state: no picture") << QString() << QStringLiteral("stateFilter") << QStringLiteral("No picture")
+                                           << QStringList { QStringLiteral("ARMFLASH") };
     }
     void searchAndFiltersNarrowTheRows()
     {
@@ -193,16 +189,18 @@ private slots:
     {
         addThreeUnits();
         addUnit(QStringLiteral("ARMNONE"), QStringLiteral("None"), QStringLiteral("ARM"), QStringLiteral("KBOT"),
-                QStringLiteral("No cost given"));
+            QStringLiteral("No cost given"));
         open();
         m_window->tableView()->sortByColumn(UnitTableModel::Metal, Qt::AscendingOrder);
         // 80 < 900 < 1000 as numbers; the unknown cost comes last.
-        QCOMPARE(shownNames(), (QStringList{QStringLiteral("ARMPW"), QStringLiteral("ARMFLASH"),
-                                            QStringLiteral("CORVAMP"), QStringLiteral("ARMNONE")}));
+        QCOMPARE(shownNames(),
+            (QStringList { QStringLiteral("ARMPW"), QStringLiteral("ARMFLASH"), QStringLiteral("CORVAMP"),
+                QStringLiteral("ARMNONE") }));
         QCOMPARE(shownIndex(QStringLiteral("ARMNONE"), UnitTableModel::Metal).data().toString(), QString());
         m_window->tableView()->sortByColumn(UnitTableModel::Name, Qt::AscendingOrder);
-        QCOMPARE(shownNames(), (QStringList{QStringLiteral("ARMFLASH"), QStringLiteral("ARMNONE"),
-                                            QStringLiteral("ARMPW"), QStringLiteral("CORVAMP")}));
+        QCOMPARE(shownNames(),
+            (QStringList { QStringLiteral("ARMFLASH"), QStringLiteral("ARMNONE"), QStringLiteral("ARMPW"),
+                QStringLiteral("CORVAMP") }));
     }
 
     void weightEditReachesFileAndTile()
@@ -240,7 +238,7 @@ private slots:
         m_tiles->tile(0)->chkDontBuildThisUnit->click();
         QCOMPARE(shownIndex(QStringLiteral("ARMPW"), UnitTableModel::Limit).data().toString(), QStringLiteral("9"));
         QCOMPARE(shownIndex(QStringLiteral("ARMPW"), UnitTableModel::Build).data(Qt::CheckStateRole).toInt(),
-                 int(Qt::Unchecked));
+            int(Qt::Unchecked));
     }
 
     void batchDontBuildIsOneWriteSeenOnTheTiles()
@@ -255,14 +253,14 @@ private slots:
         // goes out in the one write at its end.
         QList<QByteArray> seenOnDisk;
         connect(m_changes.get(), &UnitChanges::unitChanged, m_window.get(),
-                [&] { seenOnDisk.append(readFile(m_data.unitInfoPath())); });
+            [&] { seenOnDisk.append(readFile(m_data.unitInfoPath())); });
         m_window->tableView()->selectAll();
         child<QPushButton>("dontBuildButton")->click();
 
         QCOMPARE(seenOnDisk.size(), 3);
         for (const QByteArray &bytes : std::as_const(seenOnDisk))
             QCOMPARE(bytes, before);
-        for (const char *unit : {"ARMFLASH", "ARMPW", "CORVAMP"})
+        for (const char *unit : { "ARMFLASH", "ARMPW", "CORVAMP" })
             QCOMPARE(stored(QLatin1String(unit), QStringLiteral("BuildMe")), QStringLiteral("0"));
         QCOMPARE(stored(QStringLiteral("ARMFLASH"), QStringLiteral("Weight")), QStringLiteral("10"));
         UnitTile *tile = m_tiles->tile(0);
@@ -288,28 +286,27 @@ private slots:
     {
         addThreeUnits();
         writeFile(m_data.unitInfoPath(),
-                  "[ARMPW;]\r\nLimit=7\r\n[ARMFLASH;]\r\nLimit=7\r\nBuildMe=0\r\n[CORVAMP;]\r\nLimit=6\r\nIncludeMe=0\r\n");
+            "[ARMPW;]\r\nLimit=7\r\n[ARMFLASH;]\r\nLimit=7\r\nBuildMe=0\r\n[CORVAMP;]\r\nLimit=6\r\nIncludeMe=0\r\n");
         open();
-        m_window->setPercents({50, 75, 100});
+        m_window->setPercents({ 50, 75, 100 });
         auto limits = [&](const char *unit) {
             const QString name = QLatin1String(unit);
-            return QStringList{shownIndex(name, UnitTableModel::LimitEasy).data().toString(),
-                               shownIndex(name, UnitTableModel::LimitMedium).data().toString(),
-                               shownIndex(name, UnitTableModel::LimitHard).data().toString()};
+            return QStringList { shownIndex(name, UnitTableModel::LimitEasy).data().toString(),
+                shownIndex(name, UnitTableModel::LimitMedium).data().toString(),
+                shownIndex(name, UnitTableModel::LimitHard).data().toString() };
         };
         // 3.5 goes to the even 4; 5.25 to 5.
-        QCOMPARE(limits("ARMPW"), (QStringList{QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("7")}));
+        QCOMPARE(limits("ARMPW"), (QStringList { QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("7") }));
         // Don't Build: written as 0.
-        QCOMPARE(limits("ARMFLASH"), (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}));
+        QCOMPARE(limits("ARMFLASH"), (QStringList { QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0") }));
         // Excluded and built: left out of the plans.
-        QCOMPARE(limits("CORVAMP"), (QStringList{QString(), QString(), QString()}));
+        QCOMPARE(limits("CORVAMP"), (QStringList { QString(), QString(), QString() }));
     }
 
     void tileHoverTextGivesCostsAndHitPoints()
     {
         addUnit(QStringLiteral("ARMPW"), QStringLiteral("Peewee"), QStringLiteral("ARM"), QStringLiteral("KBOT"),
-                QStringLiteral("Infantry Kbot"),
-                "\tBuildCostMetal=45;\r\n\tBuildTime=1500.5;\r\n\tMaxDamage=x;\r\n");
+            QStringLiteral("Infantry Kbot"), "\tBuildCostMetal=45;\r\n\tBuildTime=1500.5;\r\n\tMaxDamage=x;\r\n");
         open();
         openTiles(QStringLiteral("ARM"), QStringLiteral("KBOT"));
         QSignalSpy status(m_tiles.get(), &CategoryView::statusChanged);
@@ -318,17 +315,18 @@ private slots:
         // The unit file's own BuildCostEnergy=1000 comes first and counts.
         // Hit points unknown: left out, never shown as 0.
         QCOMPARE(status.last().at(0).toString(),
-                 QStringLiteral("Infantry Kbot  |  Metal 45, Energy 1000, Build time 1500.5"));
-        QCOMPARE(m_tiles->tile(0)->toolTip(), QStringLiteral("Infantry Kbot\nMetal 45, Energy 1000, Build time 1500.5"));
+            QStringLiteral("Infantry Kbot  |  Metal 45, Energy 1000, Build time 1500.5"));
+        QCOMPARE(
+            m_tiles->tile(0)->toolTip(), QStringLiteral("Infantry Kbot\nMetal 45, Energy 1000, Build time 1500.5"));
     }
 
     void sharedUnitNameIsMarkedOnTheTile()
     {
         addUnit(QStringLiteral("ARMPW"), QStringLiteral("Peewee"), QStringLiteral("ARM"), QStringLiteral("KBOT"),
-                QStringLiteral("Infantry Kbot"));
+            QStringLiteral("Infantry Kbot"));
         writeFile(m_data.unitsDir() + QStringLiteral("/ARMPW2.fbi"),
-                  TestSupport::unitFileText(QStringLiteral("armpw"), QStringLiteral("Copy"), QStringLiteral("ARM"),
-                                            QStringLiteral("KBOT"), QStringLiteral("Copy")));
+            TestSupport::unitFileText(QStringLiteral("armpw"), QStringLiteral("Copy"), QStringLiteral("ARM"),
+                QStringLiteral("KBOT"), QStringLiteral("Copy")));
         open();
         openTiles(QStringLiteral("ARM"), QStringLiteral("KBOT"));
         QSignalSpy status(m_tiles.get(), &CategoryView::statusChanged);
@@ -342,13 +340,18 @@ private slots:
         addThreeUnits();
         // A second file declaring ARMPW.
         writeFile(m_data.unitsDir() + QStringLiteral("/ARMPW2.fbi"),
-                  TestSupport::unitFileText(QStringLiteral("ARMPW"), QStringLiteral("Peewee Two"),
-                                            QStringLiteral("ARM"), QStringLiteral("KBOT"), QStringLiteral("Copy")));
+            TestSupport::unitFileText(QStringLiteral("ARMPW"), QStringLiteral("Peewee Two"), QStringLiteral("ARM"),
+                QStringLiteral("KBOT"), QStringLiteral("Copy")));
         open();
         auto *state = child<QComboBox>("stateFilter");
         state->setCurrentIndex(state->findText(QStringLiteral("UnitName used twice")));
         QCOMPARE(m_window->tableView()->model()->rowCount(), 2);
-        QVERIFY(!m_window->tableView()->model()->index(0, UnitTableModel::UnitName).data(Qt::ToolTipRole).toString().isEmpty());
+        QVERIFY(!m_window->tableView()
+                     ->model()
+                     ->index(0, UnitTableModel::UnitName)
+                     .data(Qt::ToolTipRole)
+                     .toString()
+                     .isEmpty());
     }
 };
 

@@ -27,12 +27,11 @@ private slots:
         QTest::newRow("plain") << QByteArray("BuildCostMetal=120;\r\nBuildCostEnergy=900;\r\nMaxDamage=560;\r\n")
                                << std::optional<double>(120) << std::optional<double>(900)
                                << std::optional<double>(560);
-        QTest::newRow("missing keys are unknown, not 0")
-            << QByteArray("Name=Peewee;\r\n") << std::optional<double>() << std::optional<double>()
-            << std::optional<double>();
+        QTest::newRow("missing keys are unknown, not 0") << QByteArray("Name=Peewee;\r\n") << std::optional<double>()
+                                                         << std::optional<double>() << std::optional<double>();
         QTest::newRow("not a number is unknown")
-            << QByteArray("BuildCostMetal=lots;\r\nBuildCostEnergy=;\r\nMaxDamage=12x;\r\n")
-            << std::optional<double>() << std::optional<double>() << std::optional<double>();
+            << QByteArray("BuildCostMetal=lots;\r\nBuildCostEnergy=;\r\nMaxDamage=12x;\r\n") << std::optional<double>()
+            << std::optional<double>() << std::optional<double>();
         QTest::newRow("trailing comments and blanks")
             << QByteArray("\tBuildCostMetal = 45.5; // cheap\r\nBuildCostEnergy=700; /* more */\r\nMaxDamage=90 ;\r\n")
             << std::optional<double>(45.5) << std::optional<double>(700) << std::optional<double>(90);
@@ -85,15 +84,16 @@ private slots:
         QVERIFY(f.Builder);
         QCOMPARE(f.WorkerTime, std::optional<double>(300));
         QCOMPARE(f.BuildTime, std::optional<double>(75000));
-        QCOMPARE(f.Weapons, (QStringList{QStringLiteral("ARM_LASER"), QString(), QStringLiteral("DGUN")}));
-        QCOMPARE(f.weaponNames(), (QStringList{QStringLiteral("ARM_LASER"), QStringLiteral("DGUN")}));
-        QCOMPARE(f.Category, (QStringList{QStringLiteral("ARM"), QStringLiteral("COMMANDER"), QStringLiteral("LEVEL10"),
-                                          QStringLiteral("WEAPON")}));
+        QCOMPARE(f.Weapons, (QStringList { QStringLiteral("ARM_LASER"), QString(), QStringLiteral("DGUN") }));
+        QCOMPARE(f.weaponNames(), (QStringList { QStringLiteral("ARM_LASER"), QStringLiteral("DGUN") }));
+        QCOMPARE(f.Category,
+            (QStringList { QStringLiteral("ARM"), QStringLiteral("COMMANDER"), QStringLiteral("LEVEL10"),
+                QStringLiteral("WEAPON") }));
 
         const UnitFacts g = unitFactsFromBytes(unit("TEDClass=KBOT;\r\nCommander=1;\r\nBuilder=0;\r\n"));
         QVERIFY(g.Commander);
         QVERIFY(!g.Builder);
-        QCOMPARE(g.Weapons, (QStringList{QString(), QString(), QString()}));
+        QCOMPARE(g.Weapons, (QStringList { QString(), QString(), QString() }));
         QVERIFY(g.Category.isEmpty());
 
         const UnitFacts h = unitFactsFromBytes(unit("TEDClass=KBOT;\r\n"));
@@ -124,14 +124,14 @@ private slots:
         TestSupport::writeFile(b, unit("BuildCostMetal=20;\r\nCanFly=1;\r\n"));
 
         UnitFactsCache first;
-        QCOMPARE(first.factsOf({a, b}).at(1).BuildCostMetal, std::optional<double>(20));
+        QCOMPARE(first.factsOf({ a, b }).at(1).BuildCostMetal, std::optional<double>(20));
         QCOMPARE(first.filesRead(), 2);
         QVERIFY(first.save(cachePath));
 
         // A new start: nothing is read again, the facts are the same.
         UnitFactsCache second;
         QVERIFY(second.load(cachePath));
-        const QList<UnitFacts> again = second.factsOf({a, b});
+        const QList<UnitFacts> again = second.factsOf({ a, b });
         QCOMPARE(second.filesRead(), 0);
         QCOMPARE(again.at(0).BuildCostMetal, std::optional<double>(10));
         QCOMPARE(again.at(1).Domain, UnitDomain::Air);

@@ -14,29 +14,29 @@ namespace Tactiko {
 
 namespace {
 
-QString chopLast(const QString &s)
-{
-    return s.isEmpty() ? s : s.chopped(1);
-}
+    QString chopLast(const QString &s)
+    {
+        return s.isEmpty() ? s : s.chopped(1);
+    }
 
-std::optional<double> readNumber(const QString &text)
-{
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
+    std::optional<double> readNumber(const QString &text)
+    {
+        bool ok = false;
+        const double v = text.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(v))
+            return std::nullopt;
+        return v;
+    }
 
-const UnitFacts &emptyFacts()
-{
-    static const UnitFacts facts = [] {
-        UnitFacts f;
-        f.Weapons = {QString(), QString(), QString()};
-        return f;
-    }();
-    return facts;
-}
+    const UnitFacts &emptyFacts()
+    {
+        static const UnitFacts facts = [] {
+            UnitFacts f;
+            f.Weapons = { QString(), QString(), QString() };
+            return f;
+        }();
+        return facts;
+    }
 
 } // namespace
 
@@ -174,7 +174,7 @@ QImage UnitTableModel::picture(int row) const
     if (image.isNull()) {
         const QString folder = m_data.convertedPicsDir();
         const QString wanted = QFileInfo(record(row).PicturePath).fileName();
-        const QStringList match = QDir(folder).entryList({wanted}, QDir::Files | QDir::CaseSensitive);
+        const QStringList match = QDir(folder).entryList({ wanted }, QDir::Files | QDir::CaseSensitive);
         const QStringList any = match.isEmpty() ? QDir(folder).entryList(QDir::Files) : match;
         for (const QString &n : any) {
             if (n.compare(wanted, Qt::CaseInsensitive) == 0) {
@@ -238,12 +238,19 @@ QVariant UnitTableModel::sortValue(int row, int column) const
 
 bool UnitTableModel::lessThan(int column, int leftRow, int rightRow) const
 {
+    const bool text = column == UnitName || column == Name || column == Description || column == Race
+                      || column == Category;
+    if (text) {
+        // Straight from the records: no variant per comparison.
+        const int c = sortText(leftRow, column).compare(sortText(rightRow, column), Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : leftRow < rightRow;
+    }
     const QVariant a = sortValue(leftRow, column);
     const QVariant b = sortValue(rightRow, column);
     const bool aNumber = a.typeId() == QMetaType::Double;
     const bool bNumber = b.typeId() == QMetaType::Double;
     const bool numeric = column != UnitName && column != Name && column != Description && column != Race
-                         && column != Category && column != Weapons && column != Domain && column != CategoryWords;
+        && column != Category && column != Weapons && column != Domain && column != CategoryWords;
     if (numeric) {
         if (aNumber != bNumber)
             return aNumber; // unknown after known
@@ -253,6 +260,25 @@ bool UnitTableModel::lessThan(int column, int leftRow, int rightRow) const
     }
     const int c = a.toString().compare(b.toString(), Qt::CaseInsensitive);
     return c != 0 ? c < 0 : leftRow < rightRow;
+}
+
+QString UnitTableModel::sortText(int row, int column) const
+{
+    const UnitRecord &r = record(row);
+    switch (column) {
+    case UnitName:
+        return chopLast(r.UnitName);
+    case Name:
+        return r.Name;
+    case Description:
+        return r.Description;
+    case Race:
+        return m_rows.at(row).race;
+    case Category:
+        return m_rows.at(row).category;
+    default:
+        return data(index(row, column), Qt::DisplayRole).toString();
+    }
 }
 
 QVariant UnitTableModel::data(const QModelIndex &index, int role) const
@@ -277,8 +303,15 @@ QVariant UnitTableModel::data(const QModelIndex &index, int role) const
         return QStringLiteral("Another unit file declares the same UnitName; the game takes only one of them.");
     if (role == Qt::TextAlignmentRole) {
         switch (index.column()) {
-        case Weight: case Limit: case LimitEasy: case LimitMedium: case LimitHard:
-        case Metal: case Energy: case BuildTime: case HitPoints:
+        case Weight:
+        case Limit:
+        case LimitEasy:
+        case LimitMedium:
+        case LimitHard:
+        case Metal:
+        case Energy:
+        case BuildTime:
+        case HitPoints:
             return int(Qt::AlignRight | Qt::AlignVCenter);
         default:
             return {};
@@ -341,10 +374,9 @@ QVariant UnitTableModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char *const titles[ColumnCount] = {
-        "Picture", "UnitName", "Name", "Description", "Race", "Category", "Weight", "Limit", "Easy", "Medium",
-        "Hard", "Build", "Included", "Metal", "Energy", "Build time", "Hit points", "Weapons", "Domain",
-        "Category words"};
+    static const char *const titles[ColumnCount] = { "Picture", "UnitName", "Name", "Description", "Race", "Category",
+        "Weight", "Limit", "Easy", "Medium", "Hard", "Build", "Included", "Metal", "Energy", "Build time", "Hit points",
+        "Weapons", "Domain", "Category words" };
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(titles[section]) : QString();
 }
 
@@ -367,7 +399,7 @@ bool UnitTableModel::setData(const QModelIndex &index, const QVariant &value, in
 {
     if (!index.isValid() || index.row() >= m_rows.size())
         return false;
-    const QList<int> rows{index.row()};
+    const QList<int> rows { index.row() };
     QString error;
     bool ok = true;
     if (role == Qt::CheckStateRole && (index.column() == Build || index.column() == Included)) {
@@ -392,8 +424,7 @@ bool UnitTableModel::setData(const QModelIndex &index, const QVariant &value, in
     return true;
 }
 
-template<typename Set>
-bool UnitTableModel::applyToRows(const QList<int> &rows, QString *error, Set set)
+template <typename Set> bool UnitTableModel::applyToRows(const QList<int> &rows, QString *error, Set set)
 {
     QString firstError;
     {
@@ -428,17 +459,15 @@ bool UnitTableModel::applyToRows(const QList<int> &rows, QString *error, Set set
 bool UnitTableModel::setWeightOf(const QList<int> &rows, int tenths, QString *error)
 {
     const int v = std::clamp(tenths, 0, m_settings.WeightMax);
-    return applyToRows(rows, error, [&](int unit, const QString &section, QString *err) {
-        return m_values.setWeight(unit, section, v, err);
-    });
+    return applyToRows(rows, error,
+        [&](int unit, const QString &section, QString *err) { return m_values.setWeight(unit, section, v, err); });
 }
 
 bool UnitTableModel::setLimitOf(const QList<int> &rows, int limit, QString *error)
 {
     const int v = std::clamp(limit, 0, m_settings.LimitMax);
-    return applyToRows(rows, error, [&](int unit, const QString &section, QString *err) {
-        return m_values.setLimit(unit, section, v, err);
-    });
+    return applyToRows(rows, error,
+        [&](int unit, const QString &section, QString *err) { return m_values.setLimit(unit, section, v, err); });
 }
 
 bool UnitTableModel::setBuildOf(const QList<int> &rows, int buildMe, QString *error)
@@ -478,37 +507,45 @@ void UnitFilterModel::setUnitModel(UnitTableModel *model)
     setSourceModel(model);
 }
 
+void UnitFilterModel::refilter()
+{
+    // One layout change for the whole table rather than a removal per run of
+    // rows: a keystroke that hides every fifth of 20,000 rows would otherwise
+    // send thousands of removals to the view (about 40 times slower).
+    invalidate();
+}
+
 void UnitFilterModel::setSearchText(const QString &text)
 {
     const QString folded = text.trimmed().toLower();
     if (folded == m_search)
         return;
     m_search = folded;
-    invalidateRowsFilter();
+    refilter();
 }
 
 void UnitFilterModel::setRace(const QString &race)
 {
     m_race = race;
-    invalidateRowsFilter();
+    refilter();
 }
 
 void UnitFilterModel::setCategory(const QString &category)
 {
     m_category = category;
-    invalidateRowsFilter();
+    refilter();
 }
 
 void UnitFilterModel::setDomain(std::optional<UnitDomain> domain)
 {
     m_domain = domain;
-    invalidateRowsFilter();
+    refilter();
 }
 
 void UnitFilterModel::setState(State state)
 {
     m_state = state;
-    invalidateRowsFilter();
+    refilter();
 }
 
 bool UnitFilterModel::filterAcceptsRow(int row, const QModelIndex &) const

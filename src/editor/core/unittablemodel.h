@@ -130,13 +130,13 @@ private:
         bool hasPicture = false;
         bool sharedName = false;
     };
-    template<typename Set>
-    bool applyToRows(const QList<int> &rows, QString *error, Set set);
+    template <typename Set> bool applyToRows(const QList<int> &rows, QString *error, Set set);
     void unitChanged(int unit);
     QVariant numberOrUnknown(const std::optional<double> &v, int role) const;
     QImage picture(int row) const;
     const UnitFacts &facts(int row) const;
     QVariant sortValue(int row, int column) const;
+    QString sortText(int row, int column) const;
 
     UnitTable &m_table;
     DataFolder m_data;
@@ -148,7 +148,7 @@ private:
     QList<UnitFacts> m_facts;
     UnitFacts m_noFacts;
     bool m_batching = false;
-    mutable QCache<int, QImage> m_pictures{400};
+    mutable QCache<int, QImage> m_pictures { 400 };
 };
 
 /// The rows of the unit table that the search box and the filters let
@@ -176,6 +176,7 @@ protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 
 private:
+    void refilter();
     UnitTableModel *m_units = nullptr;
     QString m_search;
     QString m_race;

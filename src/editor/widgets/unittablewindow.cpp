@@ -22,20 +22,20 @@ namespace Tactiko {
 
 namespace {
 
-QComboBox *makeFilter(const char *name, QWidget *parent)
-{
-    auto *box = new QComboBox(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    return box;
-}
+    QComboBox *makeFilter(const char *name, QWidget *parent)
+    {
+        auto *box = new QComboBox(parent);
+        box->setObjectName(QLatin1String(name));
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        return box;
+    }
 
-QPushButton *makeButton(const char *name, const QString &caption, QWidget *parent)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
+    QPushButton *makeButton(const char *name, const QString &caption, QWidget *parent)
+    {
+        auto *button = new QPushButton(caption, parent);
+        button->setObjectName(QLatin1String(name));
+        return button;
+    }
 
 } // namespace
 
@@ -69,7 +69,8 @@ UnitTableWindow::UnitTableWindow(UnitTable &table, const DataFolder &data, UnitC
     m_category = makeFilter("categoryFilter", this);
     m_domain = makeFilter("domainFilter", this);
     m_domain->addItem(QStringLiteral("Any domain"));
-    for (UnitDomain d : {UnitDomain::Structure, UnitDomain::Air, UnitDomain::Hover, UnitDomain::Sea, UnitDomain::Land})
+    for (UnitDomain d :
+        { UnitDomain::Structure, UnitDomain::Air, UnitDomain::Hover, UnitDomain::Sea, UnitDomain::Land })
         m_domain->addItem(domainName(d), int(d));
     m_state = makeFilter("stateFilter", this);
     m_state->addItem(QStringLiteral("Any state"), UnitFilterModel::AnyState);
@@ -79,15 +80,15 @@ UnitTableWindow::UnitTableWindow(UnitTable &table, const DataFolder &data, UnitC
     m_state->addItem(QStringLiteral("No picture"), UnitFilterModel::NoPicture);
     m_state->addItem(QStringLiteral("UnitName used twice"), UnitFilterModel::SharedUnitName);
     connect(m_race, &QComboBox::currentIndexChanged, this,
-            [this](int i) { m_filter->setRace(i > 0 ? m_race->itemText(i) : QString()); });
+        [this](int i) { m_filter->setRace(i > 0 ? m_race->itemText(i) : QString()); });
     connect(m_category, &QComboBox::currentIndexChanged, this,
-            [this](int i) { m_filter->setCategory(i > 0 ? m_category->itemText(i) : QString()); });
+        [this](int i) { m_filter->setCategory(i > 0 ? m_category->itemText(i) : QString()); });
     connect(m_domain, &QComboBox::currentIndexChanged, this, [this](int i) {
-        m_filter->setDomain(i > 0 ? std::optional<UnitDomain>(UnitDomain(m_domain->itemData(i).toInt()))
-                                  : std::nullopt);
+        m_filter->setDomain(
+            i > 0 ? std::optional<UnitDomain>(UnitDomain(m_domain->itemData(i).toInt())) : std::nullopt);
     });
     connect(m_state, &QComboBox::currentIndexChanged, this,
-            [this](int i) { m_filter->setState(UnitFilterModel::State(m_state->itemData(i).toInt())); });
+        [this](int i) { m_filter->setState(UnitFilterModel::State(m_state->itemData(i).toInt())); });
 
     m_view = new QTableView(this);
     m_view->setObjectName(QStringLiteral("unitTable"));
@@ -96,8 +97,8 @@ UnitTableWindow::UnitTableWindow(UnitTable &table, const DataFolder &data, UnitC
     m_view->sortByColumn(-1, Qt::AscendingOrder);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                            | QAbstractItemView::AnyKeyPressed);
+    m_view->setEditTriggers(
+        QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     m_view->setWordWrap(false);
     m_view->setIconSize(QSize(24, 24));
     // Fixed row heights: the view never measures rows, so 20,000 rows scroll
@@ -131,7 +132,7 @@ UnitTableWindow::UnitTableWindow(UnitTable &table, const DataFolder &data, UnitC
     filters->addWidget(m_state);
     auto *commands = new QHBoxLayout;
     commands->addWidget(new QLabel(QStringLiteral("Selected rows:"), this));
-    for (QPushButton *b : {setWeight, setLimit, build, dontBuild, include, exclude})
+    for (QPushButton *b : { setWeight, setLimit, build, dontBuild, include, exclude })
         commands->addWidget(b);
     commands->addStretch(1);
     auto *layout = new QVBoxLayout(this);
@@ -215,8 +216,8 @@ void UnitTableWindow::setWeightOfSelection()
     const QList<int> rows = selectedUnitRows();
     if (rows.isEmpty())
         return;
-    QString text = MessageBox::inputText(this, QStringLiteral("Weight for the %1 selected units:").arg(rows.size()),
-                                         QStringLiteral("Set weight"));
+    QString text = MessageBox::inputText(
+        this, QStringLiteral("Weight for the %1 selected units:").arg(rows.size()), QStringLiteral("Set weight"));
     text.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double weight = text.trimmed().toDouble(&ok);

@@ -6,56 +6,82 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace Tactiko {
 
 namespace {
 
-const QString kSection = QStringLiteral("UnitInfo");
+    const QString kSection = QStringLiteral("UnitInfo");
 
-// The value of a key up to its ";", without blanks.
-QString plainValue(const IniDocument &doc, const char *key)
-{
-    QString v = doc.value(kSection, QString::fromLatin1(key));
-    const qsizetype semicolon = v.indexOf(QLatin1Char(';'));
-    if (semicolon >= 0)
-        v.truncate(semicolon);
-    return v.trimmed();
-}
+    // The value of a key up to its ";", without blanks.
+    QString plainValue(const IniDocument &doc, const char *key)
+    {
+        QString v = doc.value(kSection, QString::fromLatin1(key));
+        const qsizetype semicolon = v.indexOf(QLatin1Char(';'));
+        if (semicolon >= 0)
+            v.truncate(semicolon);
+        return v.trimmed();
+    }
 
-std::optional<double> number(const IniDocument &doc, const char *key)
-{
-    bool ok = false;
-    const double d = plainValue(doc, key).toDouble(&ok);
-    if (!ok || !std::isfinite(d))
-        return std::nullopt;
-    return d;
-}
+    std::optional<double> number(const IniDocument &doc, const char *key)
+    {
+        bool ok = false;
+        const double d = plainValue(doc, key).toDouble(&ok);
+        if (!ok || !std::isfinite(d))
+            return std::nullopt;
+        return d;
+    }
 
-bool isNumber(const IniDocument &doc, const char *key, double expected)
+    bool isNumber(const IniDocument &doc, const char *key, double expected)
+    {
+        const std::optional<double> d = number(doc, key);
+        return d && *d == expected;
+    }
+
+    // A file's size and modification time (nanoseconds where the system gives
+// them); false for a missing file. One system call: the cache checks 20,000
+// files at a start.
+bool fileStamp(const QString &path, qint64 *size, qint64 *mtime)
 {
-    const std::optional<double> d = number(doc, key);
-    return d && *d == expected;
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    *size = st.st_size;
+    *mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+#else
+    const QFileInfo info(path);
+    if (!info.exists())
+        return false;
+    *size = info.size();
+    *mtime = info.lastModified().toMSecsSinceEpoch();
+#endif
+    return true;
 }
 
 constexpr quint32 kCacheMagic = 0x54554631; // "TUF1"
 
-QDataStream &operator<<(QDataStream &s, const std::optional<double> &v)
-{
-    return s << bool(v) << v.value_or(0.0);
-}
+    QDataStream &operator<<(QDataStream &s, const std::optional<double> &v)
+    {
+        return s << bool(v) << v.value_or(0.0);
+    }
 
-QDataStream &operator>>(QDataStream &s, std::optional<double> &v)
-{
-    bool has = false;
-    double d = 0;
-    s >> has >> d;
-    v = has ? std::optional<double>(d) : std::nullopt;
-    return s;
-}
+    QDataStream &operator>>(QDataStream &s, std::optional<double> &v)
+    {
+        bool has = false;
+        double d = 0;
+        s >> has >> d;
+        v = has ? std::optional<double>(d) : std::nullopt;
+        return s;
+    }
 
 } // namespace
 
@@ -98,8 +124,8 @@ UnitFacts unitFactsFromBytes(const QByteArray &bytes)
     const std::optional<double> builder = number(doc, "Builder");
     f.Builder = builder && *builder != 0;
     f.Commander = plainValue(doc, "TEDClass").compare(QLatin1String("COMMANDER"), Qt::CaseInsensitive) == 0
-                  || isNumber(doc, "Commander", 1);
-    f.Weapons = {plainValue(doc, "Weapon1"), plainValue(doc, "Weapon2"), plainValue(doc, "Weapon3")};
+        || isNumber(doc, "Commander", 1);
+    f.Weapons = { plainValue(doc, "Weapon1"), plainValue(doc, "Weapon2"), plainValue(doc, "Weapon3") };
     f.Category = plainValue(doc, "Category").split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (QString &word : f.Category)
         word = word.trimmed();
@@ -122,7 +148,7 @@ UnitFacts unitFactsFromBytes(const QByteArray &bytes)
 bool readUnitFacts(const QString &fbiPath, UnitFacts *facts, QString *error)
 {
     *facts = UnitFacts();
-    facts->Weapons = {QString(), QString(), QString()};
+    facts->Weapons = { QString(), QString(), QString() };
     QByteArray bytes;
     if (!readFileBytes(fbiPath, &bytes, error, MaxIniFileBytes))
         return false;
@@ -139,12 +165,11 @@ bool readUnitFacts(const QString &fbiPath, UnitFacts *facts, QString *error)
 UnitFacts UnitFactsCache::facts(const QString &fbiPath)
 {
     UnitFacts f;
-    f.Weapons = {QString(), QString(), QString()};
+    f.Weapons = { QString(), QString(), QString() };
     if (fbiPath.isEmpty())
         return f;
-    const QFileInfo info(fbiPath);
-    const qint64 size = info.size();
-    const qint64 mtime = info.lastModified().toMSecsSinceEpoch();
+    qint64 size = -1, mtime = 0;
+    fileStamp(fbiPath, &size, &mtime);
     auto it = m_entries.find(fbiPath);
     if (it != m_entries.end() && it->size == size && it->mtime == mtime) {
         it->used = true;
@@ -155,7 +180,7 @@ UnitFacts UnitFactsCache::facts(const QString &fbiPath)
         m_entries.remove(fbiPath);
         return f;
     }
-    m_entries.insert(fbiPath, Entry{size, mtime, f, true});
+    m_entries.insert(fbiPath, Entry { size, mtime, f, true });
     return f;
 }
 
@@ -214,9 +239,8 @@ bool UnitFactsCache::save(const QString &cachePath, QString *error) const
         if (!it->used)
             continue;
         const UnitFacts &f = it->facts;
-        out << it.key() << it->size << it->mtime << f.BuildCostMetal << f.BuildCostEnergy << f.BuildTime
-            << f.MaxDamage << f.WorkerTime << f.Builder << f.Commander << f.Weapons << f.Category
-            << qint32(f.Domain);
+        out << it.key() << it->size << it->mtime << f.BuildCostMetal << f.BuildCostEnergy << f.BuildTime << f.MaxDamage
+            << f.WorkerTime << f.Builder << f.Commander << f.Weapons << f.Category << qint32(f.Domain);
     }
     return saveFileAtomically(cachePath, bytes, error, false);
 }

@@ -27,9 +27,9 @@ struct UnitFacts
     std::optional<double> MaxDamage;
     std::optional<double> WorkerTime;
     bool Builder = false;
-    bool Commander = false;    // TEDClass COMMANDER or "Commander" 1
-    QStringList Weapons;       // Weapon1, Weapon2, Weapon3; "" when absent (always 3 entries)
-    QStringList Category;      // the words of "Category", in order
+    bool Commander = false; // TEDClass COMMANDER or "Commander" 1
+    QStringList Weapons; // Weapon1, Weapon2, Weapon3; "" when absent (always 3 entries)
+    QStringList Category; // the words of "Category", in order
     UnitDomain Domain = UnitDomain::Land;
 
     /// The non-empty weapon names, in order.
