@@ -9,6 +9,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -227,6 +229,24 @@ private slots:
         QCOMPARE(tile->sldUnitLimit->value(), 7);
         QVERIFY(!m_window->tableView()->model()->setData(limit, QStringLiteral("many")));
         QCOMPARE(stored(QStringLiteral("ARMPW"), QStringLiteral("Limit")), QStringLiteral("7"));
+    }
+
+    void failedWriteIsReported()
+    {
+        addThreeUnits();
+        open();
+        // The unit database file cannot be replaced: a folder stands in its place.
+        QVERIFY(QFile::remove(m_data.unitInfoPath()));
+        QVERIFY(QDir().mkdir(m_data.unitInfoPath()));
+        Ini::clearCache();
+        const QModelIndex weight = shownIndex(QStringLiteral("ARMPW"), UnitTableModel::Weight);
+        QVERIFY(m_window->tableView()->model()->setData(weight, QStringLiteral("3")));
+        QCOMPARE(weight.data().toString(), QStringLiteral("3")); // shown, as on the tiles
+        QCoreApplication::processEvents(); // the message comes once the edit has returned
+        const QStringList log = MessageBox::takeLog();
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log.first().contains(QStringLiteral("UnitInfo.dat")), qPrintable(log.first()));
+        QVERIFY(log.first().contains(QStringLiteral("not saved")));
     }
 
     void tileEditIsSeenInTheTable()

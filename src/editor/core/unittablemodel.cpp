@@ -399,15 +399,18 @@ bool UnitTableModel::setData(const QModelIndex &index, const QVariant &value, in
 {
     if (!index.isValid() || index.row() >= m_rows.size())
         return false;
-    const QList<int> rows { index.row() };
-    QString error;
-    bool ok = true;
+    // A failed write is reported through writeFailed; the value is taken all
+    // the same, as on the tiles.
+    const QList<int> rows{index.row()};
     if (role == Qt::CheckStateRole && (index.column() == Build || index.column() == Included)) {
         const int flag = value.toInt() == Qt::Checked ? 1 : 0;
-        ok = index.column() == Build ? setBuildOf(rows, flag, &error) : setIncludeOf(rows, flag, &error);
+        if (index.column() == Build)
+            setBuildOf(rows, flag);
+        else
+            setIncludeOf(rows, flag);
         return true;
     }
-    if (role != Qt::EditRole)
+    if (role != Qt::EditRole || (index.column() != Weight && index.column() != Limit))
         return false;
     QString text = value.toString().trimmed();
     text.replace(QLatin1Char(','), QLatin1Char('.'));
@@ -415,16 +418,14 @@ bool UnitTableModel::setData(const QModelIndex &index, const QVariant &value, in
     if (!number)
         return false;
     if (index.column() == Weight)
-        ok = setWeightOf(rows, int(std::lround(*number * 10)), &error);
-    else if (index.column() == Limit)
-        ok = setLimitOf(rows, int(std::lround(*number)), &error);
+        setWeightOf(rows, int(std::lround(*number * 10)));
     else
-        return false;
-    Q_UNUSED(ok)
+        setLimitOf(rows, int(std::lround(*number)));
     return true;
 }
 
-template <typename Set> bool UnitTableModel::applyToRows(const QList<int> &rows, QString *error, Set set)
+template<typename Set>
+bool UnitTableModel::applyToRows(const QList<int> &rows, QString *error, Set set)
 {
     QString firstError;
     {
