@@ -129,6 +129,17 @@ int main(int argc, char **argv)
                    .arg(msSince(timer), 0, 'f', 0);
     }
 
+    // A keystroke while the rows are sorted (the filter sorts the rows it
+    // lets through anew).
+    for (const char *text : {"1", "12", ""}) {
+        timer.restart();
+        window.searchBox()->setText(QLatin1String(text));
+        out << QStringLiteral("search \"%1\" with the rows sorted by Name: %2 rows in %3 ms\n")
+                   .arg(QLatin1String(text))
+                   .arg(window.tableView()->model()->rowCount())
+                   .arg(msSince(timer), 0, 'f', 1);
+    }
+
     timer.restart();
     window.tableView()->scrollToBottom();
     window.tableView()->viewport()->repaint();

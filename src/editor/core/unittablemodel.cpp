@@ -124,6 +124,13 @@ int UnitTableModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+const UnitRecord &UnitTableModel::record(int row) const
+{
+    static const UnitRecord none;
+    const int unit = unitAt(row);
+    return unit >= 0 && unit < m_table.size() ? m_table.at(unit) : none;
+}
+
 const UnitFacts &UnitTableModel::facts(int row) const
 {
     const int unit = unitAt(row);
@@ -433,7 +440,7 @@ bool UnitTableModel::applyToRows(const QList<int> &rows, QString *error, Set set
         m_batching = true;
         for (int row : rows) {
             const int unit = unitAt(row);
-            if (unit < 0)
+            if (unit < 0 || unit >= m_table.size())
                 continue;
             QString err;
             if (!set(unit, m_table.at(unit).UnitName, &err) && firstError.isEmpty())

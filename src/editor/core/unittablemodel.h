@@ -87,7 +87,9 @@ public:
     /// The table position of the unit in `row`, -1 for none.
     int unitAt(int row) const { return row >= 0 && row < m_rows.size() ? m_rows.at(row).unit : -1; }
     int rowOfUnit(int unit) const { return m_rowOfUnit.value(unit, -1); }
-    const UnitRecord &record(int row) const { return m_table.at(unitAt(row)); }
+    /// The record of `row`; an empty one when the table has shrunk since the
+    /// rows were taken (reload() then brings them in step).
+    const UnitRecord &record(int row) const;
 
     // What the filters look at, per row.
     bool matchesSearch(int row, const QString &foldedText) const;
