@@ -4,7 +4,9 @@
 #include "support/clirun.h"
 
 #include <QDirIterator>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +41,33 @@ private slots:
         const QJsonDocument expected = QJsonDocument::fromJson(expectedText.toUtf8());
         QVERIFY(!expected.isNull());
         QCOMPARE(QJsonDocument::fromJson(r.out.toUtf8()), expected);
+    }
+
+    void unitsJsonStats()
+    {
+        QTemporaryDir dir;
+        copyTree(QStringLiteral(TACTIKO_TEST_DATA_DIR "/clistats"), dir.path());
+        const Result r = runCli({QStringLiteral("units"), QStringLiteral("--json"), QStringLiteral("--stats"),
+                                 QStringLiteral("--data-dir"), dir.path()});
+        QCOMPARE(r.code, 0);
+        const QJsonArray units = QJsonDocument::fromJson(r.out.toUtf8()).object().value(QStringLiteral("units")).toArray();
+        QCOMPARE(units.size(), 2);
+        const QJsonObject commander = QJsonDocument::fromJson(R"({
+            "BuildCostMetal": 2500, "BuildCostEnergy": 25000, "BuildTime": 75000, "MaxDamage": 3000,
+            "WorkerTime": 300, "Builder": true, "Commander": true,
+            "Weapons": ["ARM_LIGHTLASER", "ARM_DISINTEGRATOR"], "Category": ["ARM", "COMMANDER", "WEAPON"],
+            "Domain": "land"})").object();
+        const QJsonObject sub = QJsonDocument::fromJson(R"({
+            "BuildCostMetal": null, "BuildCostEnergy": null, "BuildTime": null, "MaxDamage": 1200,
+            "WorkerTime": null, "Builder": false, "Commander": false,
+            "Weapons": ["CORSUB_TORPEDO"], "Category": [], "Domain": "sea"})").object();
+        QCOMPARE(units.at(0).toObject().value(QStringLiteral("Stats")).toObject(), commander);
+        QCOMPARE(units.at(1).toObject().value(QStringLiteral("Stats")).toObject(), sub);
+
+        // Without --stats the units carry no "Stats".
+        const Result plain = runCli({QStringLiteral("units"), QStringLiteral("--json"), QStringLiteral("--data-dir"), dir.path()});
+        const QJsonArray plainUnits = QJsonDocument::fromJson(plain.out.toUtf8()).object().value(QStringLiteral("units")).toArray();
+        QVERIFY(!plainUnits.at(0).toObject().contains(QStringLiteral("Stats")));
     }
 
     void unitsInEmptyDataFolderCreatesUnitsFolder()

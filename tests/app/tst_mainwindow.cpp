@@ -7,6 +7,7 @@
 #include "editor/widgets/categoryview.h"
 #include "editor/widgets/unittile.h"
 #include "profiles/widgets/aipropertiesdialog.h"
+#include "editor/widgets/unittablewindow.h"
 #include "support/testsupport.h"
 #include "unitdb/core/inifile.h"
 #include "unitdb/widgets/changecategoriesdialog.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -320,6 +322,26 @@ private slots:
         QCOMPARE(saved.size(), QSize(91, 95)); // the picture area's size
         QCOMPARE(saved.pixel(5, 5), qRgb(10, 200, 30));
         FileDialog::setTestMode(false);
+    }
+
+    void allUnitsOpensTheUnitTable()
+    {
+        addUnit(QStringLiteral("ARMPW.fbi"), QStringLiteral("ARMPW"), QStringLiteral("ARM"), QStringLiteral("KBOT"));
+        addUnit(QStringLiteral("CORAK.fbi"), QStringLiteral("CORAK"), QStringLiteral("CORE"), QStringLiteral("KBOT"));
+        startShell();
+        auto *item = window()->findChild<QAction *>(QStringLiteral("mnuallunits"));
+        QVERIFY(item);
+        QCOMPARE(item->shortcut(), QKeySequence(Qt::Key_F6));
+        QVERIFY(!window()->unitTableWindow());
+        item->trigger();
+        UnitTableWindow *table = window()->unitTableWindow();
+        QVERIFY(table && table->isVisible());
+        QCOMPARE(table->tableView()->model()->rowCount(), 2);
+        table->close();
+        // The toolbar button opens the same window again.
+        window()->findChild<QAction *>(QStringLiteral("Toolbar1AllUnits"))->trigger();
+        QCOMPARE(window()->unitTableWindow(), table);
+        QVERIFY(table->isVisible());
     }
 
     void exitPaths()

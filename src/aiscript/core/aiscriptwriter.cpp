@@ -119,6 +119,14 @@ void closeLine(QStringList &lines, const QString &line)
 
 } // namespace
 
+double scaledLimit(double limit, int percent)
+{
+    // In this order, in double precision: the factor first. The default
+    // rounding mode takes an exact half to the even neighbour.
+    const double factor = percent * 0.01;
+    return std::nearbyint(limit * factor);
+}
+
 QString ExportError::message() const
 {
     return QStringLiteral("Error Number: ") + QString::number(number) + QLatin1Char('\n')
@@ -202,11 +210,7 @@ bool AIScriptWriter::unitValue(UnitRecord &unit, const SectionSpec &section, int
                                                                "which is not a number.")
                                                     .arg(unitLabel(unit), unit.Limit)});
                 }
-                // In this order, in double precision: the factor first. The
-                // default rounding mode takes an exact half to the even
-                // neighbour.
-                const double factor = percent * 0.01;
-                const double scaled = std::nearbyint(limit * factor);
+                const double scaled = scaledLimit(limit, percent);
                 if (std::fabs(scaled) > 2147483647.0) {
                     return fail({kOverflow, QStringLiteral("Overflow: the Limit %1 of the unit %2 is too large.")
                                                 .arg(unit.Limit, unitLabel(unit))});

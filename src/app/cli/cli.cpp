@@ -6,6 +6,7 @@
 #include "common/folderlock.h"
 #include "common/savefile.h"
 #include "unitdb/core/races.h"
+#include "unitdb/core/unitfacts.h"
 #include "unitdb/core/unittable.h"
 
 #include <QCommandLineParser>
@@ -39,6 +40,27 @@ QJsonObject recordToJson(const UnitRecord &r)
     };
 }
 
+QJsonValue optionalNumber(const std::optional<double> &v)
+{
+    return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonObject factsToJson(const UnitFacts &f)
+{
+    return QJsonObject{
+        {QStringLiteral("BuildCostMetal"), optionalNumber(f.BuildCostMetal)},
+        {QStringLiteral("BuildCostEnergy"), optionalNumber(f.BuildCostEnergy)},
+        {QStringLiteral("BuildTime"), optionalNumber(f.BuildTime)},
+        {QStringLiteral("MaxDamage"), optionalNumber(f.MaxDamage)},
+        {QStringLiteral("WorkerTime"), optionalNumber(f.WorkerTime)},
+        {QStringLiteral("Builder"), f.Builder},
+        {QStringLiteral("Commander"), f.Commander},
+        {QStringLiteral("Weapons"), QJsonArray::fromStringList(f.weaponNames())},
+        {QStringLiteral("Category"), QJsonArray::fromStringList(f.Category)},
+        {QStringLiteral("Domain"), domainName(f.Domain)},
+    };
+}
+
 int unitsCommand(Context &c)
 {
     if (!c.args.isEmpty())
@@ -51,9 +73,15 @@ int unitsCommand(Context &c)
     const QStringList races = buildRaceList(table);
 
     if (c.json()) {
+        const bool stats = c.parser.isSet(QStringLiteral("stats"));
+        UnitFactsCache facts;
         QJsonArray units;
-        for (const UnitRecord &r : std::as_const(table))
-            units.append(recordToJson(r));
+        for (const UnitRecord &r : std::as_const(table)) {
+            QJsonObject unit = recordToJson(r);
+            if (stats)
+                unit.insert(QStringLiteral("Stats"), factsToJson(facts.facts(r.FbiPath)));
+            units.append(unit);
+        }
         const QJsonObject root{{QStringLiteral("races"), QJsonArray::fromStringList(races)},
                                {QStringLiteral("units"), units}};
         c.out << QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
@@ -93,7 +121,9 @@ const QList<Command> &commands()
 {
     // Every command word, in the order --help lists them.
     static const QList<Command> list = {
-        {"units", "units [--json]                      Build the unit table and print the races and units.",
+        {"units",
+         "units [--json] [--stats]            Build the unit table and print the races and units; --stats\n"
+         "                                      adds each unit's costs, hit points, weapons and domain.",
          unitsCommand},
         {"settings",
          "settings get APPLICATION SECTION KEY  Print a stored setting (nothing when unset).\n"
@@ -197,6 +227,7 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
     parser.addOption(versionOption);
     parser.addOption(dataDirOption);
     parser.addOption(jsonOption);
+    parser.addOption({QStringLiteral("stats"), QStringLiteral("Add each unit's numbers from its unit file (units --json).")});
     parser.addOptions({
         {QStringLiteral("easy"), QStringLiteral("Write the easy plan (export-ai).")},
         {QStringLiteral("medium"), QStringLiteral("Write the medium plan (export-ai).")},

@@ -9,6 +9,8 @@
 #include "aiscript/widgets/aipreviewdialog.h"
 #include "aiscript/widgets/exportcommand.h"
 #include "editor/widgets/categoryview.h"
+#include "editor/core/unitfactsloader.h"
+#include "editor/widgets/unittablewindow.h"
 #include "profiles/widgets/aipropertiesdialog.h"
 #include "exchange/core/textaiimport.h"
 #include "aboutdialog.h"
@@ -235,6 +237,10 @@ void MainWindow::buildWidgets()
     m_view = new CategoryView(m_shell.table(), m_shell.data(), m_client);
     m_view->hide();
     m_view->setSettings(LoadSettings());
+    m_unitChanges = new UnitChanges(this);
+    m_view->setUnitChanges(m_unitChanges);
+    m_factsLoader = new UnitFactsLoader(this);
+    connect(m_factsLoader, &UnitFactsLoader::loaded, m_view, &CategoryView::setFacts);
     connect(m_view, &CategoryView::headerChanged, this, [this](const QString &text, const QColor &color) {
         QLabel *title = m_picture1->title();
         QPalette pal = title->palette();
@@ -494,6 +500,8 @@ void MainWindow::LoadForm()
         m_splash->close();
     if (!built)
         MessageBox::warning(this, error);
+    // The units' costs for the tiles' hover texts, read off this thread.
+    m_factsLoader->start(table, data.path(QStringLiteral("unitfacts.cache")));
 
     const bool haveUnits = !table.isEmpty();
     showFirstRunPanel(!haveUnits);
@@ -789,6 +797,7 @@ void MainWindow::buildMenus()
         addMenuItem(view, "mnuproperties", QStringLiteral("&A.I. Properties"), QKeySequence(Qt::CTRL | Qt::Key_Z));
     QAction *mnuprofmgr =
         addMenuItem(view, "mnuprofmgr", QStringLiteral("&Profile Manager..."), QKeySequence(Qt::CTRL | Qt::Key_M));
+    QAction *mnuallunits = addMenuItem(view, "mnuallunits", QStringLiteral("All &Units"), QKeySequence(Qt::Key_F6));
     view->addSeparator()->setObjectName(QStringLiteral("mnuspc8"));
     QAction *mnuoptions = addMenuItem(view, "mnuoptions", QStringLiteral("&Options..."), QKeySequence(Qt::CTRL | Qt::Key_O));
 
@@ -818,6 +827,7 @@ void MainWindow::buildMenus()
             showAiProperties(false);
     });
     connect(mnuprofmgr, &QAction::triggered, this, &MainWindow::openProfileManager);
+    connect(mnuallunits, &QAction::triggered, this, &MainWindow::showAllUnits);
     connect(mnuoptions, &QAction::triggered, this, [this] { toolbar2Click(3); });
     connect(mnuabout, &QAction::triggered, this, [this] { toolbar2Menu(QStringLiteral("about")); });
     connect(mnuhelpguide, &QAction::triggered, this, [this] { toolbar2Click(7); });
@@ -847,6 +857,10 @@ void MainWindow::buildToolbars()
             m_shell.hooks().aiProperties(*this);
     });
     m_toolbar1->addSeparator();
+    QAction *allUnits = m_toolbar1->addAction(QIcon(QStringLiteral(":/icons/allunits.svg")), QString());
+    allUnits->setObjectName(QStringLiteral("Toolbar1AllUnits"));
+    allUnits->setToolTip(QStringLiteral("All Units (F6)"));
+    connect(allUnits, &QAction::triggered, this, &MainWindow::showAllUnits);
 
     // The main toolbar, dispatched by position (1-based, separators counted).
     auto addButton = [this](int position, const char *icon, const QString &key, const QString &tip,
@@ -889,6 +903,30 @@ void MainWindow::buildToolbars()
     connect(m_saveAi, &QAction::changed, save, [this, save] { save->setEnabled(m_saveAi->isEnabled()); });
     addButton(7, "help", QStringLiteral("Help"), QStringLiteral("Open the help guide"), helpMenu);
     addButton(9, "exit", QStringLiteral("Exit"), QStringLiteral("Exit the program"));
+}
+
+void MainWindow::showAllUnits()
+{
+    if (!m_unitTable) {
+        // A window of its own over the main window, so the tile view keeps
+        // its place; it closes with the main window (and with a restart).
+        m_unitTable = new UnitTableWindow(m_shell.table(), m_shell.data(), m_unitChanges, this);
+        m_unitTable->setWindowFlag(Qt::Window);
+        connect(m_unitTable, &UnitTableWindow::factsLoaded, this,
+                [this] { m_view->setFacts(m_unitTable->unitModel()->facts()); });
+        m_unitTable->resize(1100, 600);
+    }
+    m_unitTable->setSettings(LoadSettings());
+    DifficultyPercents percents;
+    percents.Easy = DifficultyPercents::read(Settings::get(Settings::Key::DifficultyEasy));
+    percents.Medium = DifficultyPercents::read(Settings::get(Settings::Key::DifficultyMedium));
+    percents.Hard = DifficultyPercents::read(Settings::get(Settings::Key::DifficultyHard));
+    m_unitTable->setPercents(percents);
+    if (!m_unitTable->isVisible())
+        m_unitTable->reload();
+    m_unitTable->show();
+    m_unitTable->raise();
+    m_unitTable->activateWindow();
 }
 
 void MainWindow::runCommand(const std::function<void(MainWindow &)> &command)

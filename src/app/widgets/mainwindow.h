@@ -29,6 +29,9 @@ class MainWindow;
 class Shell;
 class SplashWindow;
 class SplitterBar;
+class UnitChanges;
+class UnitFactsLoader;
+class UnitTableWindow;
 
 /// Commands of other subsystems that the main window routes to; an empty one
 /// does nothing.
@@ -111,6 +114,10 @@ public:
     bool maySaveBeforeExit();
     /// Status panel 1 tells what a command wrote, for a few seconds.
     void showWritten(const QString &text);
+    /// "All Units": opens (or brings forward) the unit table window.
+    void showAllUnits();
+    /// The unit table window, once opened.
+    UnitTableWindow *unitTableWindow() const { return m_unitTable; }
 
     Shell &shell() { return m_shell; }
     CategoryView *categoryView() const { return m_view; }
@@ -178,6 +185,9 @@ private:
     SplitterBar *m_splitter = nullptr;
     QWidget *m_client = nullptr;
     CategoryView *m_view = nullptr;
+    UnitChanges *m_unitChanges = nullptr; // the tiles and the unit table window hear each other's edits here
+    UnitTableWindow *m_unitTable = nullptr; // a child: it ends with the window
+    UnitFactsLoader *m_factsLoader = nullptr; // the units' facts for the tiles' hover texts
     QLabel *m_panel1 = nullptr;
     QLabel *m_panel2 = nullptr;
     QPointer<SplashWindow> m_splash;

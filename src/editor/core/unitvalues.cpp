@@ -2,6 +2,7 @@
 
 #include "common/folderlock.h"
 #include "common/numbertext.h"
+#include "unitchanges.h"
 #include "unitdb/core/inifile.h"
 
 namespace Tactiko {
@@ -23,11 +24,18 @@ UnitRecord *UnitValues::record(int unit)
     return unit >= 0 && unit < m_table.size() ? &m_table[unit] : nullptr;
 }
 
+bool UnitValues::announce(int unit, bool ok)
+{
+    if (m_changes && record(unit))
+        emit m_changes->unitChanged(unit);
+    return ok;
+}
+
 bool UnitValues::setLimit(int unit, const QString &section, int position, QString *error)
 {
     if (UnitRecord *r = record(unit))
         r->Limit = QString::number(position);
-    return write(section, QStringLiteral("Limit"), position, error);
+    return announce(unit, write(section, QStringLiteral("Limit"), position, error));
 }
 
 bool UnitValues::setWeight(int unit, const QString &section, int position, QString *error)
@@ -35,7 +43,7 @@ bool UnitValues::setWeight(int unit, const QString &section, int position, QStri
     const bool ok = write(section, QStringLiteral("Weight"), position, error);
     if (UnitRecord *r = record(unit))
         r->Weight = QString::number(position);
-    return ok;
+    return announce(unit, ok);
 }
 
 bool UnitValues::setBuildMe(int unit, const QString &section, int value, QString *error)
@@ -43,7 +51,7 @@ bool UnitValues::setBuildMe(int unit, const QString &section, int value, QString
     const bool ok = write(section, QStringLiteral("BuildMe"), value, error);
     if (UnitRecord *r = record(unit))
         r->BuildMe = value;
-    return ok;
+    return announce(unit, ok);
 }
 
 bool UnitValues::setIncludeMe(int unit, const QString &section, int value, QString *error)
@@ -51,7 +59,7 @@ bool UnitValues::setIncludeMe(int unit, const QString &section, int value, QStri
     const bool ok = write(section, QStringLiteral("IncludeMe"), value, error);
     if (UnitRecord *r = record(unit))
         r->IncludeMe = value;
-    return ok;
+    return announce(unit, ok);
 }
 
 QString UnitValues::summaryText(const QString &unitName, int weightPosition, int limitPosition, QChar decimalPoint)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "common/datafolder.h"
+#include "editor/core/unitchanges.h"
 #include "unitdb/core/unitrecord.h"
 
+#include <QPointer>
 #include <QString>
 
 namespace Tactiko {
@@ -29,6 +31,11 @@ public:
     {
     }
 
+    /// Where every change is announced (none: not announced). Each setter
+    /// announces after the record and the file are written.
+    void setChanges(UnitChanges *changes) { m_changes = changes; }
+    UnitChanges *changes() const { return m_changes; }
+
     /// The unit database file, looked up at each use: the file may be deleted
     /// and made anew, in another letter case, while the view lives.
     QString unitInfoPath() const { return m_data.unitInfoPath(); }
@@ -47,9 +54,11 @@ public:
 private:
     UnitRecord *record(int unit);
     bool write(const QString &section, const QString &key, int value, QString *error);
+    bool announce(int unit, bool ok);
     UnitTable &m_table;
     DataFolder m_data;
     bool m_lockFailed = false; // the last write found the data folder locked
+    QPointer<UnitChanges> m_changes;
 };
 
 } // namespace Tactiko

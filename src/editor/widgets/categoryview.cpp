@@ -1,6 +1,7 @@
 #include "categoryview.h"
 
 #include "common/folderlock.h"
+#include "common/numbertext.h"
 #include "common/widgets/messagebox.h"
 #include "editor/core/tilegrid.h"
 #include "unitdb/core/categories.h"
@@ -339,6 +340,96 @@ void CategoryView::pictureDoubleClicked(int i)
     hoverTile(i);
 }
 
+void CategoryView::setUnitChanges(UnitChanges *changes)
+{
+    if (UnitChanges *old = m_values.changes())
+        disconnect(old, nullptr, this, nullptr);
+    m_values.setChanges(changes);
+    if (changes)
+        connect(changes, &UnitChanges::unitChanged, this, &CategoryView::showStoredValues);
+}
+
+void CategoryView::showStoredValues(int unit)
+{
+    if (m_filling)
+        return;
+    for (int i = 0; i < m_shown; ++i) {
+        UnitTile *t = m_tiles.at(i);
+        if (t->unitIndex != unit || unit < 0 || unit >= m_table.size())
+            continue;
+        const UnitRecord &record = m_table.at(unit);
+        // The controls take the stored values with their handlers silent:
+        // the values are stored already, and nothing is written again.
+        const QSignalBlocker blockWeight(t->sldUnitWeight), blockLimit(t->sldUnitLimit);
+        const QSignalBlocker blockBuild(t->chkBuildThisUnit), blockDontBuild(t->chkDontBuildThisUnit);
+        const QSignalBlocker blockInclude(t->chkLimit);
+        setSliderPosition(t->sldUnitWeight, sliderValueOf(record.Weight));
+        setSliderPosition(t->sldUnitLimit, sliderValueOf(record.Limit));
+        (record.BuildMe == 0 ? t->chkDontBuildThisUnit : t->chkBuildThisUnit)->setChecked(true);
+        const bool included = record.IncludeMe == 1;
+        t->chkLimit->setChecked(included);
+        const bool locked = !t->picUnit->isEnabled();
+        for (QWidget *w : {static_cast<QWidget *>(t->chkBuildThisUnit), static_cast<QWidget *>(t->chkDontBuildThisUnit),
+                           static_cast<QWidget *>(t->sldUnitLimit), static_cast<QWidget *>(t->sldUnitWeight),
+                           static_cast<QWidget *>(t->txtunitinfo), static_cast<QWidget *>(t->lblUnitMax),
+                           static_cast<QWidget *>(t->lblPriority)})
+            w->setEnabled(included && !locked);
+        t->chkLimit->setText(included ? QStringLiteral("This unit is included")
+                                      : QStringLiteral("This unit is not included"));
+        t->setCaptionGrey(!included);
+        t->shpinclude->setVisible(!included);
+        const bool cross = included && record.BuildMe == 0;
+        t->lnBuild->setVisible(cross);
+        t->cirBuild->setVisible(cross);
+        updateAiValues(i);
+    }
+}
+
+void CategoryView::setFacts(const QList<UnitFacts> &facts)
+{
+    m_facts = facts;
+    for (int i = 0; i < m_shown; ++i) {
+        UnitTile *t = m_tiles.at(i);
+        if (t->unitIndex < 0 || t->unitIndex >= m_table.size())
+            continue;
+        t->setToolTip(tileToolTip(t));
+    }
+}
+
+QString CategoryView::tileToolTip(const UnitTile *t) const
+{
+    QStringList lines{t->description};
+    const QString notes = unitNotes(t->unitIndex);
+    if (!notes.isEmpty())
+        lines.append(notes);
+    if (!t->lockReason.isEmpty())
+        lines.append(t->lockReason);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString CategoryView::unitNotes(int unit) const
+{
+    QStringList parts;
+    if (unit >= 0 && unit < m_facts.size()) {
+        const UnitFacts &f = m_facts.at(unit);
+        auto add = [&](const char *label, const std::optional<double> &v) {
+            if (v)
+                parts.append(QLatin1String(label) + shortestDecimal(*v));
+        };
+        add("Metal ", f.BuildCostMetal);
+        add("Energy ", f.BuildCostEnergy);
+        add("Build time ", f.BuildTime);
+        add("Hit points ", f.MaxDamage);
+    }
+    QString notes = parts.join(QStringLiteral(", "));
+    if (unit >= 0 && unit < m_table.size() && m_sharedNames.contains(m_table.at(unit).UnitName.toLower())) {
+        if (!notes.isEmpty())
+            notes += QStringLiteral("  |  ");
+        notes += QStringLiteral("Another unit file declares the same UnitName; the game takes only one of them");
+    }
+    return notes;
+}
+
 void CategoryView::setBuildButtons(int i, int buildMe)
 {
     UnitTile *t = m_tiles.at(i);
@@ -423,7 +514,7 @@ void CategoryView::createThumbs(const QString &pictureName, int i, const QString
     t->unitName = record.UnitName;
     t->description = record.Description;
     t->lockReason = locked ? lockedReason() : QString();
-    t->setToolTip(locked ? record.Description + QLatin1Char('\n') + t->lockReason : record.Description);
+    t->setToolTip(tileToolTip(t));
     m_shown = std::max(m_shown, i + 1);
 
     if (record.Weight.isEmpty())
@@ -461,7 +552,19 @@ int CategoryView::chooseCategory(const QString &race, const QString &category)
     // Filling a tile stores its values; the unit database file is written
     // once when all tiles are built.
     const FolderLock lock = FolderLock::forFileIn(m_values.unitInfoPath());
+    m_sharedNames.clear();
+    QSet<QString> names;
+    for (const UnitRecord &r : std::as_const(m_table)) {
+        if (r.UnitName.isEmpty() || r.FbiPath.isEmpty())
+            continue;
+        const QString folded = r.UnitName.toLower();
+        if (names.contains(folded))
+            m_sharedNames.insert(folded);
+        else
+            names.insert(folded);
+    }
     IniBatch batch;
+    m_filling = true;
     int k = 0;
     for (int u = 0; u < m_table.size(); ++u) {
         const UnitRecord &record = m_table.at(u);
@@ -471,6 +574,7 @@ int CategoryView::chooseCategory(const QString &race, const QString &category)
         ++k;
         emit progress(u, int(m_table.size()));
     }
+    m_filling = false;
     QString error;
     report(batch.commit(&error), error);
     emit progress(int(m_table.size()), int(m_table.size()));
@@ -519,12 +623,14 @@ void CategoryView::hoverTile(int i)
         return;
     const QString caption = t->title();
     const QString description = t->description;
+    const QString notes = unitNotes(t->unitIndex);
+    const QString extra = notes.isEmpty() ? QString() : QStringLiteral("  |  ") + notes;
     const QString header = m_categoryTitle + QLatin1String(" - ") + caption + QLatin1String(" (") + description
                            + QLatin1Char(')');
     if (!t->shpinclude->isHidden()) {
         m_shape1->hide();
         emit statusChanged(description + QLatin1String("- Not Included")
-                           + (t->lockReason.isEmpty() ? QString() : QLatin1String(" - ") + t->lockReason));
+                           + (t->lockReason.isEmpty() ? QString() : QLatin1String(" - ") + t->lockReason) + extra);
         emit headerChanged(header + QLatin1String(" - NOT INCLUDED"), QColor(255, 0, 0));
         t->setEmphasis(false);
         return;
@@ -534,7 +640,7 @@ void CategoryView::hoverTile(int i)
     m_shape1->show();
     m_shape1->lower();
     emit headerChanged(header, QColor(220, 220, 220));
-    emit statusChanged(description);
+    emit statusChanged(description + extra);
     m_shape1->move(t->x() - 4, t->y() - 4);
 }
 

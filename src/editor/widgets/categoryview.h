@@ -1,9 +1,11 @@
 #pragma once
 
 #include "editor/core/unitvalues.h"
+#include "unitdb/core/unitfacts.h"
 #include "unitdb/core/unitrecord.h"
 
 #include <QHash>
+#include <QSet>
 #include <QImage>
 #include <QList>
 #include <QMenu>
@@ -74,6 +76,24 @@ public:
 
     /// Sets tile 0's build buttons once more from the stored "BuildMe".
     void syncFirstTileBuild();
+
+    /// Where the tiles announce their changes, and hear those made elsewhere
+    /// (the unit table window): a unit changed elsewhere is shown on its tile
+    /// at once, without writing anything.
+    void setUnitChanges(UnitChanges *changes);
+    /// Shows the stored values of the unit at table position `unit` on its
+    /// tile, if it has one on display.
+    void showStoredValues(int unit);
+
+    /// The facts of the units' files, by table position: the hover texts and
+    /// tooltips then give each unit's costs and hit points.
+    void setFacts(const QList<UnitFacts> &facts);
+    /// What the hover text and tooltip add to a unit's description: its
+    /// costs and hit points when known, and a note when another unit file
+    /// declares the same UnitName. "" when there is nothing to add.
+    /// A tile's tooltip: the description, the unit's numbers and why it is locked.
+    QString tileToolTip(const UnitTile *t) const;
+    QString unitNotes(int unit) const;
 
     /// The bulk commands over the tiles on display.
     void buildAllDisplayed();
@@ -148,6 +168,9 @@ private:
     QString m_pictureFolder;
     QHash<QString, QString> m_pictureNames;
     bool m_failureShown = false;
+    QList<UnitFacts> m_facts;
+    QSet<QString> m_sharedNames; // folded UnitNames that more than one unit file declares
+    bool m_filling = false; // tiles are being built; they store their own values
 };
 
 } // namespace Tactiko
