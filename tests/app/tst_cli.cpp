@@ -68,6 +68,11 @@ private slots:
         const Result plain = runCli({QStringLiteral("units"), QStringLiteral("--json"), QStringLiteral("--data-dir"), dir.path()});
         const QJsonArray plainUnits = QJsonDocument::fromJson(plain.out.toUtf8()).object().value(QStringLiteral("units")).toArray();
         QVERIFY(!plainUnits.at(0).toObject().contains(QStringLiteral("Stats")));
+
+        // --stats alone is a usage error, not quietly ignored.
+        const Result alone = runCli({QStringLiteral("units"), QStringLiteral("--stats"), QStringLiteral("--data-dir"), dir.path()});
+        QCOMPARE(alone.code, 2);
+        QVERIFY2(alone.err.contains(QStringLiteral("--json")), qPrintable(alone.err));
     }
 
     void unitsInEmptyDataFolderCreatesUnitsFolder()

@@ -302,6 +302,24 @@ private slots:
         QCOMPARE(stored(QStringLiteral("CORVAMP"), QStringLiteral("Weight")), QStringLiteral("0"));
     }
 
+    // A unit the tiles lock (no picture, not unlocked) is locked here too:
+    // not editable in place, and passed over by the batch commands.
+    void lockedUnitIsReadOnly()
+    {
+        addThreeUnits();
+        QFile::remove(m_data.convertedPicsDir() + QStringLiteral("/ARMFLASH.bmp"));
+        open();
+        const QModelIndex weight = shownIndex(QStringLiteral("ARMFLASH"), UnitTableModel::Weight);
+        QVERIFY(!(weight.flags() & Qt::ItemIsEditable));
+        QVERIFY(!(shownIndex(QStringLiteral("ARMFLASH"), UnitTableModel::Build).flags() & Qt::ItemIsUserCheckable));
+        QVERIFY(!m_window->tableView()->model()->setData(weight, QStringLiteral("3")));
+        m_window->tableView()->selectAll();
+        MessageBox::queueInput(QStringLiteral("2.5"));
+        child<QPushButton>("setWeightButton")->click();
+        QCOMPARE(stored(QStringLiteral("ARMFLASH"), QStringLiteral("Weight")), QStringLiteral("0"));
+        QCOMPARE(stored(QStringLiteral("ARMPW"), QStringLiteral("Weight")), QStringLiteral("25"));
+    }
+
     void effectiveLimitsFollowTheExport()
     {
         addThreeUnits();

@@ -65,6 +65,8 @@ int unitsCommand(Context &c)
 {
     if (!c.args.isEmpty())
         return c.usage(QStringLiteral("'units' takes no arguments."));
+    if (c.parser.isSet(QStringLiteral("stats")) && !c.json())
+        return c.usage(QStringLiteral("'units --stats' goes with --json."));
     QString error;
     if (!c.data.ensureExists(&error) || !ensureFolder(c.data.unitsDir(), &error))
         return c.fail(error);

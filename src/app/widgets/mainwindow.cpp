@@ -255,6 +255,8 @@ void MainWindow::buildWidgets()
     m_markTimer->setInterval(0);
     connect(m_markTimer, &QTimer::timeout, this, &MainWindow::updateModifiedMark);
     connect(m_view, &CategoryView::valuesWritten, m_markTimer, qOverload<>(&QTimer::start));
+    // Edits made in the unit table window count too.
+    connect(m_unitChanges, &UnitChanges::unitChanged, m_markTimer, qOverload<>(&QTimer::start));
     m_messageTimer = new QTimer(this);
     m_messageTimer->setSingleShot(true);
     m_messageTimer->setInterval(kWrittenMessageMs);
@@ -636,6 +638,7 @@ void MainWindow::moveUnit(int unitIndex)
         MessageBox::warning(this, error);
     const QString unitFile = table[unitIndex].FbiPath;
     table[unitIndex].TedClass = newCategory + QLatin1Char(';');
+    emit m_unitChanges->unitChanged(unitIndex); // the unit table shows the new category
     raceChosen();
     QCoreApplication::processEvents();
     if (noted >= 0 && noted < m_listView1->topLevelItemCount()) {

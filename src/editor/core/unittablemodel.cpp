@@ -387,9 +387,18 @@ QVariant UnitTableModel::headerData(int section, Qt::Orientation orientation, in
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(titles[section]) : QString();
 }
 
+bool UnitTableModel::isLocked(int row) const
+{
+    // As on the tiles: a unit without a picture is kept from editing unless
+    // the options unlock it.
+    return row >= 0 && row < m_rows.size() && !m_rows.at(row).hasPicture && m_settings.Override == 0;
+}
+
 Qt::ItemFlags UnitTableModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (isLocked(index.row()))
+        return f;
     switch (index.column()) {
     case Weight:
     case Limit:
@@ -404,7 +413,7 @@ Qt::ItemFlags UnitTableModel::flags(const QModelIndex &index) const
 
 bool UnitTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= m_rows.size() || isLocked(index.row()))
         return false;
     // A failed write is reported through writeFailed; the value is taken all
     // the same, as on the tiles.
@@ -440,7 +449,7 @@ bool UnitTableModel::applyToRows(const QList<int> &rows, QString *error, Set set
         m_batching = true;
         for (int row : rows) {
             const int unit = unitAt(row);
-            if (unit < 0 || unit >= m_table.size())
+            if (unit < 0 || unit >= m_table.size() || isLocked(row))
                 continue;
             QString err;
             if (!set(unit, m_table.at(unit).UnitName, &err) && firstError.isEmpty())
@@ -497,8 +506,12 @@ void UnitTableModel::unitChanged(int unit)
     if (m_batching)
         return; // one dataChanged for the whole batch
     const int row = rowOfUnit(unit);
-    if (row >= 0)
-        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    if (row < 0)
+        return;
+    // A move to another category changes the record's TedClass.
+    if (unit >= 0 && unit < m_table.size())
+        m_rows[row].category = chopLast(m_table.at(unit).TedClass);
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
 // --- filter ------------------------------------------------------------------

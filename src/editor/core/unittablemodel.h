@@ -75,6 +75,9 @@ public:
     const QList<UnitFacts> &facts() const { return m_facts; }
     /// The slider limits of the tiles, which the edits here keep as well.
     void setSettings(const TileSettings &settings) { m_settings = settings; }
+    /// True for a unit the tiles keep from editing (no picture, not
+    /// unlocked): its values are read-only here too, and batches pass it over.
+    bool isLocked(int row) const;
     void setPercents(const DifficultyPercents &percents);
 
     int rowCount(const QModelIndex &parent = {}) const override;
