@@ -379,9 +379,12 @@ QVariant UnitTableModel::data(const QModelIndex &index, int role) const
 
 QVariant UnitTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && section == Picture && role == Qt::ToolTipRole)
+        return QStringLiteral("Picture");
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char *const titles[ColumnCount] = { "Picture", "UnitName", "Name", "Description", "Race", "Category",
+    // The picture column is as narrow as its pictures: its title is the tooltip.
+    static const char *const titles[ColumnCount] = { "", "UnitName", "Name", "Description", "Race", "Category",
         "Weight", "Limit", "Easy", "Medium", "Hard", "Build", "Included", "Metal", "Energy", "Build time", "Hit points",
         "Weapons", "Domain", "Category words" };
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(titles[section]) : QString();
