@@ -9,6 +9,7 @@
 #include "profiles/widgets/aipropertiesdialog.h"
 #include "editor/widgets/unittablewindow.h"
 #include "support/testsupport.h"
+#include "support/whenmodal.h"
 #include "unitdb/core/inifile.h"
 #include "unitdb/widgets/changecategoriesdialog.h"
 
@@ -56,20 +57,7 @@ void answerCategoryDialog(const QString &name)
     });
 }
 
-// Runs `act` on the modal dialog of type T as soon as it is the active modal
-// window; until then it looks again whenever the event loop runs.
-template <typename T>
-void whenModal(std::function<void(T *)> act, int attemptsLeft = 100000)
-{
-    QTimer::singleShot(0, [act, attemptsLeft] {
-        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget()))
-            act(dialog);
-        else if (attemptsLeft > 0)
-            whenModal<T>(act, attemptsLeft - 1);
-        else
-            qWarning("the expected dialog never came up");
-    });
-}
+using TestSupport::whenModal;
 
 } // namespace
 
