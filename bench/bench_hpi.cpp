@@ -14,7 +14,7 @@
 #include "common/filenames.h"
 #include "common/savefile.h"
 #include "extract/core/hpiarchive.h"
-#include "support/hpiwriter.h"
+#include "extract/core/hpiwriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,7 +32,7 @@
 #include <vector>
 
 using namespace Tactiko;
-using TestSupport::HpiWriter;
+using Tactiko::HpiWriter;
 
 namespace {
 

@@ -3,8 +3,8 @@
 // The AI text seeds are the AI script writer's outputs kept with its tests;
 // scripts/fuzz.sh copies them.
 
+#include "extract/core/hpiwriter.h"
 #include "pictures/pcxtestfiles.h"
-#include "support/hpiwriter.h"
 #include "support/testsupport.h"
 #include "unitdb/core/inifile.h"
 
@@ -15,7 +15,7 @@
 
 #include <cstdio>
 
-using TestSupport::HpiWriter;
+using Tactiko::HpiWriter;
 
 namespace {
 

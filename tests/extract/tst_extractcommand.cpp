@@ -1,7 +1,7 @@
 #include "../pictures/pcxtestfiles.h"
 #include "app/cli/cli.h"
 #include "common/settings.h"
-#include "support/hpiwriter.h"
+#include "extract/core/hpiwriter.h"
 #include "support/testsupport.h"
 #include "support/clirun.h"
 #include "unitdb/core/inifile.h"
@@ -14,7 +14,7 @@
 using namespace Tactiko;
 using TestSupport::Result;
 using TestSupport::runCli;
-using TestSupport::HpiWriter;
+using Tactiko::HpiWriter;
 using TestSupport::readFile;
 using TestSupport::unitFileText;
 using TestSupport::writeFile;

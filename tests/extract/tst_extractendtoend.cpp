@@ -11,8 +11,8 @@
 #include "common/widgets/messagebox.h"
 #include "editor/widgets/categoryview.h"
 #include "editor/widgets/unittile.h"
+#include "extract/core/hpiwriter.h"
 #include "extract/widgets/unitextractdialog.h"
-#include "support/hpiwriter.h"
 #include "support/testsupport.h"
 #include "unitdb/core/inifile.h"
 
@@ -28,7 +28,7 @@
 #include <QTimer>
 
 using namespace Tactiko;
-using TestSupport::HpiWriter;
+using Tactiko::HpiWriter;
 using TestSupport::readFile;
 using TestSupport::unitFileText;
 

@@ -1,7 +1,7 @@
 #include "../pictures/pcxtestfiles.h"
 #include "common/settings.h"
 #include "extract/core/extraction.h"
-#include "support/hpiwriter.h"
+#include "extract/core/hpiwriter.h"
 #include "support/testsupport.h"
 #include "unitdb/core/inifile.h"
 
@@ -11,7 +11,7 @@
 #include <QTest>
 
 using namespace Tactiko;
-using TestSupport::HpiWriter;
+using Tactiko::HpiWriter;
 using TestSupport::readFile;
 using TestSupport::unitFileText;
 using TestSupport::writeFile;

@@ -1,5 +1,5 @@
 #include "extract/core/hpiarchive.h"
-#include "support/hpiwriter.h"
+#include "extract/core/hpiwriter.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -14,7 +14,7 @@
 #include <zlib.h>
 
 using namespace Tactiko;
-using TestSupport::HpiWriter;
+using Tactiko::HpiWriter;
 
 namespace {
 
@@ -519,6 +519,7 @@ private slots:
 
         auto with = [](const QString &name, const QByteArray &contents = "bad") {
             HpiWriter w;
+            w.allowUnsafeNames(true);
             w.addFile("units\\good.fbi", "good", HpiWriter::Zlib);
             w.addFile("units\\" + name, contents, HpiWriter::Stored);
             return w;
@@ -552,6 +553,7 @@ private slots:
         QTest::newRow("control character") << named(control) << "units\\" + control << "a control character (0x01)";
 
         HpiWriter up;
+        up.allowUnsafeNames(true);
         up.addFile("..\\..\\evil.fbi", "evil", HpiWriter::Stored);
         up.addFile("units\\good.fbi", "good", HpiWriter::Zlib);
         QTest::newRow("folder ..") << up.build() << ".."
@@ -750,6 +752,7 @@ private slots:
         // Hostile names next to good ones: extracting every listed entry
         // under a folder writes nothing outside it.
         HpiWriter w;
+        w.allowUnsafeNames(true);
         w.addFile("units\\good.fbi", "good", HpiWriter::Zlib);
         const QStringList hostile { "..", "C:", "C:evil.fbi", "_etc_passwd", "__srv_s", "__up__evil" };
         for (const QString &name : hostile)

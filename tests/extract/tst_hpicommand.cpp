@@ -1,5 +1,5 @@
 #include "app/cli/cli.h"
-#include "support/hpiwriter.h"
+#include "extract/core/hpiwriter.h"
 #include "support/testsupport.h"
 #include "support/clirun.h"
 
@@ -11,7 +11,7 @@
 using namespace Tactiko;
 using TestSupport::Result;
 using TestSupport::runCli;
-using TestSupport::HpiWriter;
+using Tactiko::HpiWriter;
 
 namespace {
 
@@ -186,6 +186,7 @@ private slots:
     void hostileEntriesAreRefused()
     {
         HpiWriter w;
+        w.allowUnsafeNames(true);
         w.addFile("..\\escaped.fbi", "evil", HpiWriter::Stored);
         w.addFile("units\\GOOD.FBI", "good", HpiWriter::Zlib);
         const QString archive = path("evil.ufo");

@@ -1,7 +1,7 @@
 #include "common/filenames.h"
 #include "extract/core/hpireader.h"
 #include "extract/core/hpiutil.h"
-#include "support/hpiwriter.h"
+#include "extract/core/hpiwriter.h"
 #include "support/testsupport.h"
 
 #include <QDirIterator>
@@ -9,7 +9,7 @@
 #include <QTest>
 
 using namespace Tactiko;
-using TestSupport::HpiWriter;
+using Tactiko::HpiWriter;
 
 namespace {
 
@@ -346,6 +346,7 @@ private slots:
         // Names that would climb out of the data folder, or name an absolute
         // path, are never listed, and nothing lands outside the data folder.
         HpiWriter w;
+        w.allowUnsafeNames(true);
         w.addFile("..\\..\\evil.fbi", "evil", HpiWriter::Stored);
         w.addFile("units\\..", "evil", HpiWriter::Stored);
         w.addFile("units\\C:evil.fbi", "evil", HpiWriter::Stored);

@@ -1,8 +1,8 @@
 #include "../pictures/pcxtestfiles.h"
 #include "common/settings.h"
 #include "common/widgets/messagebox.h"
+#include "extract/core/hpiwriter.h"
 #include "extract/widgets/unitextractdialog.h"
-#include "support/hpiwriter.h"
 #include "support/testsupport.h"
 #include "unitdb/core/inifile.h"
 
@@ -26,7 +26,7 @@
 #include <QTreeView>
 
 using namespace Tactiko;
-using TestSupport::HpiWriter;
+using Tactiko::HpiWriter;
 using TestSupport::readFile;
 using TestSupport::unitFileText;
 using TestSupport::writeFile;

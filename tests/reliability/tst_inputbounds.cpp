@@ -7,9 +7,9 @@
 #include "app/cli/cli.h"
 #include "common/datafolder.h"
 #include "extract/core/extraction.h"
+#include "extract/core/hpiwriter.h"
 #include "pictures/core/pictureconversion.h"
 #include "support/clirun.h"
-#include "support/hpiwriter.h"
 #include "support/testsupport.h"
 #include "unitdb/core/inifile.h"
 #include "unitdb/core/unittable.h"
@@ -367,7 +367,7 @@ private slots:
         QFETCH(bool, extracted);
         const QString game = m_dir->filePath(QStringLiteral("game"));
         QVERIFY(QDir().mkpath(game));
-        TestSupport::HpiWriter writer;
+        Tactiko::HpiWriter writer;
         QByteArray text = unitFileText(QStringLiteral("ARMBIG"), QStringLiteral("Big"), QStringLiteral("ARM"),
             QStringLiteral("KBOT"), QStringLiteral("d"));
         text.chop(3);
@@ -413,7 +413,7 @@ private slots:
         const QString game = m_dir->filePath(QStringLiteral("game"));
         QVERIFY(QDir().mkpath(game));
         const QString destination = m_dir->filePath(QStringLiteral("out"));
-        TestSupport::HpiWriter writer;
+        Tactiko::HpiWriter writer;
         constexpr quint32 Claimed = Hpi::MaxFileSize;
         const QByteArray chunkTable((Claimed / Hpi::ChunkSize) * 4, '\0');
         for (int i = 0; i < 20; ++i)

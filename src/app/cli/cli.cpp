@@ -169,6 +169,11 @@ const QList<Command> &commands()
          "                                      every unit's weight and limit per difficulty. Exit status 1\n"
          "                                      when a finding would crash or misdirect the game.",
          checkAiCommand},
+        {"pack-ai",
+         "pack-ai AIFILE OUT.ufo [--name NAME]\n"
+         "                                      Pack an AI text file, unchanged, as ai/NAME.txt into a new\n"
+         "                                      game archive OUT.ufo to share (NAME: the file's base name).",
+         packAiCommand},
     };
     return list;
 }
@@ -251,6 +256,8 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         {QStringLiteral("verbose"),
          QStringLiteral("Name every picture that could not be read (convert-pics, extract).")},
     });
+    parser.addOption({QStringLiteral("name"), QStringLiteral("The AI's name in the archive (pack-ai)."),
+                      QStringLiteral("NAME")});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run."),
                                  QStringLiteral("[command [arguments...]]"));
 

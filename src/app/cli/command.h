@@ -64,6 +64,9 @@ int extractCommand(Context &c);
 /// export-ai (exportcommand.cpp): write the AI file of the data folder.
 int exportAiCommand(Context &c);
 
+/// pack-ai (packcommand.cpp): an AI text file as the only file of a game archive.
+int packAiCommand(Context &c);
+
 /// check-ai (checkcommand.cpp): what the game will make of an AI file.
 int checkAiCommand(Context &c);
 

@@ -4,7 +4,7 @@
 //
 //   tactiko_demogen --archive OUT.hpi
 //   tactiko_demogen --icons SVG OUTDIR
-#include "support/hpiwriter.h"
+#include "extract/core/hpiwriter.h"
 
 #include <QColor>
 #include <QDir>
@@ -224,7 +224,7 @@ QByteArray unitFile(const DemoUnit &u, int index)
 int buildArchive(const QString &out)
 {
     const QList<QRgb> palette = demoPalette();
-    TestSupport::HpiWriter writer(0x7D);
+    Tactiko::HpiWriter writer(0x7D);
     writer.addFolder(QStringLiteral("units"));
     writer.addFolder(QStringLiteral("unitpics"));
     writer.addFolder(QStringLiteral("palettes"));
@@ -237,7 +237,7 @@ int buildArchive(const QString &out)
         if (name != QLatin1String("BRUTOWER"))
             writer.addFile(QStringLiteral("unitpics\\") + name + QStringLiteral(".PCX"),
                            encodePcx(drawPicture(u, index, palette)),
-                           index % 2 ? TestSupport::HpiWriter::Lz77 : TestSupport::HpiWriter::Zlib);
+                           index % 2 ? Tactiko::HpiWriter::Lz77 : Tactiko::HpiWriter::Zlib);
         ++index;
     }
     QString error;

@@ -7,10 +7,10 @@
 
 #include <vector>
 
-namespace TestSupport {
+namespace Tactiko {
 
-/// Builds game archives (HPI version 1) for tests and demo data, laid out the
-/// way the game's own packers do: header, then each folder depth first (its
+/// Builds game archives (HPI version 1), laid out the way the game's own
+/// packers do: header, then each folder depth first (its
 /// node, its entry list right after, then per entry its name followed by the
 /// file record or the folder's whole subtree), then the file data in the same
 /// order, then the 36-byte copyright trailer. Compressed files are cut into
@@ -18,9 +18,16 @@ namespace TestSupport {
 /// no stored chunks are written. Archive scrambling is applied last.
 ///
 /// Paths take "\" or "/" between names; folders on the way are created.
-/// Within one folder names must differ in more than letter case unless
-/// allowCaseVariants(true) was called. add* return false for a path they
-/// cannot add (a name taken, a file where a folder is needed, an empty name).
+/// Every name must pass the checks the reader makes before it extracts (no
+/// separators, no "." or "..", no control characters, nothing outside
+/// Latin-1) unless allowUnsafeNames(true) was called, which tests use to
+/// build hostile archives. Within one folder names must differ in more than
+/// letter case unless allowCaseVariants(true) was called. add* return false
+/// for a path they cannot add (a name taken or refused, a file where a folder
+/// is needed) and leave the reason in error().
+///
+/// Archives to share are written with the defaults: key 0 (not scrambled)
+/// and zlib chunks, which the game and every archive tool read.
 class HpiWriter
 {
 public:
@@ -44,6 +51,12 @@ public:
     void setKey(quint8 key) { m_key = key; }
     void setTrailer(const QByteArray &trailer) { m_trailer = trailer; }
     void allowCaseVariants(bool allow) { m_allowCaseVariants = allow; }
+    void allowUnsafeNames(bool allow) { m_allowUnsafeNames = allow; }
+
+    /// Why the last add* call returned false.
+    QString error() const { return m_error; }
+    /// Why `name` cannot be one name in an archive; empty when it can.
+    static QString nameProblem(const QString &name);
 
     bool addFolder(const QString &path);
     /// `scrambleChunks` sets chunk scrambling on every chunk of the file; it
@@ -56,7 +69,9 @@ public:
 
     /// The whole archive.
     QByteArray build();
-    /// Builds and writes the archive to `path`.
+    /// Builds the archive and writes it to `path` atomically (the old file
+    /// stays whole when the write fails). Returns false with a text naming
+    /// the file and the reason.
     bool save(const QString &path, QString *error = nullptr);
     /// Where the entry `path` (as added) landed in the last build().
     Placement placement(const QString &path) const;
@@ -90,13 +105,16 @@ private:
     int folderFor(const QStringList &names);
     int child(int folder, const QString &name) const;
     bool nameTaken(int folder, const QString &name) const;
+    bool nameRefused(const QString &name);
     bool addNode(const QString &path, Node node);
 
     quint8 m_key;
     QByteArray m_trailer;
     bool m_allowCaseVariants = false;
+    bool m_allowUnsafeNames = false;
+    QString m_error;
     std::vector<Node> m_nodes; // [0] is the root
     QHash<QString, Placement> m_placements;
 };
 
-} // namespace TestSupport
+} // namespace Tactiko

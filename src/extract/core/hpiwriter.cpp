@@ -1,11 +1,13 @@
 #include "hpiwriter.h"
 
-#include <QFile>
+#include "common/filenames.h"
+#include "common/savefile.h"
+
 #include <QtEndian>
 
 #include <zlib.h>
 
-namespace TestSupport {
+namespace Tactiko {
 
 namespace {
 
@@ -57,21 +59,49 @@ bool HpiWriter::nameTaken(int folder, const QString &name) const
     return false;
 }
 
+QString HpiWriter::nameProblem(const QString &name)
+{
+    const QString unsafe = unsafeNameReason(name);
+    if (!unsafe.isEmpty())
+        return unsafe;
+    for (const QChar c : name) {
+        if (c.unicode() > 0xFF)
+            return QStringLiteral("the name \"%1\" holds a character outside Latin-1").arg(name);
+    }
+    return {};
+}
+
+bool HpiWriter::nameRefused(const QString &name)
+{
+    if (name.isEmpty()) {
+        m_error = QStringLiteral("an empty name");
+        return true;
+    }
+    if (m_allowUnsafeNames)
+        return false;
+    m_error = nameProblem(name);
+    return !m_error.isEmpty();
+}
+
 int HpiWriter::folderFor(const QStringList &names)
 {
     int current = 0;
     for (const QString &name : names) {
-        if (name.isEmpty())
+        if (nameRefused(name))
             return -1;
         const int existing = child(current, name);
         if (existing >= 0) {
-            if (!m_nodes[size_t(existing)].folder)
+            if (!m_nodes[size_t(existing)].folder) {
+                m_error = QStringLiteral("\"%1\" is a file, not a folder").arg(name);
                 return -1;
+            }
             current = existing;
             continue;
         }
-        if (nameTaken(current, name))
+        if (nameTaken(current, name)) {
+            m_error = QStringLiteral("the name \"%1\" is taken").arg(name);
             return -1;
+        }
         Node folder;
         folder.name = name;
         m_nodes.push_back(folder);
@@ -86,11 +116,15 @@ bool HpiWriter::addNode(const QString &path, Node node)
 {
     QStringList names = splitPath(path);
     const QString name = names.takeLast();
-    if (name.isEmpty())
+    if (nameRefused(name))
         return false;
     const int parent = folderFor(names);
-    if (parent < 0 || nameTaken(parent, name))
+    if (parent < 0)
         return false;
+    if (nameTaken(parent, name)) {
+        m_error = QStringLiteral("the name \"%1\" is taken").arg(name);
+        return false;
+    }
     node.name = name;
     m_nodes.push_back(std::move(node));
     m_nodes[size_t(parent)].children.append(int(m_nodes.size()) - 1);
@@ -198,14 +232,7 @@ QByteArray HpiWriter::build()
 
 bool HpiWriter::save(const QString &path, QString *error)
 {
-    const QByteArray bytes = build();
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return saveFileAtomically(path, build(), error);
 }
 
 HpiWriter::Placement HpiWriter::placement(const QString &path) const
@@ -346,4 +373,4 @@ void HpiWriter::scramble(QByteArray &archive, quint8 key, qsizetype begin, qsize
         archive[p] = char(uchar(archive[p]) ^ x ^ uchar(p));
 }
 
-} // namespace TestSupport
+} // namespace Tactiko
