@@ -169,6 +169,12 @@ const QList<Command> &commands()
          "                                      every unit's weight and limit per difficulty. Exit status 1\n"
          "                                      when a finding would crash or misdirect the game.",
          checkAiCommand},
+        {"diff",
+         "diff A B [--json]                   Show how two sets of unit values differ, one line per value\n"
+         "                                      (ARMBULL Weight 0.5 -> 0.8). A side is 'current',\n"
+         "                                      'profile:NAME' or a .dat, .pro or .aip file. Exit status 0\n"
+         "                                      when equal, 1 when they differ, 2 on an error.",
+         diffCommand},
     };
     return list;
 }
@@ -224,7 +230,7 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         QStringLiteral("data-dir"),
         QStringLiteral("The data folder (default: $TACTIKO_DATA_DIR, else the per-user data folder)."),
         QStringLiteral("DIR"));
-    const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("Print JSON (units, hpi list, check-ai)."));
+    const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("Print JSON (units, hpi list, check-ai, diff)."));
     parser.addOption(helpOption);
     parser.addOption(versionOption);
     parser.addOption(dataDirOption);

@@ -67,4 +67,7 @@ int exportAiCommand(Context &c);
 /// check-ai (checkcommand.cpp): what the game will make of an AI file.
 int checkAiCommand(Context &c);
 
+/// diff (diffcommand.cpp): the differences of two sets of unit values.
+int diffCommand(Context &c);
+
 } // namespace Tactiko::Cli

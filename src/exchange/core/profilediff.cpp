@@ -1,0 +1,126 @@
+#include "profilediff.h"
+
+#include "common/numbertext.h"
+#include "common/textfile.h"
+#include "profiles/core/profilestore.h"
+#include "unitdb/core/inifile.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+namespace Tactiko {
+
+namespace {
+
+    bool isSettingsSection(const QString &name)
+    {
+        for (const char *s : { "Info", "AIProperties", "AdvancedWeights" }) {
+            if (name.compare(QLatin1String(s), Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    QString orDefault(const QString &value, const char *fallback)
+    {
+        const QString v = value.trimmed();
+        return v.isEmpty() ? QString::fromLatin1(fallback) : v;
+    }
+
+    // The weight as the AI file writes it; a text that is no number stays as stored.
+    QString weightText(const QString &stored)
+    {
+        bool ok = false;
+        const double tenths = stored.toDouble(&ok);
+        return ok ? shortestDecimal(tenths * 0.1) : stored;
+    }
+
+} // namespace
+
+ProfileSide storedValuesOf(const QByteArray &unitDatabase)
+{
+    const IniDocument doc = IniDocument::fromBytes(unitDatabase, IniDocument::Dialect::OwnFile);
+    ProfileSide side;
+    QHash<QString, bool> seen;
+    for (const QString &section : doc.sectionNames()) {
+        if (isSettingsSection(section) || seen.contains(section.toLower()))
+            continue;
+        seen.insert(section.toLower(), true);
+        StoredUnitValues u;
+        u.unit = section.endsWith(QLatin1Char(';')) ? section.chopped(1) : section;
+        u.weight = weightText(orDefault(doc.value(section, u"Weight"), "0"));
+        u.limit = orDefault(doc.value(section, u"Limit"), "0");
+        u.buildMe = orDefault(doc.value(section, u"BuildMe"), "1");
+        u.includeMe = orDefault(doc.value(section, u"IncludeMe"), "1");
+        side.units.append(u);
+    }
+    return side;
+}
+
+bool readProfileSide(const DataFolder &data, const QString &spec, ProfileSide *side, QString *error)
+{
+    QString path;
+    if (spec == QLatin1String("current")) {
+        path = data.unitInfoPath();
+    } else if (spec.startsWith(QLatin1String("profile:"))) {
+        const QString name = spec.mid(8);
+        const ProfileStore store(data);
+        path = store.pathOf(name);
+        if (name.isEmpty() || !QFileInfo::exists(path)) {
+            if (error)
+                *error = QStringLiteral("There is no profile named \"%1\" in %2.").arg(name, store.folder());
+            return false;
+        }
+    } else {
+        const QString suffix = QFileInfo(spec).suffix().toLower();
+        if (suffix != QLatin1String("dat") && suffix != QLatin1String("pro") && suffix != QLatin1String("aip")) {
+            if (error)
+                *error = QStringLiteral("%1: not a unit database file (.dat, .pro or .aip).").arg(spec);
+            return false;
+        }
+        path = spec;
+    }
+    QByteArray bytes;
+    if (!readFileBytes(path, &bytes, error, MaxIniFileBytes))
+        return false;
+    *side = storedValuesOf(bytes);
+    side->label = spec;
+    return true;
+}
+
+QList<ProfileDifference> diffProfileSides(const ProfileSide &left, const ProfileSide &right)
+{
+    QHash<QString, qsizetype> rightIndex;
+    for (qsizetype i = 0; i < right.units.size(); ++i)
+        rightIndex.insert(right.units[i].unit.toLower(), i);
+    QHash<QString, bool> leftNames;
+    QList<ProfileDifference> out;
+    const QString yes = QStringLiteral("yes");
+    const QString no = QStringLiteral("no");
+    for (const StoredUnitValues &l : left.units) {
+        leftNames.insert(l.unit.toLower(), true);
+        const auto found = rightIndex.constFind(l.unit.toLower());
+        if (found == rightIndex.constEnd()) {
+            out.append({ l.unit, QStringLiteral("Present"), yes, no });
+            continue;
+        }
+        const StoredUnitValues &r = right.units[found.value()];
+        const std::pair<const char *, QString StoredUnitValues::*> fields[] = {
+            { "Weight", &StoredUnitValues::weight },
+            { "Limit", &StoredUnitValues::limit },
+            { "BuildMe", &StoredUnitValues::buildMe },
+            { "IncludeMe", &StoredUnitValues::includeMe },
+        };
+        for (const auto &[name, member] : fields) {
+            if (l.*member != r.*member)
+                out.append({ l.unit, QString::fromLatin1(name), l.*member, r.*member });
+        }
+    }
+    for (const StoredUnitValues &r : right.units) {
+        if (!leftNames.contains(r.unit.toLower()))
+            out.append({ r.unit, QStringLiteral("Present"), no, yes });
+    }
+    return out;
+}
+
+} // namespace Tactiko

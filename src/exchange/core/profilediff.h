@@ -1,0 +1,58 @@
+#pragma once
+
+#include "common/datafolder.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace Tactiko {
+
+/// One unit's stored values as a unit database file holds them, in the form
+/// the comparison shows: the weight as the AI file writes it (tenths times
+/// 0.1, "5.5" for 55), the rest as stored; a missing or empty key takes the
+/// default of a new unit (weight and limit "0", build and include "1").
+struct StoredUnitValues
+{
+    QString unit; // the section name less its closing ";"
+    QString weight;
+    QString limit;
+    QString buildMe;
+    QString includeMe;
+};
+
+/// One side of a comparison: the units of one unit database, in file order.
+struct ProfileSide
+{
+    QString label;
+    QList<StoredUnitValues> units;
+};
+
+/// One difference. `field` is "Weight", "Limit", "BuildMe", "IncludeMe" or
+/// "Present" ("yes"/"no"); a side without the value has no text.
+struct ProfileDifference
+{
+    QString unit;
+    QString field;
+    std::optional<QString> left;
+    std::optional<QString> right;
+};
+
+/// The unit sections of a unit database file's bytes (every section but
+/// "Info", "AIProperties" and "AdvancedWeights"); with repeated sections the
+/// first counts, as for the program's reads.
+ProfileSide storedValuesOf(const QByteArray &unitDatabase);
+
+/// Reads one side named by `spec`: "current" (the data folder's unit
+/// database file), "profile:NAME" (a saved profile, the name found without
+/// regard to case) or the path of a ".dat", ".pro" or ".aip" file read as a
+/// unit database. Returns false with a text naming the side and the reason.
+bool readProfileSide(const DataFolder &data, const QString &spec, ProfileSide *side, QString *error = nullptr);
+
+/// The differences of two sides: per unit (matched by name without regard to
+/// case) the differing fields, or one "Present" line for a unit on one side
+/// only; units in the order of the left side, then those only on the right.
+QList<ProfileDifference> diffProfileSides(const ProfileSide &left, const ProfileSide &right);
+
+} // namespace Tactiko
