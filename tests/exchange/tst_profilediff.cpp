@@ -126,6 +126,43 @@ private slots:
         QCOMPARE(QJsonDocument::fromJson(r.out.toUtf8()).array(), expected);
     }
 
+    void aiFileAgainstProfile_data()
+    {
+        QTest::addColumn<QByteArray>("aiText");
+        QTest::addColumn<QString>("expectedOut");
+        QTest::addColumn<int>("expectedCode");
+        // The profile exports as: weights 0.5 and 1; limits 4 and 2 scaled by
+        // 50, 75 and 100 percent: easy 2 and 1, medium 3 and 2 (1.5 to the
+        // even 2), hard 4 and 2. The game starts every weight at 100.
+        const QByteArray same = "weight ARMBULL 0.5\r\nweight ARMFLASH 1\r\n"
+                                "plan easy\r\nlimit ARMBULL 2\r\nlimit ARMFLASH 1\r\n"
+                                "plan medium\r\nlimit ARMBULL 3\r\nlimit ARMFLASH 2\r\n"
+                                "plan hard\r\nlimit ARMBULL 4\r\nlimit ARMFLASH 2\r\n";
+        QTest::newRow("the same values") << same << "" << 0;
+        QTest::newRow("a weight and a missing hard limit")
+            << QByteArray("weight ARMBULL 0.5\r\nweight ARMFLASH 0.8\r\n"
+                          "plan easy\r\nlimit ARMBULL 2\r\nlimit ARMFLASH 1\r\n"
+                          "plan medium\r\nlimit ARMBULL 3\r\nlimit ARMFLASH 2\r\n"
+                          "plan hard\r\nlimit ARMBULL 4\r\n")
+            << "ARMFLASH Weight easy 100 -> 80\nARMFLASH Weight medium 100 -> 80\n"
+               "ARMFLASH Weight hard 100 -> 80\nARMFLASH Limit hard 2 -> -1\n"
+            << 1;
+    }
+
+    void aiFileAgainstProfile()
+    {
+        QFETCH(QByteArray, aiText);
+        QFETCH(QString, expectedOut);
+        QFETCH(int, expectedCode);
+        writeFile(dataDir() + "/units/ARMBULL.fbi", TestSupport::unitFileText("ARMBULL", "Bulldog", "ARM", "TANK"));
+        writeFile(dataDir() + "/units/ARMFLASH.fbi", TestSupport::unitFileText("ARMFLASH", "Flash", "ARM", "TANK"));
+        writeProfile("Rush.dat", kHeader + unit("ARMBULL", "5", "4") + unit("ARMFLASH", "10", "2"));
+        writeFile(m_dir->path() + "/rush.txt", aiText);
+        const auto r = runCli({ "--data-dir", dataDir(), "diff", "profile:Rush", m_dir->path() + "/rush.txt" });
+        QCOMPARE(r.out, expectedOut);
+        QCOMPARE(r.code, expectedCode);
+    }
+
     void helpNamesDiff()
     {
         const auto r = runCli({ "--help" });

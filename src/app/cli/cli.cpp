@@ -172,8 +172,10 @@ const QList<Command> &commands()
         {"diff",
          "diff A B [--json]                   Show how two sets of unit values differ, one line per value\n"
          "                                      (ARMBULL Weight 0.5 -> 0.8). A side is 'current',\n"
-         "                                      'profile:NAME' or a .dat, .pro or .aip file. Exit status 0\n"
-         "                                      when equal, 1 when they differ, 2 on an error.",
+         "                                      'profile:NAME', a .dat, .pro or .aip file, or a .txt AI\n"
+         "                                      file; with an AI file both sides are compared as the values\n"
+         "                                      the game will use per difficulty. Exit status 0 when equal,\n"
+         "                                      1 when they differ, 2 on an error.",
          diffCommand},
     };
     return list;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "common/datafolder.h"
+#include "unitdb/core/unitrecord.h"
 
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 namespace Tactiko {
@@ -54,5 +56,46 @@ bool readProfileSide(const DataFolder &data, const QString &spec, ProfileSide *s
 /// case) the differing fields, or one "Present" line for a unit on one side
 /// only; units in the order of the left side, then those only on the right.
 QList<ProfileDifference> diffProfileSides(const ProfileSide &left, const ProfileSide &right);
+
+/// True when `spec` names an AI text file (".txt"): such a side is compared
+/// as the values the game will use.
+bool isAiTextSide(const QString &spec);
+
+/// One unit's values as the game will use them, per difficulty (easy,
+/// medium, hard): weights 0..100, limits with -1 for unlimited.
+struct EffectiveUnitValues
+{
+    QString unit;
+    std::array<int, 3> weight {};
+    std::array<int, 3> limit {};
+};
+
+struct EffectiveSide
+{
+    QString label;
+    QList<EffectiveUnitValues> units;
+};
+
+/// The difficulty percentages of the export, as the settings store holds them.
+struct DifficultyPercents
+{
+    QString easy = QStringLiteral("50");
+    QString medium = QStringLiteral("75");
+    QString hard = QStringLiteral("100");
+};
+
+/// Reads one side as the values the game will use for the units of `table`:
+/// an AI text file is read through the game-check model; any other side
+/// (see readProfileSide) is first turned into the AI text its export would
+/// write (the unit values of that side in `table`'s units, all three plans
+/// with `percents`, no global weights) and then read the same way. Returns
+/// false with a text naming the side when it cannot be read or exported.
+bool readEffectiveSide(const DataFolder &data, const UnitTable &table, const QString &spec,
+    const DifficultyPercents &percents, EffectiveSide *side, QString *error = nullptr);
+
+/// The differences of two effective sides, fields "Weight easy" ... "Weight
+/// hard", then "Limit easy" ... "Limit hard", and "Present" as for
+/// diffProfileSides.
+QList<ProfileDifference> diffEffectiveSides(const EffectiveSide &left, const EffectiveSide &right);
 
 } // namespace Tactiko
