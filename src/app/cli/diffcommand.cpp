@@ -31,33 +31,21 @@ int diffCommand(Context &c)
         return c.usage(QStringLiteral("use 'diff A B [--json]', each side 'current', 'profile:NAME' or a file."));
     QString error;
     QList<ProfileDifference> diffs;
-    // A side that cannot be read is a usage error, as for diff(1).
+    // The units of the data folder, as "check-ai" builds them, for an AI
+    // text side.
+    UnitTable table;
     if (isAiTextSide(c.args[0]) || isAiTextSide(c.args[1])) {
-        // The values the game will use, for the units of the data folder as
-        // "check-ai" builds them.
-        UnitTable table;
         if (c.data.ensureExists(&error) && ensureFolder(c.data.unitsDir(), &error))
             BuildUnitCollection(c.data, table, {}, &error);
-        DifficultyPercents percents;
-        percents.easy = Settings::get(Settings::Key::DifficultyEasy);
-        percents.medium = Settings::get(Settings::Key::DifficultyMedium);
-        percents.hard = Settings::get(Settings::Key::DifficultyHard);
-        EffectiveSide left;
-        EffectiveSide right;
-        if (!readEffectiveSide(c.data, table, c.args[0], percents, &left, &error)
-            || !readEffectiveSide(c.data, table, c.args[1], percents, &right, &error)) {
-            c.err << "tactiko: " << error << Qt::endl;
-            return UsageError;
-        }
-        diffs = diffEffectiveSides(left, right);
-    } else {
-        ProfileSide left;
-        ProfileSide right;
-        if (!readProfileSide(c.data, c.args[0], &left, &error) || !readProfileSide(c.data, c.args[1], &right, &error)) {
-            c.err << "tactiko: " << error << Qt::endl;
-            return UsageError;
-        }
-        diffs = diffProfileSides(left, right);
+    }
+    ComparePercents percents;
+    percents.easy = Settings::get(Settings::Key::DifficultyEasy);
+    percents.medium = Settings::get(Settings::Key::DifficultyMedium);
+    percents.hard = Settings::get(Settings::Key::DifficultyHard);
+    // A side that cannot be read is a usage error, as for diff(1).
+    if (!compareSides(c.data, table, c.args[0], c.args[1], percents, &diffs, &error)) {
+        c.err << "tactiko: " << error << Qt::endl;
+        return UsageError;
     }
     if (c.json()) {
         QJsonArray array;

@@ -168,7 +168,7 @@ namespace {
 } // namespace
 
 bool readEffectiveSide(const DataFolder &data, const UnitTable &table, const QString &spec,
-    const DifficultyPercents &percents, EffectiveSide *side, QString *error)
+    const ComparePercents &percents, EffectiveSide *side, QString *error)
 {
     QString aiText;
     if (isAiTextSide(spec)) {
@@ -251,6 +251,26 @@ QList<ProfileDifference> diffEffectiveSides(const EffectiveSide &left, const Eff
             out.append({ r.unit, QStringLiteral("Present"), no, yes });
     }
     return out;
+}
+
+bool compareSides(const DataFolder &data, const UnitTable &table, const QString &left, const QString &right,
+    const ComparePercents &percents, QList<ProfileDifference> *diffs, QString *error)
+{
+    if (isAiTextSide(left) || isAiTextSide(right)) {
+        EffectiveSide l;
+        EffectiveSide r;
+        if (!readEffectiveSide(data, table, left, percents, &l, error)
+            || !readEffectiveSide(data, table, right, percents, &r, error))
+            return false;
+        *diffs = diffEffectiveSides(l, r);
+        return true;
+    }
+    ProfileSide l;
+    ProfileSide r;
+    if (!readProfileSide(data, left, &l, error) || !readProfileSide(data, right, &r, error))
+        return false;
+    *diffs = diffProfileSides(l, r);
+    return true;
 }
 
 } // namespace Tactiko

@@ -77,7 +77,7 @@ struct EffectiveSide
 };
 
 /// The difficulty percentages of the export, as the settings store holds them.
-struct DifficultyPercents
+struct ComparePercents
 {
     QString easy = QStringLiteral("50");
     QString medium = QStringLiteral("75");
@@ -91,11 +91,17 @@ struct DifficultyPercents
 /// with `percents`, no global weights) and then read the same way. Returns
 /// false with a text naming the side when it cannot be read or exported.
 bool readEffectiveSide(const DataFolder &data, const UnitTable &table, const QString &spec,
-    const DifficultyPercents &percents, EffectiveSide *side, QString *error = nullptr);
+    const ComparePercents &percents, EffectiveSide *side, QString *error = nullptr);
 
 /// The differences of two effective sides, fields "Weight easy" ... "Weight
 /// hard", then "Limit easy" ... "Limit hard", and "Present" as for
 /// diffProfileSides.
 QList<ProfileDifference> diffEffectiveSides(const EffectiveSide &left, const EffectiveSide &right);
+
+/// Compares the sides `left` and `right`: as effective values when either is
+/// an AI text file, else as stored values. Returns false with the text of the
+/// side that cannot be read.
+bool compareSides(const DataFolder &data, const UnitTable &table, const QString &left, const QString &right,
+    const ComparePercents &percents, QList<ProfileDifference> *diffs, QString *error = nullptr);
 
 } // namespace Tactiko
