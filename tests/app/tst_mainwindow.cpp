@@ -332,6 +332,21 @@ private slots:
         QVERIFY(table->isVisible());
     }
 
+    void compareShowsTheUnitsTile()
+    {
+        addUnit("a1.fbi", "ARMA", "ARM", "KBOT");
+        addUnit("b1.fbi", "CORB", "CORE", "B");
+        addUnit("b2.fbi", "CORA", "CORE", "A");
+        startShell();
+        QVERIFY(window()->findChild<QAction *>(QStringLiteral("mnucompare")));
+        QCOMPARE(window()->currentRace(), QStringLiteral("ARM"));
+        // Any letter case, as the comparison's unit names.
+        window()->showUnitTile(QStringLiteral("cora"));
+        QCOMPARE(window()->currentRace(), QStringLiteral("CORE"));
+        QCOMPARE(window()->categoryList()->currentItem()->text(0), QStringLiteral("A"));
+        QCOMPARE(window()->categoryView()->shownUnits(), (QList<int>{2}));
+    }
+
     void exitPaths()
     {
         startShell();

@@ -174,6 +174,14 @@ const QList<Command> &commands()
          "                                      Pack an AI text file, unchanged, as ai/NAME.txt into a new\n"
          "                                      game archive OUT.ufo to share (NAME: the file's base name).",
          packAiCommand},
+        {"diff",
+         "diff A B [--json]                   Show how two sets of unit values differ, one line per value\n"
+         "                                      (ARMBULL Weight 0.5 -> 0.8). A side is 'current',\n"
+         "                                      'profile:NAME', a .dat, .pro or .aip file, or a .txt AI\n"
+         "                                      file; with an AI file both sides are compared as the values\n"
+         "                                      the game will use per difficulty. Exit status 0 when equal,\n"
+         "                                      1 when they differ, 2 on an error.",
+         diffCommand},
     };
     return list;
 }
@@ -229,7 +237,7 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         QStringLiteral("data-dir"),
         QStringLiteral("The data folder (default: $TACTIKO_DATA_DIR, else the per-user data folder)."),
         QStringLiteral("DIR"));
-    const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("Print JSON (units, hpi list, check-ai)."));
+    const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("Print JSON (units, hpi list, check-ai, diff)."));
     parser.addOption(helpOption);
     parser.addOption(versionOption);
     parser.addOption(dataDirOption);

@@ -70,4 +70,7 @@ int packAiCommand(Context &c);
 /// check-ai (checkcommand.cpp): what the game will make of an AI file.
 int checkAiCommand(Context &c);
 
+/// diff (diffcommand.cpp): the differences of two sets of unit values.
+int diffCommand(Context &c);
+
 } // namespace Tactiko::Cli

@@ -19,6 +19,7 @@
 #include "optionsdialog.h"
 #include "profiles/core/profileactions.h"
 #include "profiles/core/profilestore.h"
+#include "profiles/widgets/comparedialog.h"
 #include "profiles/widgets/profilemanagerdialog.h"
 #include "shell.h"
 #include "splashwindow.h"
@@ -800,6 +801,7 @@ void MainWindow::buildMenus()
         addMenuItem(view, "mnuproperties", QStringLiteral("&A.I. Properties"), QKeySequence(Qt::CTRL | Qt::Key_Z));
     QAction *mnuprofmgr =
         addMenuItem(view, "mnuprofmgr", QStringLiteral("&Profile Manager..."), QKeySequence(Qt::CTRL | Qt::Key_M));
+    QAction *mnucompare = addMenuItem(view, "mnucompare", QStringLiteral("&Compare..."), {});
     QAction *mnuallunits = addMenuItem(view, "mnuallunits", QStringLiteral("All &Units"), QKeySequence(Qt::Key_F6));
     view->addSeparator()->setObjectName(QStringLiteral("mnuspc8"));
     QAction *mnuoptions = addMenuItem(view, "mnuoptions", QStringLiteral("&Options..."), QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -831,6 +833,7 @@ void MainWindow::buildMenus()
     });
     connect(mnuprofmgr, &QAction::triggered, this, &MainWindow::openProfileManager);
     connect(mnuallunits, &QAction::triggered, this, &MainWindow::showAllUnits);
+    connect(mnucompare, &QAction::triggered, this, &MainWindow::openCompare);
     connect(mnuoptions, &QAction::triggered, this, [this] { toolbar2Click(3); });
     connect(mnuabout, &QAction::triggered, this, [this] { toolbar2Menu(QStringLiteral("about")); });
     connect(mnuhelpguide, &QAction::triggered, this, [this] { toolbar2Click(7); });
@@ -1202,6 +1205,40 @@ void MainWindow::newProfile()
         return;
     }
     m_shell.restart();
+}
+
+void MainWindow::openCompare()
+{
+    ComparePercents percents;
+    percents.easy = Settings::get(Settings::Key::DifficultyEasy);
+    percents.medium = Settings::get(Settings::Key::DifficultyMedium);
+    percents.hard = Settings::get(Settings::Key::DifficultyHard);
+    CompareDialog dialog(m_shell.data(), m_shell.table(), percents, this);
+    connect(&dialog, &CompareDialog::unitActivated, this, &MainWindow::showUnitTile);
+    dialog.exec();
+}
+
+void MainWindow::showUnitTile(const QString &unit)
+{
+    for (const UnitRecord &r : std::as_const(m_shell.table())) {
+        if (r.UnitName.chopped(r.UnitName.isEmpty() ? 0 : 1).compare(unit, Qt::CaseInsensitive) != 0)
+            continue;
+        const int race = m_list1->findText(r.Side.chopped(r.Side.isEmpty() ? 0 : 1), Qt::MatchFixedString);
+        if (race < 0)
+            return;
+        m_list1->setCurrentIndex(race);
+        raceChosen();
+        const QList<QTreeWidgetItem *> found =
+            m_listView1->findItems(r.TedClass.chopped(r.TedClass.isEmpty() ? 0 : 1), Qt::MatchFixedString);
+        if (found.isEmpty() || found.first() == m_listView1->currentItem())
+            return;
+        {
+            const QSignalBlocker block(m_listView1);
+            m_listView1->setCurrentItem(found.first());
+        }
+        categoryClicked(m_listView1->indexOfTopLevelItem(found.first()));
+        return;
+    }
 }
 
 void MainWindow::openProfileManager()

@@ -98,6 +98,10 @@ public:
     void saveProfileAs();
     void newProfile();
     void openProfileManager();
+    /// "Compare...": the differences of two sets of unit values.
+    void openCompare();
+    /// Opens the race and category of `unit` (its UnitName without ";").
+    void showUnitTile(const QString &unit);
     void exportProfile();
     void importProfile();
     QMenu *profileMenu() const { return m_profileMenu; }

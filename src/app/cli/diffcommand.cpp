@@ -1,0 +1,65 @@
+// The "diff" command: the differences of two sets of unit values.
+#include "command.h"
+#include "common/savefile.h"
+#include "common/settings.h"
+#include "exchange/core/profilediff.h"
+#include "unitdb/core/unittable.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace Tactiko::Cli {
+
+namespace {
+
+    QJsonValue jsonText(const std::optional<QString> &text)
+    {
+        return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+    }
+
+    QString plainText(const std::optional<QString> &text)
+    {
+        return text ? *text : QStringLiteral("(none)");
+    }
+
+} // namespace
+
+int diffCommand(Context &c)
+{
+    if (c.args.size() != 2)
+        return c.usage(QStringLiteral("use 'diff A B [--json]', each side 'current', 'profile:NAME' or a file."));
+    QString error;
+    QList<ProfileDifference> diffs;
+    // The units of the data folder, as "check-ai" builds them, for an AI
+    // text side.
+    UnitTable table;
+    if (isAiTextSide(c.args[0]) || isAiTextSide(c.args[1])) {
+        if (c.data.ensureExists(&error) && ensureFolder(c.data.unitsDir(), &error))
+            BuildUnitCollection(c.data, table, {}, &error);
+    }
+    ComparePercents percents;
+    percents.easy = Settings::get(Settings::Key::DifficultyEasy);
+    percents.medium = Settings::get(Settings::Key::DifficultyMedium);
+    percents.hard = Settings::get(Settings::Key::DifficultyHard);
+    // A side that cannot be read is a usage error, as for diff(1).
+    if (!compareSides(c.data, table, c.args[0], c.args[1], percents, &diffs, &error)) {
+        c.err << "tactiko: " << error << Qt::endl;
+        return UsageError;
+    }
+    if (c.json()) {
+        QJsonArray array;
+        for (const ProfileDifference &d : diffs) {
+            array.append(QJsonObject { { QStringLiteral("unit"), d.unit }, { QStringLiteral("field"), d.field },
+                { QStringLiteral("left"), jsonText(d.left) }, { QStringLiteral("right"), jsonText(d.right) } });
+        }
+        c.out << QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
+    } else {
+        for (const ProfileDifference &d : diffs)
+            c.out << d.unit << ' ' << d.field << ' ' << plainText(d.left) << " -> " << plainText(d.right) << '\n';
+    }
+    c.out.flush();
+    return diffs.isEmpty() ? Success : Failure;
+}
+
+} // namespace Tactiko::Cli

@@ -1,0 +1,276 @@
+#include "profilediff.h"
+
+#include "aiscript/core/aiscriptwriter.h"
+#include "aiscript/core/gamecheck.h"
+#include "common/numbertext.h"
+#include "common/textfile.h"
+#include "profiles/core/profilestore.h"
+#include "unitdb/core/categories.h"
+#include "unitdb/core/inifile.h"
+#include "unitdb/core/races.h"
+#include "unitdb/core/unittable.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+namespace Tactiko {
+
+namespace {
+
+    bool isSettingsSection(const QString &name)
+    {
+        for (const char *s : { "Info", "AIProperties", "AdvancedWeights" }) {
+            if (name.compare(QLatin1String(s), Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    QString orDefault(const QString &value, const char *fallback)
+    {
+        const QString v = value.trimmed();
+        return v.isEmpty() ? QString::fromLatin1(fallback) : v;
+    }
+
+    // The weight as the AI file writes it; a text that is no number stays as stored.
+    QString weightText(const QString &stored)
+    {
+        bool ok = false;
+        const double tenths = stored.toDouble(&ok);
+        return ok ? shortestDecimal(tenths * 0.1) : stored;
+    }
+
+} // namespace
+
+ProfileSide storedValuesOf(const QByteArray &unitDatabase)
+{
+    const IniDocument doc = IniDocument::fromBytes(unitDatabase, IniDocument::Dialect::OwnFile);
+    ProfileSide side;
+    QHash<QString, bool> seen;
+    for (const QString &section : doc.sectionNames()) {
+        if (isSettingsSection(section) || seen.contains(section.toLower()))
+            continue;
+        seen.insert(section.toLower(), true);
+        StoredUnitValues u;
+        u.unit = section.endsWith(QLatin1Char(';')) ? section.chopped(1) : section;
+        u.weight = weightText(orDefault(doc.value(section, u"Weight"), "0"));
+        u.limit = orDefault(doc.value(section, u"Limit"), "0");
+        u.buildMe = orDefault(doc.value(section, u"BuildMe"), "1");
+        u.includeMe = orDefault(doc.value(section, u"IncludeMe"), "1");
+        side.units.append(u);
+    }
+    return side;
+}
+
+namespace {
+
+    // The unit database file a side names.
+    bool sidePath(const DataFolder &data, const QString &spec, QString *out, QString *error)
+    {
+        QString path;
+        if (spec == QLatin1String("current")) {
+            path = data.unitInfoPath();
+        } else if (spec.startsWith(QLatin1String("profile:"))) {
+            const QString name = spec.mid(8);
+            const ProfileStore store(data);
+            path = store.pathOf(name);
+            if (name.isEmpty() || !QFileInfo::exists(path)) {
+                if (error)
+                    *error = QStringLiteral("There is no profile named \"%1\" in %2.").arg(name, store.folder());
+                return false;
+            }
+        } else {
+            const QString suffix = QFileInfo(spec).suffix().toLower();
+            if (suffix != QLatin1String("dat") && suffix != QLatin1String("pro") && suffix != QLatin1String("aip")) {
+                if (error)
+                    *error = QStringLiteral("%1: not a unit database file (.dat, .pro or .aip).").arg(spec);
+                return false;
+            }
+            path = spec;
+        }
+        *out = path;
+        return true;
+    }
+
+} // namespace
+
+bool readProfileSide(const DataFolder &data, const QString &spec, ProfileSide *side, QString *error)
+{
+    QString path;
+    QByteArray bytes;
+    if (!sidePath(data, spec, &path, error) || !readFileBytes(path, &bytes, error, MaxIniFileBytes))
+        return false;
+    *side = storedValuesOf(bytes);
+    side->label = spec;
+    return true;
+}
+
+QList<ProfileDifference> diffProfileSides(const ProfileSide &left, const ProfileSide &right)
+{
+    QHash<QString, qsizetype> rightIndex;
+    for (qsizetype i = 0; i < right.units.size(); ++i)
+        rightIndex.insert(right.units[i].unit.toLower(), i);
+    QHash<QString, bool> leftNames;
+    QList<ProfileDifference> out;
+    const QString yes = QStringLiteral("yes");
+    const QString no = QStringLiteral("no");
+    for (const StoredUnitValues &l : left.units) {
+        leftNames.insert(l.unit.toLower(), true);
+        const auto found = rightIndex.constFind(l.unit.toLower());
+        if (found == rightIndex.constEnd()) {
+            out.append({ l.unit, QStringLiteral("Present"), yes, no });
+            continue;
+        }
+        const StoredUnitValues &r = right.units[found.value()];
+        const std::pair<const char *, QString StoredUnitValues::*> fields[] = {
+            { "Weight", &StoredUnitValues::weight },
+            { "Limit", &StoredUnitValues::limit },
+            { "BuildMe", &StoredUnitValues::buildMe },
+            { "IncludeMe", &StoredUnitValues::includeMe },
+        };
+        for (const auto &[name, member] : fields) {
+            if (l.*member != r.*member)
+                out.append({ l.unit, QString::fromLatin1(name), l.*member, r.*member });
+        }
+    }
+    for (const StoredUnitValues &r : right.units) {
+        if (!leftNames.contains(r.unit.toLower()))
+            out.append({ r.unit, QStringLiteral("Present"), no, yes });
+    }
+    return out;
+}
+
+bool isAiTextSide(const QString &spec)
+{
+    return !spec.startsWith(QLatin1String("profile:")) && QFileInfo(spec).suffix().toLower() == QLatin1String("txt");
+}
+
+namespace {
+
+    // The table with the unit values of a unit database file, as the table's
+    // build would read them from it (missing keys give the defaults).
+    UnitTable tableWithValues(const UnitTable &table, const IniDocument &doc)
+    {
+        UnitTable out = table;
+        auto orDefault
+            = [](const QString &v, const char *fallback) { return v.isEmpty() ? QString::fromLatin1(fallback) : v; };
+        for (UnitRecord &r : out) {
+            if (r.UnitName.isEmpty())
+                continue;
+            r.Weight = orDefault(doc.value(r.UnitName, u"Weight"), "0");
+            r.Limit = orDefault(doc.value(r.UnitName, u"Limit"), "0");
+            r.BuildMe = readFlag(orDefault(doc.value(r.UnitName, u"BuildMe"), "1"));
+            r.IncludeMe = readFlag(orDefault(doc.value(r.UnitName, u"IncludeMe"), "1"));
+        }
+        return out;
+    }
+
+} // namespace
+
+bool readEffectiveSide(const DataFolder &data, const UnitTable &table, const QString &spec,
+    const ComparePercents &percents, EffectiveSide *side, QString *error)
+{
+    QString aiText;
+    if (isAiTextSide(spec)) {
+        QByteArray bytes;
+        if (!readFileBytes(spec, &bytes, error))
+            return false;
+        aiText = QString::fromLatin1(bytes);
+    } else {
+        QString path;
+        QByteArray bytes;
+        if (!sidePath(data, spec, &path, error) || !readFileBytes(path, &bytes, error, MaxIniFileBytes))
+            return false;
+        UnitTable values = tableWithValues(table, IniDocument::fromBytes(bytes, IniDocument::Dialect::OwnFile));
+        const QStringList races = buildRaceList(values);
+        QStringList categories;
+        if (!races.isEmpty())
+            GenerateCategoryList(values, races.first(), categories);
+        ExportOptions options;
+        options.Easy = options.Medium = options.Hard = true;
+        options.EasyPercent = percents.easy;
+        options.MediumPercent = percents.medium;
+        options.HardPercent = percents.hard;
+        AIScriptWriter writer(values, races, categories);
+        aiText = writer.ExportAI(options);
+        if (!writer.errors().isEmpty()) {
+            if (error) {
+                *error = QStringLiteral("%1: its AI text cannot be written: %2")
+                             .arg(spec, writer.errors().first().description);
+            }
+            return false;
+        }
+    }
+    const GameCheck check = checkAiText(aiText, gameUnits(table));
+    side->label = spec;
+    side->units.clear();
+    for (const UnitEffect &u : check.units) {
+        EffectiveUnitValues v;
+        v.unit = u.name;
+        for (int d = 0; d < kGameDifficultyCount; ++d) {
+            v.weight[d] = u.values[d].weight;
+            v.limit[d] = u.values[d].limit;
+        }
+        side->units.append(v);
+    }
+    return true;
+}
+
+QList<ProfileDifference> diffEffectiveSides(const EffectiveSide &left, const EffectiveSide &right)
+{
+    QHash<QString, qsizetype> rightIndex;
+    for (qsizetype i = 0; i < right.units.size(); ++i)
+        rightIndex.insert(right.units[i].unit.toLower(), i);
+    QHash<QString, bool> leftNames;
+    QList<ProfileDifference> out;
+    const QString yes = QStringLiteral("yes");
+    const QString no = QStringLiteral("no");
+    for (const EffectiveUnitValues &l : left.units) {
+        leftNames.insert(l.unit.toLower(), true);
+        const auto found = rightIndex.constFind(l.unit.toLower());
+        if (found == rightIndex.constEnd()) {
+            out.append({ l.unit, QStringLiteral("Present"), yes, no });
+            continue;
+        }
+        const EffectiveUnitValues &r = right.units[found.value()];
+        for (int d = 0; d < kGameDifficultyCount; ++d) {
+            if (l.weight[d] != r.weight[d]) {
+                out.append({ l.unit, QStringLiteral("Weight ") + gameDifficultyName(d), QString::number(l.weight[d]),
+                    QString::number(r.weight[d]) });
+            }
+        }
+        for (int d = 0; d < kGameDifficultyCount; ++d) {
+            if (l.limit[d] != r.limit[d]) {
+                out.append({ l.unit, QStringLiteral("Limit ") + gameDifficultyName(d), QString::number(l.limit[d]),
+                    QString::number(r.limit[d]) });
+            }
+        }
+    }
+    for (const EffectiveUnitValues &r : right.units) {
+        if (!leftNames.contains(r.unit.toLower()))
+            out.append({ r.unit, QStringLiteral("Present"), no, yes });
+    }
+    return out;
+}
+
+bool compareSides(const DataFolder &data, const UnitTable &table, const QString &left, const QString &right,
+    const ComparePercents &percents, QList<ProfileDifference> *diffs, QString *error)
+{
+    if (isAiTextSide(left) || isAiTextSide(right)) {
+        EffectiveSide l;
+        EffectiveSide r;
+        if (!readEffectiveSide(data, table, left, percents, &l, error)
+            || !readEffectiveSide(data, table, right, percents, &r, error))
+            return false;
+        *diffs = diffEffectiveSides(l, r);
+        return true;
+    }
+    ProfileSide l;
+    ProfileSide r;
+    if (!readProfileSide(data, left, &l, error) || !readProfileSide(data, right, &r, error))
+        return false;
+    *diffs = diffProfileSides(l, r);
+    return true;
+}
+
+} // namespace Tactiko

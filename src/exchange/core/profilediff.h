@@ -1,0 +1,107 @@
+#pragma once
+
+#include "common/datafolder.h"
+#include "unitdb/core/unitrecord.h"
+
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace Tactiko {
+
+/// One unit's stored values as a unit database file holds them, in the form
+/// the comparison shows: the weight as the AI file writes it (tenths times
+/// 0.1, "5.5" for 55), the rest as stored; a missing or empty key takes the
+/// default of a new unit (weight and limit "0", build and include "1").
+struct StoredUnitValues
+{
+    QString unit; // the section name less its closing ";"
+    QString weight;
+    QString limit;
+    QString buildMe;
+    QString includeMe;
+};
+
+/// One side of a comparison: the units of one unit database, in file order.
+struct ProfileSide
+{
+    QString label;
+    QList<StoredUnitValues> units;
+};
+
+/// One difference. `field` is "Weight", "Limit", "BuildMe", "IncludeMe" or
+/// "Present" ("yes"/"no"); a side without the value has no text.
+struct ProfileDifference
+{
+    QString unit;
+    QString field;
+    std::optional<QString> left;
+    std::optional<QString> right;
+};
+
+/// The unit sections of a unit database file's bytes (every section but
+/// "Info", "AIProperties" and "AdvancedWeights"); with repeated sections the
+/// first counts, as for the program's reads.
+ProfileSide storedValuesOf(const QByteArray &unitDatabase);
+
+/// Reads one side named by `spec`: "current" (the data folder's unit
+/// database file), "profile:NAME" (a saved profile, the name found without
+/// regard to case) or the path of a ".dat", ".pro" or ".aip" file read as a
+/// unit database. Returns false with a text naming the side and the reason.
+bool readProfileSide(const DataFolder &data, const QString &spec, ProfileSide *side, QString *error = nullptr);
+
+/// The differences of two sides: per unit (matched by name without regard to
+/// case) the differing fields, or one "Present" line for a unit on one side
+/// only; units in the order of the left side, then those only on the right.
+QList<ProfileDifference> diffProfileSides(const ProfileSide &left, const ProfileSide &right);
+
+/// True when `spec` names an AI text file (".txt"): such a side is compared
+/// as the values the game will use.
+bool isAiTextSide(const QString &spec);
+
+/// One unit's values as the game will use them, per difficulty (easy,
+/// medium, hard): weights 0..100, limits with -1 for unlimited.
+struct EffectiveUnitValues
+{
+    QString unit;
+    std::array<int, 3> weight {};
+    std::array<int, 3> limit {};
+};
+
+struct EffectiveSide
+{
+    QString label;
+    QList<EffectiveUnitValues> units;
+};
+
+/// The difficulty percentages of the export, as the settings store holds them.
+struct ComparePercents
+{
+    QString easy = QStringLiteral("50");
+    QString medium = QStringLiteral("75");
+    QString hard = QStringLiteral("100");
+};
+
+/// Reads one side as the values the game will use for the units of `table`:
+/// an AI text file is read through the game-check model; any other side
+/// (see readProfileSide) is first turned into the AI text its export would
+/// write (the unit values of that side in `table`'s units, all three plans
+/// with `percents`, no global weights) and then read the same way. Returns
+/// false with a text naming the side when it cannot be read or exported.
+bool readEffectiveSide(const DataFolder &data, const UnitTable &table, const QString &spec,
+    const ComparePercents &percents, EffectiveSide *side, QString *error = nullptr);
+
+/// The differences of two effective sides, fields "Weight easy" ... "Weight
+/// hard", then "Limit easy" ... "Limit hard", and "Present" as for
+/// diffProfileSides.
+QList<ProfileDifference> diffEffectiveSides(const EffectiveSide &left, const EffectiveSide &right);
+
+/// Compares the sides `left` and `right`: as effective values when either is
+/// an AI text file, else as stored values. Returns false with the text of the
+/// side that cannot be read.
+bool compareSides(const DataFolder &data, const UnitTable &table, const QString &left, const QString &right,
+    const ComparePercents &percents, QList<ProfileDifference> *diffs, QString *error = nullptr);
+
+} // namespace Tactiko
