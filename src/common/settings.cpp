@@ -91,7 +91,9 @@ QString get(const QString &application, const QString &section, const QString &k
 // file, changes one key and replaces the file whole. A lock whose owner is gone
 // is taken over at once; one whose owner cannot be checked (empty, another
 // host's) once it is older than a write could take.
-constexpr int kStoreWaitMs = 5000;
+// The wait is long enough for many writers in turn on a busy disk (each write
+// is synced), and still bounded.
+constexpr int kStoreWaitMs = 15000;
 constexpr int kStoreStaleMs = 3000;
 
 bool set(const QString &application, const QString &section, const QString &key, const QString &value, QString *error)
