@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
@@ -15,6 +16,10 @@
 
 #include <algorithm>
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace Tactiko {
 
@@ -67,6 +72,26 @@ namespace {
         const QString name = program.isEmpty() ? QStringLiteral("a program") : QFileInfo(program).fileName();
         return host.isEmpty() ? QStringLiteral("%1 (process %2)").arg(name).arg(pid)
                               : QStringLiteral("%1 (process %2 on host %3)").arg(name).arg(pid).arg(host);
+    }
+
+    // True when something other than a regular file (or nothing) stands at
+    // `path`. One stat call: another program may remove its lock file at any
+    // moment, and two separate queries could see it first there and then gone.
+    bool isSpecialFile(const QString &path)
+    {
+#ifdef Q_OS_UNIX
+        const QByteArray name = QFile::encodeName(path);
+        struct stat st;
+        if (::lstat(name.constData(), &st) != 0)
+            return false; // nothing there (or gone meanwhile)
+        if (!S_ISLNK(st.st_mode))
+            return !S_ISREG(st.st_mode);
+        // A link counts by what it points at; a dangling one is refused.
+        return ::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode);
+#else
+        const QFileInfo info(path);
+        return (info.exists() || info.isSymLink()) && !info.isFile();
+#endif
     }
 
 } // namespace
@@ -158,8 +183,7 @@ void FolderLock::acquire(const QString &lockFile, int waitMs, int staleMs)
         return;
     }
 
-    const QFileInfo info(m_path);
-    if ((info.exists() || info.isSymLink()) && !info.isFile()) {
+    if (isSpecialFile(m_path)) {
         m_error = QStringLiteral("Cannot lock \"%1\": it is a folder or a special file, not a lock file; "
                                  "remove it and try again.")
                       .arg(native(m_path));
