@@ -12,6 +12,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 namespace Tactiko {
 
@@ -65,13 +66,13 @@ ProfileSide storedValuesOf(const QByteArray &unitDatabase)
 namespace {
 
     // The unit database file a side names.
-    bool sidePath(const DataFolder &data, const QString &spec, QString *out, QString *error)
+    bool sidePath(const DataFolder &data, const QString &source, QString *out, QString *error)
     {
         QString path;
-        if (spec == QLatin1String("current")) {
+        if (source == QLatin1String("current")) {
             path = data.unitInfoPath();
-        } else if (spec.startsWith(QLatin1String("profile:"))) {
-            const QString name = spec.mid(8);
+        } else if (source.startsWith(QLatin1String("profile:"))) {
+            const QString name = source.mid(8);
             const ProfileStore store(data);
             path = store.pathOf(name);
             if (name.isEmpty() || !QFileInfo::exists(path)) {
@@ -80,13 +81,13 @@ namespace {
                 return false;
             }
         } else {
-            const QString suffix = QFileInfo(spec).suffix().toLower();
+            const QString suffix = QFileInfo(source).suffix().toLower();
             if (suffix != QLatin1String("dat") && suffix != QLatin1String("pro") && suffix != QLatin1String("aip")) {
                 if (error)
-                    *error = QStringLiteral("%1: not a unit database file (.dat, .pro or .aip).").arg(spec);
+                    *error = QStringLiteral("%1: not a unit database file (.dat, .pro or .aip).").arg(source);
                 return false;
             }
-            path = spec;
+            path = source;
         }
         *out = path;
         return true;
@@ -94,55 +95,70 @@ namespace {
 
 } // namespace
 
-bool readProfileSide(const DataFolder &data, const QString &spec, ProfileSide *side, QString *error)
+bool readProfileSide(const DataFolder &data, const QString &source, ProfileSide *side, QString *error)
 {
     QString path;
     QByteArray bytes;
-    if (!sidePath(data, spec, &path, error) || !readFileBytes(path, &bytes, error, MaxIniFileBytes))
+    if (!sidePath(data, source, &path, error) || !readFileBytes(path, &bytes, error, MaxIniFileBytes))
         return false;
     *side = storedValuesOf(bytes);
-    side->label = spec;
+    side->label = source;
     return true;
 }
 
+namespace {
+
+    // The differences of two lists of units matched by name without regard to
+    // case: `compare` adds those of a unit found on both sides; a unit on one
+    // side only is listed as "Present". Units in the order of the left side,
+    // then those only on the right.
+    template <typename Unit, typename Compare>
+    QList<ProfileDifference> diffByUnit(const QList<Unit> &left, const QList<Unit> &right, Compare compare)
+    {
+        QHash<QString, qsizetype> rightIndex;
+        for (qsizetype i = 0; i < right.size(); ++i)
+            rightIndex.insert(right[i].unit.toLower(), i);
+        QSet<QString> leftNames;
+        QList<ProfileDifference> out;
+        const QString yes = QStringLiteral("yes");
+        const QString no = QStringLiteral("no");
+        for (const Unit &l : left) {
+            leftNames.insert(l.unit.toLower());
+            const auto found = rightIndex.constFind(l.unit.toLower());
+            if (found == rightIndex.constEnd())
+                out.append({ l.unit, QStringLiteral("Present"), yes, no });
+            else
+                compare(l, right[found.value()], out);
+        }
+        for (const Unit &r : right) {
+            if (!leftNames.contains(r.unit.toLower()))
+                out.append({ r.unit, QStringLiteral("Present"), no, yes });
+        }
+        return out;
+    }
+
+} // namespace
+
 QList<ProfileDifference> diffProfileSides(const ProfileSide &left, const ProfileSide &right)
 {
-    QHash<QString, qsizetype> rightIndex;
-    for (qsizetype i = 0; i < right.units.size(); ++i)
-        rightIndex.insert(right.units[i].unit.toLower(), i);
-    QHash<QString, bool> leftNames;
-    QList<ProfileDifference> out;
-    const QString yes = QStringLiteral("yes");
-    const QString no = QStringLiteral("no");
-    for (const StoredUnitValues &l : left.units) {
-        leftNames.insert(l.unit.toLower(), true);
-        const auto found = rightIndex.constFind(l.unit.toLower());
-        if (found == rightIndex.constEnd()) {
-            out.append({ l.unit, QStringLiteral("Present"), yes, no });
-            continue;
-        }
-        const StoredUnitValues &r = right.units[found.value()];
-        const std::pair<const char *, QString StoredUnitValues::*> fields[] = {
-            { "Weight", &StoredUnitValues::weight },
-            { "Limit", &StoredUnitValues::limit },
-            { "BuildMe", &StoredUnitValues::buildMe },
-            { "IncludeMe", &StoredUnitValues::includeMe },
-        };
-        for (const auto &[name, member] : fields) {
-            if (l.*member != r.*member)
-                out.append({ l.unit, QString::fromLatin1(name), l.*member, r.*member });
-        }
-    }
-    for (const StoredUnitValues &r : right.units) {
-        if (!leftNames.contains(r.unit.toLower()))
-            out.append({ r.unit, QStringLiteral("Present"), no, yes });
-    }
-    return out;
+    return diffByUnit(left.units, right.units,
+        [](const StoredUnitValues &l, const StoredUnitValues &r, QList<ProfileDifference> &out) {
+            const std::pair<const char *, QString StoredUnitValues::*> fields[] = {
+                { "Weight", &StoredUnitValues::weight },
+                { "Limit", &StoredUnitValues::limit },
+                { "BuildMe", &StoredUnitValues::buildMe },
+                { "IncludeMe", &StoredUnitValues::includeMe },
+            };
+            for (const auto &[name, member] : fields) {
+                if (l.*member != r.*member)
+                    out.append({ l.unit, QString::fromLatin1(name), l.*member, r.*member });
+            }
+        });
 }
 
-bool isAiTextSide(const QString &spec)
+bool isAiTextSide(const QString &source)
 {
-    return !spec.startsWith(QLatin1String("profile:")) && QFileInfo(spec).suffix().toLower() == QLatin1String("txt");
+    return !source.startsWith(QLatin1String("profile:")) && QFileInfo(source).suffix().toLower() == QLatin1String("txt");
 }
 
 namespace {
@@ -167,19 +183,19 @@ namespace {
 
 } // namespace
 
-bool readEffectiveSide(const DataFolder &data, const UnitTable &table, const QString &spec,
+bool readEffectiveSide(const DataFolder &data, const UnitTable &table, const QString &source,
     const ComparePercents &percents, EffectiveSide *side, QString *error)
 {
     QString aiText;
-    if (isAiTextSide(spec)) {
+    if (isAiTextSide(source)) {
         QByteArray bytes;
-        if (!readFileBytes(spec, &bytes, error))
+        if (!readFileBytes(source, &bytes, error))
             return false;
         aiText = QString::fromLatin1(bytes);
     } else {
         QString path;
         QByteArray bytes;
-        if (!sidePath(data, spec, &path, error) || !readFileBytes(path, &bytes, error, MaxIniFileBytes))
+        if (!sidePath(data, source, &path, error) || !readFileBytes(path, &bytes, error, MaxIniFileBytes))
             return false;
         UnitTable values = tableWithValues(table, IniDocument::fromBytes(bytes, IniDocument::Dialect::OwnFile));
         const QStringList races = buildRaceList(values);
@@ -196,13 +212,13 @@ bool readEffectiveSide(const DataFolder &data, const UnitTable &table, const QSt
         if (!writer.errors().isEmpty()) {
             if (error) {
                 *error = QStringLiteral("%1: its AI text cannot be written: %2")
-                             .arg(spec, writer.errors().first().description);
+                             .arg(source, writer.errors().first().description);
             }
             return false;
         }
     }
     const GameCheck check = checkAiText(aiText, gameUnits(table));
-    side->label = spec;
+    side->label = source;
     side->units.clear();
     for (const UnitEffect &u : check.units) {
         EffectiveUnitValues v;
@@ -218,39 +234,21 @@ bool readEffectiveSide(const DataFolder &data, const UnitTable &table, const QSt
 
 QList<ProfileDifference> diffEffectiveSides(const EffectiveSide &left, const EffectiveSide &right)
 {
-    QHash<QString, qsizetype> rightIndex;
-    for (qsizetype i = 0; i < right.units.size(); ++i)
-        rightIndex.insert(right.units[i].unit.toLower(), i);
-    QHash<QString, bool> leftNames;
-    QList<ProfileDifference> out;
-    const QString yes = QStringLiteral("yes");
-    const QString no = QStringLiteral("no");
-    for (const EffectiveUnitValues &l : left.units) {
-        leftNames.insert(l.unit.toLower(), true);
-        const auto found = rightIndex.constFind(l.unit.toLower());
-        if (found == rightIndex.constEnd()) {
-            out.append({ l.unit, QStringLiteral("Present"), yes, no });
-            continue;
-        }
-        const EffectiveUnitValues &r = right.units[found.value()];
-        for (int d = 0; d < kGameDifficultyCount; ++d) {
-            if (l.weight[d] != r.weight[d]) {
-                out.append({ l.unit, QStringLiteral("Weight ") + gameDifficultyName(d), QString::number(l.weight[d]),
-                    QString::number(r.weight[d]) });
+    return diffByUnit(left.units, right.units,
+        [](const EffectiveUnitValues &l, const EffectiveUnitValues &r, QList<ProfileDifference> &out) {
+            for (int d = 0; d < kGameDifficultyCount; ++d) {
+                if (l.weight[d] != r.weight[d]) {
+                    out.append({ l.unit, QStringLiteral("Weight ") + gameDifficultyName(d),
+                        QString::number(l.weight[d]), QString::number(r.weight[d]) });
+                }
             }
-        }
-        for (int d = 0; d < kGameDifficultyCount; ++d) {
-            if (l.limit[d] != r.limit[d]) {
-                out.append({ l.unit, QStringLiteral("Limit ") + gameDifficultyName(d), QString::number(l.limit[d]),
-                    QString::number(r.limit[d]) });
+            for (int d = 0; d < kGameDifficultyCount; ++d) {
+                if (l.limit[d] != r.limit[d]) {
+                    out.append({ l.unit, QStringLiteral("Limit ") + gameDifficultyName(d),
+                        QString::number(l.limit[d]), QString::number(r.limit[d]) });
+                }
             }
-        }
-    }
-    for (const EffectiveUnitValues &r : right.units) {
-        if (!leftNames.contains(r.unit.toLower()))
-            out.append({ r.unit, QStringLiteral("Present"), no, yes });
-    }
-    return out;
+        });
 }
 
 bool compareSides(const DataFolder &data, const UnitTable &table, const QString &left, const QString &right,

@@ -46,20 +46,20 @@ struct ProfileDifference
 /// first counts, as for the program's reads.
 ProfileSide storedValuesOf(const QByteArray &unitDatabase);
 
-/// Reads one side named by `spec`: "current" (the data folder's unit
+/// Reads one side named by `source`: "current" (the data folder's unit
 /// database file), "profile:NAME" (a saved profile, the name found without
 /// regard to case) or the path of a ".dat", ".pro" or ".aip" file read as a
 /// unit database. Returns false with a text naming the side and the reason.
-bool readProfileSide(const DataFolder &data, const QString &spec, ProfileSide *side, QString *error = nullptr);
+bool readProfileSide(const DataFolder &data, const QString &source, ProfileSide *side, QString *error = nullptr);
 
 /// The differences of two sides: per unit (matched by name without regard to
 /// case) the differing fields, or one "Present" line for a unit on one side
 /// only; units in the order of the left side, then those only on the right.
 QList<ProfileDifference> diffProfileSides(const ProfileSide &left, const ProfileSide &right);
 
-/// True when `spec` names an AI text file (".txt"): such a side is compared
+/// True when `source` names an AI text file (".txt"): such a side is compared
 /// as the values the game will use.
-bool isAiTextSide(const QString &spec);
+bool isAiTextSide(const QString &source);
 
 /// One unit's values as the game will use them, per difficulty (easy,
 /// medium, hard): weights 0..100, limits with -1 for unlimited.
@@ -90,7 +90,7 @@ struct ComparePercents
 /// write (the unit values of that side in `table`'s units, all three plans
 /// with `percents`, no global weights) and then read the same way. Returns
 /// false with a text naming the side when it cannot be read or exported.
-bool readEffectiveSide(const DataFolder &data, const UnitTable &table, const QString &spec,
+bool readEffectiveSide(const DataFolder &data, const UnitTable &table, const QString &source,
     const ComparePercents &percents, EffectiveSide *side, QString *error = nullptr);
 
 /// The differences of two effective sides, fields "Weight easy" ... "Weight
