@@ -298,27 +298,28 @@ void CategoryView::includeClicked(int i)
     if (!t || t->unitIndex < 0)
         return;
     const bool included = t->chkLimit->isChecked();
+    showIncluded(t, included, false); // a locked tile's toggle cannot be clicked
+    if (!included)
+        hoverTile(i);
+    QString error;
+    report(m_values.setIncludeMe(t->unitIndex, t->unitName, included ? 1 : 0, &error), error);
+}
+
+void CategoryView::showIncluded(UnitTile *t, bool included, bool locked)
+{
     for (QWidget *w : {static_cast<QWidget *>(t->chkBuildThisUnit), static_cast<QWidget *>(t->chkDontBuildThisUnit),
                        static_cast<QWidget *>(t->sldUnitLimit), static_cast<QWidget *>(t->sldUnitWeight),
                        static_cast<QWidget *>(t->txtunitinfo), static_cast<QWidget *>(t->lblUnitMax),
                        static_cast<QWidget *>(t->lblPriority)})
-        w->setEnabled(included);
-    if (!included) {
-        t->chkLimit->setText(QStringLiteral("This unit is not included"));
-        t->setCaptionGrey(true);
-        t->shpinclude->show();
-        t->lnBuild->hide();
-        t->cirBuild->hide();
-        hoverTile(i);
-    } else {
-        t->chkLimit->setText(QStringLiteral("This unit is included"));
-        t->setCaptionGrey(false);
-        t->shpinclude->hide();
-        t->lnBuild->setVisible(!t->chkBuildThisUnit->isChecked());
-        t->cirBuild->setVisible(!t->chkBuildThisUnit->isChecked());
-    }
-    QString error;
-    report(m_values.setIncludeMe(t->unitIndex, t->unitName, included ? 1 : 0, &error), error);
+        w->setEnabled(included && !locked);
+    t->chkLimit->setText(included ? QStringLiteral("This unit is included")
+                                  : QStringLiteral("This unit is not included"));
+    t->setCaptionGrey(!included);
+    t->shpinclude->setVisible(!included);
+    // The Don't Build sign is drawn on included units only.
+    const bool cross = included && !t->chkBuildThisUnit->isChecked();
+    t->lnBuild->setVisible(cross);
+    t->cirBuild->setVisible(cross);
 }
 
 void CategoryView::includeReleased(int i)
@@ -368,19 +369,7 @@ void CategoryView::showStoredValues(int unit)
         (record.BuildMe == 0 ? t->chkDontBuildThisUnit : t->chkBuildThisUnit)->setChecked(true);
         const bool included = record.IncludeMe == 1;
         t->chkLimit->setChecked(included);
-        const bool locked = !t->picUnit->isEnabled();
-        for (QWidget *w : {static_cast<QWidget *>(t->chkBuildThisUnit), static_cast<QWidget *>(t->chkDontBuildThisUnit),
-                           static_cast<QWidget *>(t->sldUnitLimit), static_cast<QWidget *>(t->sldUnitWeight),
-                           static_cast<QWidget *>(t->txtunitinfo), static_cast<QWidget *>(t->lblUnitMax),
-                           static_cast<QWidget *>(t->lblPriority)})
-            w->setEnabled(included && !locked);
-        t->chkLimit->setText(included ? QStringLiteral("This unit is included")
-                                      : QStringLiteral("This unit is not included"));
-        t->setCaptionGrey(!included);
-        t->shpinclude->setVisible(!included);
-        const bool cross = included && record.BuildMe == 0;
-        t->lnBuild->setVisible(cross);
-        t->cirBuild->setVisible(cross);
+        showIncluded(t, included, !t->picUnit->isEnabled());
         updateAiValues(i);
     }
 }

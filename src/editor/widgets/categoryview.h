@@ -91,6 +91,10 @@ public:
     /// What the hover text and tooltip add to a unit's description: its
     /// costs and hit points when known, and a note when another unit file
     /// declares the same UnitName. "" when there is nothing to add.
+    /// Shows a tile's include state: its controls enabled only when the unit
+    /// is included and not locked, its caption, the not-included overlay and
+    /// the Don't Build sign.
+    void showIncluded(UnitTile *t, bool included, bool locked);
     /// A tile's tooltip: the description, the unit's numbers and why it is locked.
     QString tileToolTip(const UnitTile *t) const;
     QString unitNotes(int unit) const;
