@@ -349,6 +349,13 @@ private slots:
                  QRect(t->mapTo(m_view->surface(), t->sldUnitLimit->pos()), t->sldUnitLimit->size())
                      .adjusted(-2, -2, 2, 2));
         QCOMPARE(m_view->surface()->y(), -bar->value());
+        // A resize that moves the tiles to more columns takes the mark along.
+        m_view->resize(900, 400);
+        QVERIFY(t->y() != 763);
+        QCOMPARE(m_view->focusMark()->geometry(),
+                 QRect(t->mapTo(m_view->surface(), t->sldUnitLimit->pos()), t->sldUnitLimit->size())
+                     .adjusted(-2, -2, 2, 2));
+        m_view->resize(500, 400);
         // Back up to the first tile.
         tile(0)->chkLimit->setFocus(Qt::BacktabFocusReason);
         QCOMPARE(bar->value(), 0);

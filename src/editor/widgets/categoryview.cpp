@@ -703,6 +703,9 @@ void CategoryView::layoutTiles()
     m_vsbSlide->setPageStep(std::max(1, m_picframe->height()));
     m_vsbSlide->raise();
     m_picslide->move(kSurfaceLeft - m_hsbSlide->value(), -m_vsbSlide->value());
+    // The tiles may have moved under the focus mark: it follows its control.
+    if (m_focusMark->isVisible())
+        placeFocusMark(QApplication::focusWidget());
 }
 
 void CategoryView::resizeEvent(QResizeEvent *event)
