@@ -4,7 +4,7 @@
 // process. Runs offscreen unless QT_QPA_PLATFORM is set.
 // Run by hand: bench_unittablewindow [N]   (default 20000)
 #include "common/datafolder.h"
-#include "editor/core/unitchanges.h"
+#include "editor/core/undohistory.h"
 #include "editor/core/unitfactsloader.h"
 #include "editor/widgets/unittablewindow.h"
 #include "unitdb/core/unittable.h"
@@ -98,9 +98,9 @@ int main(int argc, char **argv)
     facts = UnitFactsLoader::readNow(paths, cachePath);
     out << QStringLiteral("facts from the cache file: %1 ms\n").arg(msSince(timer), 0, 'f', 0);
 
-    UnitChanges changes;
+    UndoHistory history(table, data);
     timer.restart();
-    UnitTableWindow window(table, data, &changes);
+    UnitTableWindow window(table, data, &history);
     window.unitModel()->setFacts(facts);
     window.resize(1200, 800);
     window.show();

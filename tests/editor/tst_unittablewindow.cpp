@@ -1,5 +1,6 @@
 #include "common/widgets/messagebox.h"
 #include "editor/core/unitchanges.h"
+#include "editor/core/undohistory.h"
 #include "editor/widgets/categoryview.h"
 #include "editor/widgets/unittablewindow.h"
 #include "editor/widgets/unittile.h"
@@ -33,7 +34,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     DataFolder m_data;
     UnitTable m_table;
-    std::unique_ptr<UnitChanges> m_changes;
+    std::unique_ptr<UndoHistory> m_history;
     std::unique_ptr<UnitTableWindow> m_window;
     std::unique_ptr<CategoryView> m_tiles;
 
@@ -63,8 +64,8 @@ private:
     {
         QString error;
         QVERIFY2(BuildUnitCollection(m_data, m_table, {}, &error), qPrintable(error));
-        m_changes = std::make_unique<UnitChanges>();
-        m_window = std::make_unique<UnitTableWindow>(m_table, m_data, m_changes.get());
+        m_history = std::make_unique<UndoHistory>(m_table, m_data);
+        m_window = std::make_unique<UnitTableWindow>(m_table, m_data, m_history.get());
         new QAbstractItemModelTester(
             m_window->unitModel(), QAbstractItemModelTester::FailureReportingMode::QtTest, m_window.get());
         m_window->loadFacts(false);
@@ -74,7 +75,7 @@ private:
     void openTiles(const QString &race, const QString &category)
     {
         m_tiles = std::make_unique<CategoryView>(m_table, m_data);
-        m_tiles->setUnitChanges(m_changes.get());
+        m_tiles->setHistory(m_history.get());
         m_tiles->resize(500, 600);
         m_tiles->chooseCategory(race, category);
         m_tiles->show();
@@ -117,7 +118,7 @@ private slots:
     {
         m_tiles.reset();
         m_window.reset();
-        m_changes.reset();
+        m_history.reset();
     }
 
     void searchAndFiltersNarrowTheRows_data()
@@ -272,7 +273,7 @@ private slots:
         // While the batch runs, nothing reaches the disk; every unit's value
         // goes out in the one write at its end.
         QList<QByteArray> seenOnDisk;
-        connect(m_changes.get(), &UnitChanges::unitChanged, m_window.get(),
+        connect(m_history->changes(), &UnitChanges::unitChanged, m_window.get(),
             [&] { seenOnDisk.append(readFile(m_data.unitInfoPath())); });
         m_window->tableView()->selectAll();
         child<QPushButton>("dontBuildButton")->click();

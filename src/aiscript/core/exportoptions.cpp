@@ -40,13 +40,23 @@ GlobalWeights readGlobalWeights(const QString &unitInfoPath, QString *error)
     return weights;
 }
 
-bool writeGlobalWeights(const QString &unitInfoPath, const GlobalWeights &weights, QString *error)
+QString globalWeightsSection()
+{
+    return kSection;
+}
+
+QList<std::pair<QString, QString>> globalWeightsKeyValues(const GlobalWeights &weights)
 {
     QList<std::pair<QString, QString>> keyValues;
     for (const KeyOf &k : kKeys)
         keyValues.append({QString::fromLatin1(k.key), weights.*k.member});
+    return keyValues;
+}
+
+bool writeGlobalWeights(const QString &unitInfoPath, const GlobalWeights &weights, QString *error)
+{
     const FolderLock lock = FolderLock::forFileIn(unitInfoPath);
-    return lock.ok(error) && Ini::writeKeys(unitInfoPath, kSection, keyValues, error);
+    return lock.ok(error) && Ini::writeKeys(unitInfoPath, kSection, globalWeightsKeyValues(weights), error);
 }
 
 } // namespace Tactiko

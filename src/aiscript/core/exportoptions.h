@@ -38,6 +38,11 @@ GlobalWeights readGlobalWeights(const QString &unitInfoPath, QString *error = nu
 /// unchanged).
 bool writeGlobalWeights(const QString &unitInfoPath, const GlobalWeights &weights, QString *error = nullptr);
 
+/// The section of the unit database file that holds the global weights, and
+/// its keys with their values in the order in which they are written.
+QString globalWeightsSection();
+QList<std::pair<QString, QString>> globalWeightsKeyValues(const GlobalWeights &weights);
+
 /// Everything an export takes besides the unit table, the race list and the
 /// category list, as plain values. The window and the command line fill it
 /// from the export options, the settings store and the AI properties.

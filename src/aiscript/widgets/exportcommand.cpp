@@ -60,7 +60,7 @@ void runExportCommand(QWidget *parent, ExportContext &context)
 
     // 1. The AI properties, confirmed afresh for the header.
     state.IsCancel = false;
-    showAIProperties(parent, context.data, state, context.profilesChanged, true);
+    showAIProperties(parent, context.data, state, context.profilesChanged, true, context.history);
     if (state.IsCancel)
         return;
 
@@ -75,6 +75,7 @@ void runExportCommand(QWidget *parent, ExportContext &context)
             ownDialog.reset(optionsDialog);
     }
     optionsDialog->showOptions = context.showOptions;
+    optionsDialog->history = context.history;
     if (!optionsDialog->ask())
         state.IsCancel = true;
     if (state.IsCancel)

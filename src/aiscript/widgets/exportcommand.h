@@ -12,6 +12,8 @@ class QWidget;
 
 namespace Tactiko {
 
+class UndoHistory;
+
 /// What the export command takes from the main window.
 struct ExportContext
 {
@@ -32,6 +34,9 @@ struct ExportContext
     std::function<void(QWidget *parent)> showOptions;
     /// Told the path of each AI text file the preview's Save wrote.
     std::function<void(const QString &path)> written = {};
+    /// Where the writes of the AI properties and the global weights are
+    /// recorded (none: not recorded).
+    UndoHistory *history = nullptr;
 };
 
 /// "&Save .txt file": the AI properties dialog, the export options dialog,

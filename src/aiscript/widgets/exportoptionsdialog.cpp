@@ -2,6 +2,7 @@
 
 #include "aiscript/core/aiscriptwriter.h"
 #include "common/widgets/messagebox.h"
+#include "editor/core/unitcommands.h"
 #include "ui_exportoptionsdialog.h"
 
 #include <QLabel>
@@ -91,7 +92,8 @@ void ExportOptionsDialog::LoadAdditionalWeights()
 void ExportOptionsDialog::SaveAdditionalWeights()
 {
     QString error;
-    if (!writeGlobalWeights(m_unitInfoPath, boxTexts(), &error))
+    if (!writeSectionKeys(history, m_unitInfoPath, globalWeightsSection(), globalWeightsKeyValues(boxTexts()),
+                          QStringLiteral("global weights"), &error))
         MessageBox::warning(this, error);
 }
 

@@ -15,6 +15,8 @@ class ExportOptionsDialog;
 
 namespace Tactiko {
 
+class UndoHistory;
+
 /// The export options: the plans to write and the global weights. The
 /// dialog is hidden, not destroyed, between exports, so its ticks and texts
 /// stay as the user left them; the global weights are read from the unit
@@ -35,6 +37,8 @@ public:
     /// "Options...": shows the program's options dialog over this one. The
     /// button is disabled when this is empty.
     std::function<void(QWidget *parent)> showOptions;
+    /// Where the write of the global weights is recorded (none: not recorded).
+    UndoHistory *history = nullptr;
 
     /// Shows the dialog modally. Returns true after OK (at least one plan
     /// ticked), false after Cancel.

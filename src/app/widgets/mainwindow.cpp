@@ -9,6 +9,8 @@
 #include "aiscript/widgets/aipreviewdialog.h"
 #include "aiscript/widgets/exportcommand.h"
 #include "editor/widgets/categoryview.h"
+#include "editor/core/undohistory.h"
+#include "editor/core/unitcommands.h"
 #include "editor/core/unitfactsloader.h"
 #include "editor/widgets/unittablewindow.h"
 #include "profiles/widgets/aipropertiesdialog.h"
@@ -52,6 +54,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
+#include <QUndoView>
 #include <QTreeWidget>
 
 void tactikoInitResources();
@@ -238,8 +242,22 @@ void MainWindow::buildWidgets()
     m_view = new CategoryView(m_shell.table(), m_shell.data(), m_client);
     m_view->hide();
     m_view->setSettings(LoadSettings());
-    m_unitChanges = new UnitChanges(this);
-    m_view->setUnitChanges(m_unitChanges);
+    // The history and its change signal outlive this window (restarts).
+    m_view->setHistory(m_shell.history());
+    m_unitChanges = m_shell.history()->changes();
+    connect(m_unitChanges, &UnitChanges::unitMoved, this, &MainWindow::reopenCategory);
+    connect(m_unitChanges, &UnitChanges::sectionChanged, this, [this](const QString &section) {
+        if (section.compare(aiPropertiesSection(), Qt::CaseInsensitive) == 0) {
+            // The properties the export writes follow the file.
+            const AIProperties properties = readAIProperties(m_shell.data().unitInfoPath());
+            AIState &state = m_shell.aiState();
+            state.AIName = properties.AIName;
+            state.AIDes = properties.AIDes;
+            state.Username = properties.Username;
+            state.Usercontact = properties.Usercontact;
+        }
+        m_markTimer->start();
+    });
     m_factsLoader = new UnitFactsLoader(this);
     connect(m_factsLoader, &UnitFactsLoader::loaded, m_view, &CategoryView::setFacts);
     connect(m_view, &CategoryView::headerChanged, this, [this](const QString &text, const QColor &color) {
@@ -621,8 +639,6 @@ void MainWindow::moveUnit(int unitIndex)
     UnitTable &table = m_shell.table();
     if (unitIndex < 0 || unitIndex >= table.size())
         return;
-    const int noted = m_listView1->indexOfTopLevelItem(m_listView1->currentItem());
-
     auto *dialog = findChild<ChangeCategoriesDialog *>();
     if (!dialog)
         dialog = new ChangeCategoriesDialog(this);
@@ -634,12 +650,20 @@ void MainWindow::moveUnit(int unitIndex)
         return;
 
     QString error;
-    const bool moved = ReCatagorize(table[unitIndex].FbiPath, newCategory, &error);
+    const QString unitFile = table[unitIndex].FbiPath;
+    // The step writes the unit file, and its unitMoved signal opens the
+    // category again (reopenCategory).
+    UndoHistory *history = m_shell.history();
+    const bool moved = history->push(new MoveUnitCommand(*history, unitIndex, newCategory), &error);
     if (!moved)
         MessageBox::warning(this, error);
-    const QString unitFile = table[unitIndex].FbiPath;
-    table[unitIndex].TedClass = newCategory + QLatin1Char(';');
-    emit m_unitChanges->unitChanged(unitIndex); // the unit table shows the new category
+    else
+        showWritten(QStringLiteral("Moved to category %1, in %2").arg(newCategory, QDir::toNativeSeparators(unitFile)));
+}
+
+void MainWindow::reopenCategory()
+{
+    const int noted = m_listView1->indexOfTopLevelItem(m_listView1->currentItem());
     raceChosen();
     QCoreApplication::processEvents();
     if (noted >= 0 && noted < m_listView1->topLevelItemCount()) {
@@ -649,8 +673,6 @@ void MainWindow::moveUnit(int unitIndex)
         }
         categoryClicked(noted);
     }
-    if (moved)
-        showWritten(QStringLiteral("Moved to category %1, in %2").arg(newCategory, QDir::toNativeSeparators(unitFile)));
 }
 
 QSize MainWindow::outerSizeTwips() const
@@ -782,6 +804,20 @@ void MainWindow::buildMenus()
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("mnuedit"));
+    // Ctrl+Z and Ctrl+X keep their own commands (A.I. Properties, Export AI
+    // Profile): undo and redo take Alt+Backspace and Shift+Alt+Backspace.
+    QUndoStack *stack = m_shell.history()->stack();
+    m_undo = stack->createUndoAction(this, QStringLiteral("&Undo"));
+    m_undo->setObjectName(QStringLiteral("mnuundo"));
+    m_undo->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Backspace));
+    m_undo->setIcon(QIcon(QStringLiteral(":/icons/undo.svg")));
+    m_redo = stack->createRedoAction(this, QStringLiteral("&Redo"));
+    m_redo->setObjectName(QStringLiteral("mnuredo"));
+    m_redo->setShortcut(QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_Backspace));
+    m_redo->setIcon(QIcon(QStringLiteral(":/icons/redo.svg")));
+    edit->addAction(m_undo);
+    edit->addAction(m_redo);
+    edit->addSeparator()->setObjectName(QStringLiteral("mnuspcundo"));
     QAction *mnuloadunits =
         addMenuItem(edit, "mnuloadunits", QStringLiteral("&Load Untis..."), QKeySequence(Qt::CTRL | Qt::Key_L));
     edit->addSeparator()->setObjectName(QStringLiteral("mnuspc6"));
@@ -803,6 +839,7 @@ void MainWindow::buildMenus()
         addMenuItem(view, "mnuprofmgr", QStringLiteral("&Profile Manager..."), QKeySequence(Qt::CTRL | Qt::Key_M));
     QAction *mnucompare = addMenuItem(view, "mnucompare", QStringLiteral("&Compare..."), {});
     QAction *mnuallunits = addMenuItem(view, "mnuallunits", QStringLiteral("All &Units"), QKeySequence(Qt::Key_F6));
+    QAction *mnuundohistory = addMenuItem(view, "mnuundohistory", QStringLiteral("Undo &History"), {});
     view->addSeparator()->setObjectName(QStringLiteral("mnuspc8"));
     QAction *mnuoptions = addMenuItem(view, "mnuoptions", QStringLiteral("&Options..."), QKeySequence(Qt::CTRL | Qt::Key_O));
 
@@ -833,6 +870,7 @@ void MainWindow::buildMenus()
     });
     connect(mnuprofmgr, &QAction::triggered, this, &MainWindow::openProfileManager);
     connect(mnuallunits, &QAction::triggered, this, &MainWindow::showAllUnits);
+    connect(mnuundohistory, &QAction::triggered, this, &MainWindow::showUndoHistory);
     connect(mnucompare, &QAction::triggered, this, &MainWindow::openCompare);
     connect(mnuoptions, &QAction::triggered, this, [this] { toolbar2Click(3); });
     connect(mnuabout, &QAction::triggered, this, [this] { toolbar2Menu(QStringLiteral("about")); });
@@ -867,6 +905,9 @@ void MainWindow::buildToolbars()
     allUnits->setObjectName(QStringLiteral("Toolbar1AllUnits"));
     allUnits->setToolTip(QStringLiteral("All Units (F6)"));
     connect(allUnits, &QAction::triggered, this, &MainWindow::showAllUnits);
+    m_toolbar1->addSeparator();
+    m_toolbar1->addAction(m_undo);
+    m_toolbar1->addAction(m_redo);
 
     // The main toolbar, dispatched by position (1-based, separators counted).
     auto addButton = [this](int position, const char *icon, const QString &key, const QString &tip,
@@ -916,7 +957,7 @@ void MainWindow::showAllUnits()
     if (!m_unitTable) {
         // A window of its own over the main window, so the tile view keeps
         // its place; it closes with the main window (and with a restart).
-        m_unitTable = new UnitTableWindow(m_shell.table(), m_shell.data(), m_unitChanges, this);
+        m_unitTable = new UnitTableWindow(m_shell.table(), m_shell.data(), m_shell.history(), this);
         m_unitTable->setWindowFlag(Qt::Window);
         connect(m_unitTable, &UnitTableWindow::factsLoaded, this,
                 [this] { m_view->setFacts(m_unitTable->unitModel()->facts()); });
@@ -998,7 +1039,7 @@ void MainWindow::showAiProperties(bool modal)
         PopulateAIList();
         QCoreApplication::processEvents();
         CheckSaveMenu();
-    }, modal);
+    }, modal, m_shell.history());
 }
 
 void MainWindow::exportAiText()
@@ -1015,6 +1056,7 @@ void MainWindow::exportAiText()
                           [this](const QString &path) {
                               showWritten(QStringLiteral("AI file saved to ") + QDir::toNativeSeparators(path));
                           }};
+    context.history = m_shell.history();
     const qsizetype before = m_listView1->topLevelItemCount();
     runExportCommand(this, context);
     // The export lists every race's categories; the list keeps them, as it
@@ -1040,7 +1082,9 @@ void MainWindow::importTextAi()
     bool ok;
     {
         const BusyCursor busy;
-        ok = ImportTextAi(m_shell.data(), path, nullptr, &error);
+        ok = recordUnitDatabaseChange(m_shell.history(),
+                                      QStringLiteral("import of %1").arg(QFileInfo(path).fileName()),
+                                      [&] { return ImportTextAi(m_shell.data(), path, nullptr, &error); });
     }
     if (!ok) {
         // The unit database file is unchanged: nothing to restart for.
@@ -1162,7 +1206,10 @@ void MainWindow::loadProfileFromMenu(int index)
     if (index < 0 || index >= files.size())
         return;
     QString error;
-    if (!ProfileActions::loadListed(m_shell.data(), files.at(index), &error)) {
+    const QString file = files.at(index);
+    if (!recordUnitDatabaseChange(m_shell.history(),
+                                  QStringLiteral("load of profile %1").arg(QFileInfo(file).completeBaseName()),
+                                  [&] { return ProfileActions::loadListed(m_shell.data(), file, &error); })) {
         MessageBox::warning(this, error);
         return;
     }
@@ -1200,7 +1247,8 @@ void MainWindow::newProfile()
         != QMessageBox::Yes)
         return;
     QString error;
-    if (!ProfileActions::createNewAI(m_shell.data(), &error)) {
+    if (!recordUnitDatabaseChange(m_shell.history(), QStringLiteral("New"),
+                                  [&] { return ProfileActions::createNewAI(m_shell.data(), &error); })) {
         MessageBox::warning(this, error);
         return;
     }
@@ -1241,6 +1289,35 @@ void MainWindow::showUnitTile(const QString &unit)
     }
 }
 
+void MainWindow::showUndoHistory()
+{
+    if (!m_undoWindow) {
+        auto *window = new QWidget(this, Qt::Window);
+        window->setObjectName(QStringLiteral("UndoHistoryWindow"));
+        window->setWindowTitle(QStringLiteral("Undo History"));
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        auto *layout = new QVBoxLayout(window);
+        auto *view = new QUndoView(m_shell.history()->stack(), window);
+        view->setObjectName(QStringLiteral("UndoView"));
+        view->setEmptyLabel(QStringLiteral("<as the program started>"));
+        layout->addWidget(view);
+        auto *clear = new QPushButton(QStringLiteral("&Clear History"), window);
+        clear->setObjectName(QStringLiteral("ClearHistory"));
+        layout->addWidget(clear, 0, Qt::AlignRight);
+        connect(clear, &QPushButton::clicked, window, [this, window] {
+            if (MessageBox::question(window, QStringLiteral("Forget every step of the history? The values stay as they "
+                                                            "are; the steps can no longer be undone."))
+                == QMessageBox::Yes)
+                m_shell.history()->clear();
+        });
+        window->resize(360, 420);
+        m_undoWindow = window;
+    }
+    m_undoWindow->show();
+    m_undoWindow->raise();
+    m_undoWindow->activateWindow();
+}
+
 void MainWindow::openProfileManager()
 {
     ProfileManagerDialog manager(m_shell.data(), this);
@@ -1249,6 +1326,7 @@ void MainWindow::openProfileManager()
         CheckSaveMenu();
     };
     manager.restartRequested = [this] { m_shell.restart(); };
+    manager.history = m_shell.history();
     manager.exec();
     PopulateAIList();
 }
@@ -1280,7 +1358,8 @@ void MainWindow::importProfile()
     if (path.isEmpty())
         return;
     QString error;
-    if (!ProfileActions::importExchangeFile(m_shell.data(), path, &error)) {
+    if (!recordUnitDatabaseChange(m_shell.history(), QStringLiteral("import of %1").arg(QFileInfo(path).fileName()),
+                                  [&] { return ProfileActions::importExchangeFile(m_shell.data(), path, &error); })) {
         MessageBox::warning(this, error);
         return;
     }

@@ -67,6 +67,12 @@ public:
     /// Moves the unit at table position `unitIndex` to a category the user
     /// picks or types.
     void moveUnit(int unitIndex);
+    /// Opens the current category again, after a unit moved in or out of it.
+    void reopenCategory();
+    /// "Undo History": opens (or brings forward) the history window.
+    void showUndoHistory();
+    QAction *undoAction() const { return m_undo; }
+    QAction *redoAction() const { return m_redo; }
     /// Lays the window out (the resize rules).
     void doLayout();
     /// The tile settings from the settings store.
@@ -190,6 +196,9 @@ private:
     QWidget *m_client = nullptr;
     CategoryView *m_view = nullptr;
     UnitChanges *m_unitChanges = nullptr; // the tiles and the unit table window hear each other's edits here
+    QAction *m_undo = nullptr;
+    QAction *m_redo = nullptr;
+    QPointer<QWidget> m_undoWindow;
     UnitTableWindow *m_unitTable = nullptr; // a child: it ends with the window
     UnitFactsLoader *m_factsLoader = nullptr; // the units' facts for the tiles' hover texts
     QLabel *m_panel1 = nullptr;

@@ -1,8 +1,11 @@
 #include "shell.h"
 
 #include "common/settings.h"
+#include "common/widgets/messagebox.h"
+#include "editor/core/undohistory.h"
 #include "extract/widgets/unitextractdialog.h"
 #include "mainwindow.h"
+#include "profiles/core/profileactions.h"
 #include "profiles/widgets/startupchooserdialog.h"
 
 #include <QApplication>
@@ -14,7 +17,21 @@ namespace Tactiko {
 Shell::Shell(const DataFolder &data, QObject *parent)
     : QObject(parent)
     , m_data(data)
+    , m_history(new UndoHistory(m_table, m_data, this))
 {
+    m_history->restartWindow = [this] { restart(); };
+    m_history->currentProfile = [] { return ProfileActions::GetLastProfile(); };
+    m_history->setCurrentProfile = [this](const QString &name) {
+        QString error;
+        if (!Settings::set(Settings::Key::LastProfile, name, &error))
+            m_history->addError(error);
+    };
+    m_history->confirmOverwrite = [this](const QString &question) {
+        return MessageBox::question(m_window, question, MessageBox::programTitle(), QMessageBox::Yes | QMessageBox::No,
+                                    QMessageBox::No)
+            == QMessageBox::Yes;
+    };
+    connect(m_history, &UndoHistory::failed, this, [this](const QString &error) { MessageBox::warning(m_window, error); });
 }
 
 Shell::~Shell()
@@ -26,6 +43,7 @@ void Shell::useStandardDialogs()
 {
     m_hooks.startupChooser = [this](MainWindow &window) {
         StartupChooserDialog chooser(m_data, &window);
+        chooser.history = m_history;
         return chooser.choose() == StartupChooserDialog::Continue;
     };
     m_hooks.aiProperties = [this](MainWindow &window) { window.showAiProperties(true); };
@@ -36,6 +54,8 @@ void Shell::start()
 {
     m_window = new MainWindow(*this);
     m_window->startUp();
+    // A step that restarted the window takes the file as the build left it.
+    m_history->settle();
     emit mainWindowStarted(m_window);
 }
 

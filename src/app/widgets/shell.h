@@ -12,6 +12,7 @@
 namespace Tactiko {
 
 class MainWindow;
+class UndoHistory;
 
 /// The windows that the main window's start-up and commands open, supplied by
 /// the subsystems that own them. An empty function returns at once.
@@ -39,6 +40,8 @@ public:
     MainWindow *mainWindow() const { return m_window; }
     /// The AI properties last confirmed, kept across restarts.
     AIState &aiState() { return m_aiState; }
+    /// The history of changes, kept across restarts until the program ends.
+    UndoHistory *history() const { return m_history; }
 
     /// Creates the main window and runs its start-up sequence; the window is
     /// shown at its end.
@@ -68,6 +71,7 @@ private:
     UnitTable m_table;
     MainWindowHooks m_hooks;
     AIState m_aiState;
+    UndoHistory *m_history;
     QPointer<MainWindow> m_window;
     bool m_restartPending = false;
 };

@@ -17,6 +17,12 @@ public:
 signals:
     /// The values of the unit at table position `unit` changed.
     void unitChanged(int unit);
+    /// The unit at table position `unit` moved to another category (its
+    /// record's TedClass changed); unitChanged follows.
+    void unitMoved(int unit);
+    /// Keys of a section of the unit database file other than a unit's
+    /// changed ("AIProperties", "AdvancedWeights").
+    void sectionChanged(const QString &section);
 };
 
 } // namespace Tactiko

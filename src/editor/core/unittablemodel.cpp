@@ -2,7 +2,9 @@
 
 #include "aiscript/core/aiscriptwriter.h"
 #include "common/numbertext.h"
+#include "undohistory.h"
 #include "unitchanges.h"
+#include "unitcommands.h"
 #include "unitdb/core/inifile.h"
 
 #include <QDir>
@@ -51,15 +53,13 @@ std::optional<int> DifficultyPercents::read(const QString &text)
     return int(rounded);
 }
 
-UnitTableModel::UnitTableModel(UnitTable &table, const DataFolder &data, UnitChanges *changes, QObject *parent)
+UnitTableModel::UnitTableModel(UnitTable &table, const DataFolder &data, UndoHistory *history, QObject *parent)
     : QAbstractTableModel(parent)
     , m_table(table)
     , m_data(data)
-    , m_values(table, data)
+    , m_history(history ? history : new UndoHistory(table, data, this))
 {
-    m_values.setChanges(changes);
-    if (changes)
-        connect(changes, &UnitChanges::unitChanged, this, &UnitTableModel::unitChanged);
+    connect(m_history->changes(), &UnitChanges::unitChanged, this, &UnitTableModel::unitChanged);
     reload();
 }
 
@@ -443,26 +443,26 @@ bool UnitTableModel::setData(const QModelIndex &index, const QVariant &value, in
     return true;
 }
 
-template<typename Set>
-bool UnitTableModel::applyToRows(const QList<int> &rows, QString *error, Set set)
+// All rows' changes are one step of the history and one write of the file.
+bool UnitTableModel::applyToRows(const QList<int> &rows, UnitField field, const QString &value, const QString &what,
+                                 QString *error)
 {
-    QString firstError;
-    {
-        IniBatch batch;
-        m_batching = true;
-        for (int row : rows) {
-            const int unit = unitAt(row);
-            if (unit < 0 || unit >= m_table.size() || isLocked(row))
-                continue;
-            QString err;
-            if (!set(unit, m_table.at(unit).UnitName, &err) && firstError.isEmpty())
-                firstError = err;
-        }
-        m_batching = false;
-        QString err;
-        if (!batch.commit(&err) && firstError.isEmpty())
-            firstError = err;
+    QList<UnitValueChange> changes;
+    for (int row : rows) {
+        const int unit = unitAt(row);
+        if (unit < 0 || unit >= m_table.size() || isLocked(row))
+            continue;
+        changes.append(UnitValueChange::of(m_table, unit, field, value));
     }
+    if (changes.isEmpty())
+        return true;
+    QString firstError;
+    m_batching = true;
+    if (changes.size() == 1)
+        m_history->push(SetUnitValuesCommand::single(*m_history, changes.first().unit, field, value), &firstError);
+    else
+        m_history->push(new SetUnitValuesCommand(*m_history, changes, what.arg(changes.size())), &firstError);
+    m_batching = false;
     if (!rows.isEmpty()) {
         const auto [lo, hi] = std::minmax_element(rows.cbegin(), rows.cend());
         emit dataChanged(index(std::max(0, *lo), 0), index(std::min(int(m_rows.size()) - 1, *hi), ColumnCount - 1));
@@ -479,29 +479,25 @@ bool UnitTableModel::applyToRows(const QList<int> &rows, QString *error, Set set
 bool UnitTableModel::setWeightOf(const QList<int> &rows, int tenths, QString *error)
 {
     const int v = std::clamp(tenths, 0, m_settings.WeightMax);
-    return applyToRows(rows, error,
-        [&](int unit, const QString &section, QString *err) { return m_values.setWeight(unit, section, v, err); });
+    return applyToRows(rows, UnitField::Weight, QString::number(v), QStringLiteral("weight of %1 units"), error);
 }
 
 bool UnitTableModel::setLimitOf(const QList<int> &rows, int limit, QString *error)
 {
     const int v = std::clamp(limit, 0, m_settings.LimitMax);
-    return applyToRows(rows, error,
-        [&](int unit, const QString &section, QString *err) { return m_values.setLimit(unit, section, v, err); });
+    return applyToRows(rows, UnitField::Limit, QString::number(v), QStringLiteral("limit of %1 units"), error);
 }
 
 bool UnitTableModel::setBuildOf(const QList<int> &rows, int buildMe, QString *error)
 {
-    return applyToRows(rows, error, [&](int unit, const QString &section, QString *err) {
-        return m_values.setBuildMe(unit, section, buildMe, err);
-    });
+    return applyToRows(rows, UnitField::BuildMe, QString::number(buildMe),
+                       buildMe == 0 ? QStringLiteral("Don't Build %1 units") : QStringLiteral("Build %1 units"), error);
 }
 
 bool UnitTableModel::setIncludeOf(const QList<int> &rows, int includeMe, QString *error)
 {
-    return applyToRows(rows, error, [&](int unit, const QString &section, QString *err) {
-        return m_values.setIncludeMe(unit, section, includeMe, err);
-    });
+    return applyToRows(rows, UnitField::IncludeMe, QString::number(includeMe),
+                       includeMe == 0 ? QStringLiteral("exclude %1 units") : QStringLiteral("include %1 units"), error);
 }
 
 void UnitTableModel::unitChanged(int unit)

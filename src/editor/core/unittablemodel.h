@@ -15,7 +15,7 @@
 
 namespace Tactiko {
 
-class UnitChanges;
+class UndoHistory;
 
 /// The difficulty percentages of the export ("DifficultyOptions"); a
 /// percentage that does not read as a number is unknown.
@@ -66,7 +66,8 @@ public:
     /// (unknown: an invalid QVariant), texts as texts.
     static constexpr int SortRole = Qt::UserRole + 1;
 
-    UnitTableModel(UnitTable &table, const DataFolder &data, UnitChanges *changes, QObject *parent = nullptr);
+    /// Edits become steps of `history` (none: a history of the model's own).
+    UnitTableModel(UnitTable &table, const DataFolder &data, UndoHistory *history, QObject *parent = nullptr);
 
     /// Takes the rows from the unit table anew (after a build of the table).
     void reload();
@@ -135,7 +136,8 @@ private:
         bool hasPicture = false;
         bool sharedName = false;
     };
-    template <typename Set> bool applyToRows(const QList<int> &rows, QString *error, Set set);
+    bool applyToRows(const QList<int> &rows, UnitField field, const QString &value, const QString &what,
+                     QString *error);
     void unitChanged(int unit);
     QVariant numberOrUnknown(const std::optional<double> &v, int role) const;
     QImage picture(int row) const;
@@ -145,7 +147,7 @@ private:
 
     UnitTable &m_table;
     DataFolder m_data;
-    UnitValues m_values;
+    UndoHistory *m_history;
     TileSettings m_settings;
     DifficultyPercents m_percents;
     QList<Row> m_rows;

@@ -11,12 +11,12 @@ namespace Tactiko {
 // middle of another program's load or build and be undone by it (or undo it).
 // While another program holds the lock, the first edit waits a moment and the
 // ones after it fail at once, until one succeeds again.
-bool UnitValues::write(const QString &section, const QString &key, int value, QString *error)
+bool UnitValues::write(const QString &section, const QString &key, const QString &value, QString *error)
 {
     const QString path = unitInfoPath();
     const FolderLock lock = FolderLock::forFileIn(path, m_lockFailed ? 0 : FolderLock::editWaitMs());
     m_lockFailed = !lock.isLocked();
-    return lock.ok(error) && Ini::write(path, section, key, QString::number(value), error);
+    return lock.ok(error) && Ini::write(path, section, key, value, error);
 }
 
 UnitRecord *UnitValues::record(int unit)
@@ -31,35 +31,78 @@ bool UnitValues::announce(int unit, bool ok)
     return ok;
 }
 
+QString keyOf(UnitField field)
+{
+    switch (field) {
+    case UnitField::Weight:
+        return QStringLiteral("Weight");
+    case UnitField::Limit:
+        return QStringLiteral("Limit");
+    case UnitField::BuildMe:
+        return QStringLiteral("BuildMe");
+    case UnitField::IncludeMe:
+        return QStringLiteral("IncludeMe");
+    }
+    return {};
+}
+
+QString fieldText(const UnitRecord &record, UnitField field)
+{
+    switch (field) {
+    case UnitField::Weight:
+        return record.Weight;
+    case UnitField::Limit:
+        return record.Limit;
+    case UnitField::BuildMe:
+        return QString::number(record.BuildMe);
+    case UnitField::IncludeMe:
+        return QString::number(record.IncludeMe);
+    }
+    return {};
+}
+
+// The record takes the new value whether or not the file could be written:
+// the tile shows it, and the failure is reported.
+bool UnitValues::setField(int unit, const QString &section, UnitField field, const QString &text, QString *error)
+{
+    const bool ok = write(section, keyOf(field), text, error);
+    if (UnitRecord *r = record(unit)) {
+        switch (field) {
+        case UnitField::Weight:
+            r->Weight = text;
+            break;
+        case UnitField::Limit:
+            r->Limit = text;
+            break;
+        case UnitField::BuildMe:
+            r->BuildMe = text.trimmed().toInt();
+            break;
+        case UnitField::IncludeMe:
+            r->IncludeMe = text.trimmed().toInt();
+            break;
+        }
+    }
+    return announce(unit, ok);
+}
+
 bool UnitValues::setLimit(int unit, const QString &section, int position, QString *error)
 {
-    if (UnitRecord *r = record(unit))
-        r->Limit = QString::number(position);
-    return announce(unit, write(section, QStringLiteral("Limit"), position, error));
+    return setField(unit, section, UnitField::Limit, QString::number(position), error);
 }
 
 bool UnitValues::setWeight(int unit, const QString &section, int position, QString *error)
 {
-    const bool ok = write(section, QStringLiteral("Weight"), position, error);
-    if (UnitRecord *r = record(unit))
-        r->Weight = QString::number(position);
-    return announce(unit, ok);
+    return setField(unit, section, UnitField::Weight, QString::number(position), error);
 }
 
 bool UnitValues::setBuildMe(int unit, const QString &section, int value, QString *error)
 {
-    const bool ok = write(section, QStringLiteral("BuildMe"), value, error);
-    if (UnitRecord *r = record(unit))
-        r->BuildMe = value;
-    return announce(unit, ok);
+    return setField(unit, section, UnitField::BuildMe, QString::number(value), error);
 }
 
 bool UnitValues::setIncludeMe(int unit, const QString &section, int value, QString *error)
 {
-    const bool ok = write(section, QStringLiteral("IncludeMe"), value, error);
-    if (UnitRecord *r = record(unit))
-        r->IncludeMe = value;
-    return announce(unit, ok);
+    return setField(unit, section, UnitField::IncludeMe, QString::number(value), error);
 }
 
 QString UnitValues::summaryText(const QString &unitName, int weightPosition, int limitPosition, QChar decimalPoint)

@@ -18,6 +18,16 @@ struct TileSettings
     int LimitMax = 50;  // limit slider maximum
 };
 
+/// The four values of a unit that the tiles and the unit table edit, each a
+/// key of the unit's section of the unit database file.
+enum class UnitField { Weight, Limit, BuildMe, IncludeMe };
+
+/// The key of a field in the unit database file ("Weight", "Limit",
+/// "BuildMe", "IncludeMe").
+QString keyOf(UnitField field);
+/// The record's value of a field, as text.
+QString fieldText(const UnitRecord &record, UnitField field);
+
 /// Write-through of one unit's tile values: every change goes at once to the
 /// unit's record and to its section of the unit database file. Each setter
 /// returns false with an error text naming the file when the file could not
@@ -44,6 +54,9 @@ public:
     bool setWeight(int unit, const QString &section, int position, QString *error = nullptr);
     bool setBuildMe(int unit, const QString &section, int value, QString *error = nullptr);
     bool setIncludeMe(int unit, const QString &section, int value, QString *error = nullptr);
+    /// Writes a field's value as text, exactly (undo gives back what was
+    /// stored, whatever its form). The record's number fields take its number.
+    bool setField(int unit, const QString &section, UnitField field, const QString &text, QString *error = nullptr);
 
     /// The tile's summary text: the unit name without its ";", an empty line,
     /// "Weight: " with the weight (tenths times 0.1, shortest form) and
@@ -53,7 +66,7 @@ public:
 
 private:
     UnitRecord *record(int unit);
-    bool write(const QString &section, const QString &key, int value, QString *error);
+    bool write(const QString &section, const QString &key, const QString &value, QString *error);
     bool announce(int unit, bool ok);
     UnitTable &m_table;
     DataFolder m_data;

@@ -4,6 +4,8 @@
 #include "common/numbertext.h"
 #include "common/widgets/messagebox.h"
 #include "editor/core/tilegrid.h"
+#include "editor/core/undohistory.h"
+#include "editor/core/unitcommands.h"
 #include "unitdb/core/categories.h"
 #include "unitdb/core/inifile.h"
 #include "unittile.h"
@@ -58,6 +60,7 @@ CategoryView::CategoryView(UnitTable &table, const DataFolder &data, QWidget *pa
     : QWidget(parent)
     , m_table(table)
     , m_values(table, data)
+    , m_ownHistory(new UndoHistory(table, data, this))
     , m_picframe(new QWidget(this))
     , m_picslide(new QWidget(m_picframe))
     , m_vsbSlide(new QScrollBar(Qt::Vertical, this))
@@ -93,6 +96,7 @@ CategoryView::CategoryView(UnitTable &table, const DataFolder &data, QWidget *pa
 
     m_tiles.append(createTile(0));
     m_tiles.first()->hide();
+    setHistory(m_ownHistory);
 }
 
 CategoryView::~CategoryView() = default;
@@ -103,6 +107,9 @@ UnitTile *CategoryView::createTile(int i)
     tile->hide();
     connect(tile->sldUnitLimit, &QSlider::valueChanged, this, [this, i] { limitChanged(i); });
     connect(tile->sldUnitWeight, &QSlider::valueChanged, this, [this, i] { weightChanged(i); });
+    // A new drag is a new step, even on the slider that the last step changed.
+    for (QSlider *slider : {tile->sldUnitLimit, tile->sldUnitWeight})
+        connect(slider, &QSlider::sliderPressed, this, [this] { m_history->closeMerging(); });
     connect(tile->chkBuildThisUnit, &QPushButton::clicked, this, [this, i] { buildClicked(i); });
     connect(tile->chkDontBuildThisUnit, &QPushButton::clicked, this, [this, i] { dontBuildClicked(i); });
     connect(tile->chkLimit, &QPushButton::clicked, this, [this, i] {
@@ -250,24 +257,51 @@ void CategoryView::updateAiValues(int i)
                                                     QLocale().decimalPoint().at(0)));
 }
 
-void CategoryView::limitChanged(int i)
+void CategoryView::store(int i, UnitField field, const QString &value, bool mergeable)
 {
     UnitTile *t = m_tiles.value(i);
     if (!t || t->unitIndex < 0)
         return;
     QString error;
-    report(m_values.setLimit(t->unitIndex, t->unitName, t->sldUnitLimit->value(), &error), error);
-    updateAiValues(i);
+    bool ok;
+    if (m_filling || t->unitIndex >= m_table.size() || fieldText(m_table.at(t->unitIndex), field) == value)
+        ok = m_values.setField(t->unitIndex, t->unitName, field, value, &error);
+    else
+        ok = m_history->push(SetUnitValuesCommand::single(*m_history, t->unitIndex, field, value, mergeable), &error);
+    report(ok, error);
+}
+
+void CategoryView::storeBuild(const QList<int> &tiles, int buildMe, const QString &text)
+{
+    QList<UnitValueChange> changes;
+    for (int i : tiles) {
+        const int unit = m_tiles.at(i)->unitIndex;
+        if (unit >= 0 && unit < m_table.size())
+            changes.append(UnitValueChange::of(m_table, unit, UnitField::BuildMe, QString::number(buildMe)));
+    }
+    if (changes.isEmpty())
+        return;
+    const BusyCursor busy;
+    QString error;
+    const bool ok =
+        m_history->push(new SetUnitValuesCommand(*m_history, changes, text.arg(changes.size())), &error);
+    report(ok, error);
+}
+
+void CategoryView::limitChanged(int i)
+{
+    if (UnitTile *t = m_tiles.value(i)) {
+        store(i, UnitField::Limit, QString::number(t->sldUnitLimit->value()), true);
+        updateAiValues(i);
+    }
 }
 
 void CategoryView::weightChanged(int i)
 {
-    UnitTile *t = m_tiles.value(i);
-    if (!t || t->unitIndex < 0)
-        return;
-    QString error;
-    report(m_values.setWeight(t->unitIndex, t->unitName, t->sldUnitWeight->value(), &error), error);
-    updateAiValues(i);
+    if (UnitTile *t = m_tiles.value(i)) {
+        store(i, UnitField::Weight, QString::number(t->sldUnitWeight->value()), true);
+        updateAiValues(i);
+    }
 }
 
 void CategoryView::buildClicked(int i)
@@ -275,8 +309,7 @@ void CategoryView::buildClicked(int i)
     UnitTile *t = m_tiles.value(i);
     if (!t || t->unitIndex < 0)
         return;
-    QString error;
-    report(m_values.setBuildMe(t->unitIndex, t->unitName, 1, &error), error);
+    store(i, UnitField::BuildMe, QStringLiteral("1"));
     t->lnBuild->hide();
     t->cirBuild->hide();
 }
@@ -286,8 +319,7 @@ void CategoryView::dontBuildClicked(int i)
     UnitTile *t = m_tiles.value(i);
     if (!t || t->unitIndex < 0)
         return;
-    QString error;
-    report(m_values.setBuildMe(t->unitIndex, t->unitName, 0, &error), error);
+    store(i, UnitField::BuildMe, QStringLiteral("0"));
     t->lnBuild->show();
     t->cirBuild->show();
 }
@@ -301,8 +333,7 @@ void CategoryView::includeClicked(int i)
     showIncluded(t, included, false); // a locked tile's toggle cannot be clicked
     if (!included)
         hoverTile(i);
-    QString error;
-    report(m_values.setIncludeMe(t->unitIndex, t->unitName, included ? 1 : 0, &error), error);
+    store(i, UnitField::IncludeMe, included ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void CategoryView::showIncluded(UnitTile *t, bool included, bool locked)
@@ -341,13 +372,15 @@ void CategoryView::pictureDoubleClicked(int i)
     hoverTile(i);
 }
 
-void CategoryView::setUnitChanges(UnitChanges *changes)
+void CategoryView::setHistory(UndoHistory *history)
 {
-    if (UnitChanges *old = m_values.changes())
-        disconnect(old, nullptr, this, nullptr);
-    m_values.setChanges(changes);
-    if (changes)
-        connect(changes, &UnitChanges::unitChanged, this, &CategoryView::showStoredValues);
+    if (!history)
+        history = m_ownHistory;
+    if (m_history)
+        disconnect(m_history->changes(), nullptr, this, nullptr);
+    m_history = history;
+    m_values.setChanges(history->changes());
+    connect(history->changes(), &UnitChanges::unitChanged, this, &CategoryView::showStoredValues);
 }
 
 void CategoryView::showStoredValues(int unit)
@@ -724,31 +757,20 @@ void CategoryView::showEvent(QShowEvent *event)
 
 void CategoryView::buildAllDisplayed()
 {
-    const FolderLock lock = FolderLock::forFileIn(m_values.unitInfoPath());
-    IniBatch batch;
+    QList<int> tiles;
     for (int i = 0; i < m_shown; ++i) {
-        UnitTile *t = m_tiles.at(i);
-        if (!t->picUnit->isEnabled())
-            continue; // locked
-        const BusyCursor busy;
-        t->chkBuildThisUnit->setChecked(true);
-        buildClicked(i);
+        if (m_tiles.at(i)->picUnit->isEnabled()) // not locked
+            tiles.append(i);
     }
-    QString error;
-    report(batch.commit(&error), error);
+    storeBuild(tiles, 1, QStringLiteral("Build all (%1 units)"));
 }
 
 void CategoryView::buildNoneDisplayed()
 {
-    const FolderLock lock = FolderLock::forFileIn(m_values.unitInfoPath());
-    IniBatch batch;
-    for (int i = 0; i < m_shown; ++i) {
-        const BusyCursor busy;
-        m_tiles.at(i)->chkDontBuildThisUnit->setChecked(true);
-        dontBuildClicked(i);
-    }
-    QString error;
-    report(batch.commit(&error), error);
+    QList<int> tiles;
+    for (int i = 0; i < m_shown; ++i)
+        tiles.append(i);
+    storeBuild(tiles, 0, QStringLiteral("Don't Build all (%1 units)"));
 }
 
 } // namespace Tactiko

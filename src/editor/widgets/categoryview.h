@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/core/undohistory.h"
 #include "editor/core/unitvalues.h"
 #include "unitdb/core/unitfacts.h"
 #include "unitdb/core/unitrecord.h"
@@ -20,6 +21,7 @@ class QWheelEvent;
 
 namespace Tactiko {
 
+class UndoHistory;
 class UnitTile;
 
 /// The tile view: every unit of one race and category as a tile, in columns,
@@ -77,10 +79,13 @@ public:
     /// Sets tile 0's build buttons once more from the stored "BuildMe".
     void syncFirstTileBuild();
 
-    /// Where the tiles announce their changes, and hear those made elsewhere
-    /// (the unit table window): a unit changed elsewhere is shown on its tile
-    /// at once, without writing anything.
-    void setUnitChanges(UnitChanges *changes);
+    /// The history that the tiles' edits go into as steps. Its UnitChanges
+    /// signal is where the tiles announce their changes and hear those made
+    /// elsewhere (the unit table window, an undo): a unit changed elsewhere is
+    /// shown on its tile at once, without writing anything. Until one is
+    /// set, the view keeps a history of its own.
+    void setHistory(UndoHistory *history);
+    UndoHistory *history() const { return m_history; }
     /// Shows the stored values of the unit at table position `unit` on its
     /// tile, if it has one on display.
     void showStoredValues(int unit);
@@ -150,12 +155,19 @@ private:
     void createThumbs(const QString &pictureName, int i, const QString &title, int u);
     void applyIncludeState(int i);
     void setBuildButtons(int i, int buildMe);
+    /// Writes a field of tile i's unit: as a step of the history, or, while
+    /// the tiles are built or when the value is unchanged, directly.
+    void store(int i, UnitField field, const QString &value, bool mergeable = false);
+    /// One step setting BuildMe of the units of tiles `tiles`.
+    void storeBuild(const QList<int> &tiles, int buildMe, const QString &text);
     void report(bool ok, const QString &error);
     QPixmap loadPicture(const QString &path);
     int tileIndexOf(QObject *object) const;
 
     UnitTable &m_table;
     UnitValues m_values;
+    UndoHistory *m_ownHistory;
+    QPointer<UndoHistory> m_history;
     TileSettings m_settings;
     QString m_categoryTitle;
     QWidget *m_picframe;

@@ -39,11 +39,11 @@ namespace {
 
 } // namespace
 
-UnitTableWindow::UnitTableWindow(UnitTable &table, const DataFolder &data, UnitChanges *changes, QWidget *parent)
+UnitTableWindow::UnitTableWindow(UnitTable &table, const DataFolder &data, UndoHistory *history, QWidget *parent)
     : QWidget(parent)
     , m_table(table)
     , m_data(data)
-    , m_model(new UnitTableModel(table, data, changes, this))
+    , m_model(new UnitTableModel(table, data, history, this))
     , m_filter(new UnitFilterModel(this))
     , m_loader(new UnitFactsLoader(this))
 {

@@ -12,7 +12,7 @@ class QTableView;
 
 namespace Tactiko {
 
-class UnitChanges;
+class UndoHistory;
 
 /// All units at a glance: the unit table as one sortable table, with a search
 /// box and filters, in-place editing of Weight, Limit, Build and Included,
@@ -23,7 +23,7 @@ class UnitTableWindow : public QWidget
 {
     Q_OBJECT
 public:
-    UnitTableWindow(UnitTable &table, const DataFolder &data, UnitChanges *changes, QWidget *parent = nullptr);
+    UnitTableWindow(UnitTable &table, const DataFolder &data, UndoHistory *history, QWidget *parent = nullptr);
     ~UnitTableWindow() override;
 
     /// Takes the rows from the unit table anew, fills the filter lists and

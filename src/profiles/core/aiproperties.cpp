@@ -41,13 +41,23 @@ AIProperties readAIProperties(const QString &unitInfoPath, QString *error)
     return properties;
 }
 
-bool writeAIProperties(const QString &unitInfoPath, const AIProperties &properties, QString *error)
+QString aiPropertiesSection()
+{
+    return kSection;
+}
+
+QList<std::pair<QString, QString>> aiPropertiesKeyValues(const AIProperties &properties)
 {
     QList<std::pair<QString, QString>> keyValues;
     for (const KeyOf &k : kKeys)
         keyValues.append({QString::fromLatin1(k.key), properties.*k.member});
+    return keyValues;
+}
+
+bool writeAIProperties(const QString &unitInfoPath, const AIProperties &properties, QString *error)
+{
     const FolderLock lock = FolderLock::forFileIn(unitInfoPath);
-    return lock.ok(error) && Ini::writeKeys(unitInfoPath, kSection, keyValues, error);
+    return lock.ok(error) && Ini::writeKeys(unitInfoPath, kSection, aiPropertiesKeyValues(properties), error);
 }
 
 } // namespace Tactiko

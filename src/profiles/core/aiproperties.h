@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 namespace Tactiko {
 
@@ -39,5 +42,10 @@ AIProperties readAIProperties(const QString &unitInfoPath, QString *error = null
 /// "Contact", as one replacement of the file. Returns false with an error
 /// text naming the file when it cannot be written (it is then unchanged).
 bool writeAIProperties(const QString &unitInfoPath, const AIProperties &properties, QString *error = nullptr);
+
+/// The section of the unit database file that holds the properties, and its
+/// keys with their values in the order in which they are written.
+QString aiPropertiesSection();
+QList<std::pair<QString, QString>> aiPropertiesKeyValues(const AIProperties &properties);
 
 } // namespace Tactiko

@@ -3,6 +3,7 @@
 #include "aiscript/core/aiscriptwriter.h"
 #include "common/settings.h"
 #include "common/widgets/messagebox.h"
+#include "editor/core/unitcommands.h"
 #include "profiles/core/profilestore.h"
 #include "ui_aipropertiesdialog.h"
 
@@ -74,7 +75,8 @@ void AIPropertiesDialog::confirm()
     }
 
     QString error;
-    if (!writeAIProperties(m_data.unitInfoPath(), properties, &error)) {
+    if (!writeSectionKeys(history, m_data.unitInfoPath(), aiPropertiesSection(), aiPropertiesKeyValues(properties),
+                          QStringLiteral("AI properties"), &error)) {
         MessageBox::warning(this, error);
         return;
     }
@@ -114,7 +116,7 @@ void AIPropertiesDialog::resizeEvent(QResizeEvent *event)
 }
 
 void showAIProperties(QWidget *parent, const DataFolder &data, AIState &state,
-                      const std::function<void()> &profilesChanged, bool modal)
+                      const std::function<void()> &profilesChanged, bool modal, UndoHistory *history)
 {
     AIPropertiesDialog *dialog = nullptr;
     if (parent) {
@@ -136,6 +138,7 @@ void showAIProperties(QWidget *parent, const DataFolder &data, AIState &state,
         dialog->setAttribute(Qt::WA_DeleteOnClose);
     }
     dialog->profilesChanged = profilesChanged;
+    dialog->history = history;
     if (modal) {
         dialog->exec();
         return;

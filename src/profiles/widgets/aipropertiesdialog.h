@@ -14,6 +14,8 @@ class AIPropertiesDialog;
 
 namespace Tactiko {
 
+class UndoHistory;
+
 /// "AI Information": the AI's name, description, author and contact. Opening
 /// fills the boxes from the unit database file. OK checks the boxes, stores
 /// them in the unit database file, copies them into the main window's state,
@@ -35,6 +37,8 @@ public:
     /// Called after OK saved the profile: the profile drop-down is to be
     /// refilled and the Save item updated.
     std::function<void()> profilesChanged;
+    /// Where OK's write of the properties is recorded (none: not recorded).
+    UndoHistory *history = nullptr;
 
     /// Fills the boxes from the "AIProperties" section of the unit database
     /// file; a failure leaves the remaining boxes empty, without a message.
@@ -64,7 +68,8 @@ private:
 /// returns at once, and `state` must outlive the dialog. While a non-modal
 /// one is up, another call brings it to the front, or makes it modal when
 /// asked to.
+/// The properties' write is a step of `history` (none: not recorded).
 void showAIProperties(QWidget *parent, const DataFolder &data, AIState &state,
-                      const std::function<void()> &profilesChanged, bool modal);
+                      const std::function<void()> &profilesChanged, bool modal, UndoHistory *history = nullptr);
 
 } // namespace Tactiko

@@ -2,6 +2,7 @@
 
 #include "profiles/core/profileactions.h"
 #include "common/widgets/messagebox.h"
+#include "editor/core/unitcommands.h"
 #include "profiles/core/profilestore.h"
 #include "ui_profilemanagerdialog.h"
 
@@ -120,7 +121,8 @@ void ProfileManagerDialog::loadProfile()
         != QMessageBox::Yes)
         return;
     QString error;
-    if (!ProfileActions::loadNamed(m_data, name, &error)) {
+    if (!recordUnitDatabaseChange(history, QStringLiteral("load of profile %1").arg(name),
+                                  [&] { return ProfileActions::loadNamed(m_data, name, &error); })) {
         somethingHappened(error);
         return;
     }

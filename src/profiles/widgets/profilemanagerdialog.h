@@ -15,6 +15,8 @@ class ProfileManagerDialog;
 
 namespace Tactiko {
 
+class UndoHistory;
+
 /// "Profile Manager": add the working profile under a name, delete a saved
 /// profile, load one. A command that fails shows "Something Happened: " with
 /// the reason and stops there.
@@ -30,6 +32,8 @@ public:
     /// After Load: the main window is to restart (the unit database file was
     /// replaced).
     std::function<void()> restartRequested;
+    /// Where a Load is recorded as one step (none: not recorded).
+    UndoHistory *history = nullptr;
 
     void LoadProfiles();
     void addProfile();

@@ -2,6 +2,7 @@
 
 #include "common/settings.h"
 #include "common/widgets/messagebox.h"
+#include "editor/core/unitcommands.h"
 #include "profiles/core/profileactions.h"
 #include "profiles/core/profilestore.h"
 #include "ui_startupchooserdialog.h"
@@ -110,7 +111,8 @@ void StartupChooserDialog::confirm()
     // The same commands as New and the Profile Manager's Load: the unit
     // database file and the current profile change together or not at all.
     if (m_ui->Option1->isChecked()) {
-        if (!ProfileActions::createNewAI(m_data, &error)) {
+        if (!recordUnitDatabaseChange(history, QStringLiteral("New"),
+                                      [&] { return ProfileActions::createNewAI(m_data, &error); })) {
             MessageBox::warning(this, error);
             return;
         }
@@ -119,7 +121,9 @@ void StartupChooserDialog::confirm()
         if (!item)
             return;
         // The working profile is replaced only by a complete copy.
-        if (!ProfileActions::loadNamed(m_data, item->text(0), &error)) {
+        const QString name = item->text(0);
+        if (!recordUnitDatabaseChange(history, QStringLiteral("load of profile %1").arg(name),
+                                      [&] { return ProfileActions::loadNamed(m_data, name, &error); })) {
             MessageBox::warning(this, error);
             return;
         }

@@ -12,6 +12,8 @@ class StartupChooserDialog;
 
 namespace Tactiko {
 
+class UndoHistory;
+
 /// The start-up chooser: start a new profile, continue with the current one
 /// or load a saved one. It acts on the unit database file and "lastprofile"
 /// only; the build that follows reads the result.
@@ -30,6 +32,9 @@ public:
 
     /// "OK", or a double click on a profile.
     void confirm();
+
+    /// Where New and Load are recorded as one step each (none: not recorded).
+    UndoHistory *history = nullptr;
 
 private:
     void optionNewOrContinue();
