@@ -123,6 +123,7 @@ private slots:
                                         "you wish to continue ?";
         QTest::newRow("A.I. Properties") << "mnuproperties" << "Ctrl+Z" << "" << "aiProperties";
         QTest::newRow("Profile Manager") << "mnuprofmgr" << "Ctrl+M" << "frmProfileMgr" << "";
+        QTest::newRow("Maps") << "mnumaps" << "" << "frmMaps" << "";
         QTest::newRow("Options") << "mnuoptions" << "Ctrl+O" << "frmColor" << "";
         QTest::newRow("About") << "mnuabout" << "F5" << "frmAbout" << "";
         QTest::newRow("Help") << "mnuhelpguide" << "F1" << "" << "help";

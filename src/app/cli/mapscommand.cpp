@@ -3,27 +3,11 @@
 #include "maps/core/mapscan.h"
 
 #include <QFileInfo>
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSet>
 
 namespace Tactiko::Cli {
-
-namespace {
-
-    // The map as a text line names it: its name alone, or, for a map found in
-    // several places, with the copy's place and the mark of the one played.
-    QString mapText(const MapProfileRow &row, bool severalCopies)
-    {
-        if (!severalCopies)
-            return row.map;
-        const QString place = row.archive.isEmpty() ? QStringLiteral("loose") : row.archive;
-        return QStringLiteral("%1 (%2%3)").arg(row.map, place, row.wins ? QStringLiteral(", wins") : QString());
-    }
-
-} // namespace
 
 int mapsCommand(Context &c)
 {
@@ -49,13 +33,10 @@ int mapsCommand(Context &c)
         }
         c.out << QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
     } else {
-        // Copies of one map (any letter case) lie next to each other.
-        QHash<QString, QSet<QString>> places;
-        for (const MapProfileRow &row : scan.rows)
-            places[row.map.toCaseFolded()].insert(row.archive);
-        for (const MapProfileRow &row : scan.rows) {
-            const bool several = places.value(row.map.toCaseFolded()).size() > 1;
-            c.out << mapText(row, several) << " | " << row.schema << " | "
+        const QStringList labels = mapLabels(scan.rows);
+        for (qsizetype i = 0; i < scan.rows.size(); ++i) {
+            const MapProfileRow &row = scan.rows[i];
+            c.out << labels[i] << " | " << row.schema << " | "
                   << (row.profile.isEmpty() ? QStringLiteral("(none)") : row.profile) << " | "
                   << foundText(row.found) << '\n';
         }

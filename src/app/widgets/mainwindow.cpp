@@ -28,6 +28,7 @@
 #include "unitdb/core/unittable.h"
 #include "unitdb/widgets/changecategoriesdialog.h"
 #include "extract/core/extraction.h"
+#include "maps/widgets/mapsdialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -802,6 +803,7 @@ void MainWindow::buildMenus()
     QAction *mnuprofmgr =
         addMenuItem(view, "mnuprofmgr", QStringLiteral("&Profile Manager..."), QKeySequence(Qt::CTRL | Qt::Key_M));
     QAction *mnucompare = addMenuItem(view, "mnucompare", QStringLiteral("&Compare..."), {});
+    QAction *mnumaps = addMenuItem(view, "mnumaps", QStringLiteral("&Maps and AI Profiles..."), {});
     QAction *mnuallunits = addMenuItem(view, "mnuallunits", QStringLiteral("All &Units"), QKeySequence(Qt::Key_F6));
     view->addSeparator()->setObjectName(QStringLiteral("mnuspc8"));
     QAction *mnuoptions = addMenuItem(view, "mnuoptions", QStringLiteral("&Options..."), QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -834,6 +836,7 @@ void MainWindow::buildMenus()
     connect(mnuprofmgr, &QAction::triggered, this, &MainWindow::openProfileManager);
     connect(mnuallunits, &QAction::triggered, this, &MainWindow::showAllUnits);
     connect(mnucompare, &QAction::triggered, this, &MainWindow::openCompare);
+    connect(mnumaps, &QAction::triggered, this, &MainWindow::openMaps);
     connect(mnuoptions, &QAction::triggered, this, [this] { toolbar2Click(3); });
     connect(mnuabout, &QAction::triggered, this, [this] { toolbar2Menu(QStringLiteral("about")); });
     connect(mnuhelpguide, &QAction::triggered, this, [this] { toolbar2Click(7); });
@@ -1215,6 +1218,23 @@ void MainWindow::openCompare()
     percents.hard = Settings::get(Settings::Key::DifficultyHard);
     CompareDialog dialog(m_shell.data(), m_shell.table(), percents, this);
     connect(&dialog, &CompareDialog::unitActivated, this, &MainWindow::showUnitTile);
+    dialog.exec();
+}
+
+void MainWindow::openMaps()
+{
+    // The game folder the extraction window remembers, else the usual place
+    // of the game when it is there.
+    QString folder = QDir::fromNativeSeparators(Settings::get(Settings::Key::PreferencesTADir));
+    if (!QFileInfo(folder).isDir()) {
+        const QString usual =
+            proposeGameFolder(usualGameFolders(QDir::homePath(), qEnvironmentVariable("WINEPREFIX")));
+        if (!usual.isEmpty())
+            folder = usual;
+    }
+    MapsDialog dialog(this);
+    // Scanned once the window is up, so that its progress shows over it.
+    QTimer::singleShot(0, &dialog, [&dialog, folder] { dialog.setGameFolder(folder); });
     dialog.exec();
 }
 

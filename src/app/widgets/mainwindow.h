@@ -100,6 +100,8 @@ public:
     void openProfileManager();
     /// "Compare...": the differences of two sets of unit values.
     void openCompare();
+    /// "Maps and AI Profiles...": the maps of the game folder and their AI profiles.
+    void openMaps();
     /// Opens the race and category of `unit` (its UnitName without ";").
     void showUnitTile(const QString &unit);
     void exportProfile();

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -103,6 +104,24 @@ QStringList gameArchiveOrder(const QStringList &names)
             middle.append(name);
     }
     return first + middle + last;
+}
+
+QStringList mapLabels(const QList<MapProfileRow> &rows)
+{
+    QHash<QString, QSet<QString>> places;
+    for (const MapProfileRow &row : rows)
+        places[folded(row.map)].insert(row.archive);
+    QStringList labels;
+    labels.reserve(rows.size());
+    for (const MapProfileRow &row : rows) {
+        if (places.value(folded(row.map)).size() < 2) {
+            labels.append(row.map);
+            continue;
+        }
+        const QString place = row.archive.isEmpty() ? QStringLiteral("loose") : row.archive;
+        labels.append(QStringLiteral("%1 (%2%3)").arg(row.map, place, row.wins ? QStringLiteral(", wins") : QString()));
+    }
+    return labels;
 }
 
 QString foundText(const std::optional<QString> &found)

@@ -81,6 +81,12 @@ using MapScanProgress = std::function<bool(int value, int maximum, const QString
 /// does not exist gives no rows and one problem.
 MapScan scanGameFolder(const QString &folder, const MapScanProgress &progress = {});
 
+/// How a list names the map of each row of `rows`: its name alone, or, for
+/// a map found in several places (names matched without regard to case), the
+/// name with the copy's place, "loose" or the archive, and ", wins" for the
+/// copy the game plays: "Metal Heck (rev31.gp3, wins)".
+QStringList mapLabels(const QList<MapProfileRow> &rows);
+
 /// The text of the "found" column: "loose", the archive name, or "none,
 /// falls back to default".
 QString foundText(const std::optional<QString> &found);
