@@ -11,8 +11,8 @@ namespace {
 // One row as "map|archive|wins|schema|profile|found".
 QString line(const MapProfileRow &r)
 {
-    return QStringList { r.map, r.archive, r.wins ? "wins" : "", r.schema, r.profile, r.found.value_or("(null)") }
-        .join('|');
+    return QStringList { r.map, r.archive, r.wins ? "wins" : "", r.schema, r.profile, r.found.value_or("(null)") }.join(
+        '|');
 }
 
 } // namespace
@@ -54,8 +54,8 @@ private slots:
             "metal heck||wins|Network 1|default|rev31.gp3",
         };
         QCOMPARE(rows, expected);
-        QCOMPARE(scan.archives,
-            (QStringList { "totala1.hpi", "ccdata.ccx", "aa.ufo", "bad.ufo", "zz.ufo", "rev31.gp3" }));
+        QCOMPARE(
+            scan.archives, (QStringList { "totala1.hpi", "ccdata.ccx", "aa.ufo", "bad.ufo", "zz.ufo", "rev31.gp3" }));
         QVERIFY(!scan.stopped);
         QCOMPARE(scan.problems.size(), 2);
         // In the order read.
@@ -83,7 +83,8 @@ private slots:
         QTemporaryDir dir;
         const MapScan scan = scanGameFolder(dir.filePath("none"));
         QVERIFY(scan.rows.isEmpty());
-        QCOMPARE(scan.problems, QStringList { QString("Cannot scan \"%1\": it is not a folder.").arg(dir.filePath("none")) });
+        QCOMPARE(scan.problems,
+            QStringList { QString("Cannot scan \"%1\": it is not a folder.").arg(dir.filePath("none")) });
     }
 };
 

@@ -12,8 +12,8 @@ using TestSupport::runCli;
 
 namespace {
 
-QJsonObject row(const QString &map, const QString &archive, const QString &schema, const QString &profile,
-    const QJsonValue &found)
+QJsonObject row(
+    const QString &map, const QString &archive, const QString &schema, const QString &profile, const QJsonValue &found)
 {
     return QJsonObject { { "map", map }, { "archive", archive }, { "schema", schema }, { "profile", profile },
         { "found", found } };

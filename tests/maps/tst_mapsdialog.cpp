@@ -60,15 +60,16 @@ private slots:
         QCOMPARE(column(dialog, MapsDialog::ProfileColumn),
             (QStringList { "loose", "(none)", "Missng", "default", "Metal", "DEFAULT", "default" }));
         QCOMPARE(column(dialog, MapsDialog::FoundColumn),
-            (QStringList { "loose", "none, falls back to default", "none, falls back to default", "rev31.gp3",
-                "aa.ufo", "rev31.gp3", "rev31.gp3" }));
+            (QStringList { "loose", "none, falls back to default", "none, falls back to default", "rev31.gp3", "aa.ufo",
+                "rev31.gp3", "rev31.gp3" }));
         // A missing profile stands out.
         const QModelIndex lost = dialog.tableModel()->index(2, MapsDialog::FoundColumn);
         QCOMPARE(lost.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
         QVERIFY(!lost.data(Qt::DecorationRole).isNull());
         QVERIFY(dialog.tableModel()->index(0, MapsDialog::FoundColumn).data(Qt::ForegroundRole).isNull());
         const QString summary = dialog.findChild<QLabel *>("lblSummary")->text();
-        QVERIFY2(summary.startsWith("3 maps, 7 schemas; 2 fall back to default.\nNot read (2):\nCannot read "), qPrintable(summary));
+        QVERIFY2(summary.startsWith("3 maps, 7 schemas; 2 fall back to default.\nNot read (2):\nCannot read "),
+            qPrintable(summary));
     }
 
     void filter_data()
@@ -115,13 +116,17 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("default, any case")
-            << "Metal Heck (totala1.hpi)" << "Network 1" << "Maps that use the profile default (rev31.gp3):"
+            << "Metal Heck (totala1.hpi)"
+            << "Network 1"
+            << "Maps that use the profile default (rev31.gp3):"
             << QStringList { "Metal Heck (totala1.hpi): Network 1", "Metal Heck (rev31.gp3): Network 1",
                    "metal heck (loose, wins): Network 1" };
-        QTest::newRow("missing") << "Lost" << "Network 1"
+        QTest::newRow("missing") << "Lost"
+                                 << "Network 1"
                                  << "Maps that use the profile Missng (none, falls back to default):"
                                  << QStringList { "Lost: Network 1" };
-        QTest::newRow("none named") << "Island" << "Network 2"
+        QTest::newRow("none named") << "Island"
+                                    << "Network 2"
                                     << "Maps that use the profile (none) (none, falls back to default):"
                                     << QStringList { "Island: Network 2" };
     }

@@ -96,15 +96,14 @@ private slots:
         QTest::newRow("empty value, value with =") << QByteArray("[A]{a=;b=x=y;}") << "[A]{a=;b=x=y;}";
         QTest::newRow("brace lines apart") << QByteArray("[A]\n\n\n{\n}\n") << "[A]{}";
         QTest::newRow("empty file") << QByteArray() << "";
-        QTest::newRow("32 deep") << nested(32)
-                                 << [] {
-                                        QString open, close;
-                                        for (int i = 0; i < 32; ++i) {
-                                            open += QStringLiteral("[B%1]{").arg(i);
-                                            close += '}';
-                                        }
-                                        return open + "x=1;" + close;
-                                    }();
+        QTest::newRow("32 deep") << nested(32) << [] {
+            QString open, close;
+            for (int i = 0; i < 32; ++i) {
+                open += QStringLiteral("[B%1]{").arg(i);
+                close += '}';
+            }
+            return open + "x=1;" + close;
+        }();
     }
     void parse()
     {
@@ -134,17 +133,24 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("expected");
         const QString prefix = "Cannot read \"t.ota\": ";
-        QTest::newRow("block not closed") << QByteArray("[A]\n{\n[B]\n{\na=1;\n}\n") << prefix + "line 1: the block [A] is not closed.";
+        QTest::newRow("block not closed")
+            << QByteArray("[A]\n{\n[B]\n{\na=1;\n}\n") << prefix + "line 1: the block [A] is not closed.";
         QTest::newRow("} too many") << QByteArray("[A]{\n}\n}\n") << prefix + "line 3: a \"}\" closes no block.";
-        QTest::newRow("header without ]") << QByteArray("\n[A\n{}") << prefix + "line 2: the header \"[A\" has no \"]\".";
-        QTest::newRow("header without block") << QByteArray("[A]\nb=1;\n") << prefix + "line 1: the header [A] is not followed by a \"{\" block.";
-        QTest::newRow("block without header") << QByteArray("[A]{}\n{}") << prefix + "line 2: a \"{\" block has no [Name] header before it.";
-        QTest::newRow("comment not closed") << QByteArray("[A]{\n/* a=1;\n}\n") << prefix + "line 2: a \"/*\" comment is not closed.";
-        QTest::newRow("33 deep") << nested(33) << prefix + "line 65: blocks are nested more than 32 deep, more than this program reads.";
+        QTest::newRow("header without ]")
+            << QByteArray("\n[A\n{}") << prefix + "line 2: the header \"[A\" has no \"]\".";
+        QTest::newRow("header without block")
+            << QByteArray("[A]\nb=1;\n") << prefix + "line 1: the header [A] is not followed by a \"{\" block.";
+        QTest::newRow("block without header")
+            << QByteArray("[A]{}\n{}") << prefix + "line 2: a \"{\" block has no [Name] header before it.";
+        QTest::newRow("comment not closed")
+            << QByteArray("[A]{\n/* a=1;\n}\n") << prefix + "line 2: a \"/*\" comment is not closed.";
+        QTest::newRow("33 deep") << nested(
+            33) << prefix + "line 65: blocks are nested more than 32 deep, more than this program reads.";
         QTest::newRow("too large") << QByteArray(Tdf::MaxFileBytes + 1, ' ')
                                    << prefix + "the file is larger than 4 MiB, more than this program reads.";
         QTest::newRow("too many values") << "[A]{\n" + QByteArray("a=1;\n").repeated(Tdf::MaxEntries) + "}"
-                                         << prefix + "line 100001: the file holds more than 100000 blocks and values, more than this program reads.";
+                                         << prefix
+                + "line 100001: the file holds more than 100000 blocks and values, more than this program reads.";
     }
     void refused()
     {

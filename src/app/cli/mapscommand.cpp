@@ -37,8 +37,8 @@ int mapsCommand(Context &c)
         for (qsizetype i = 0; i < scan.rows.size(); ++i) {
             const MapProfileRow &row = scan.rows[i];
             c.out << labels[i] << " | " << row.schema << " | "
-                  << (row.profile.isEmpty() ? QStringLiteral("(none)") : row.profile) << " | "
-                  << foundText(row.found) << '\n';
+                  << (row.profile.isEmpty() ? QStringLiteral("(none)") : row.profile) << " | " << foundText(row.found)
+                  << '\n';
         }
     }
     c.out.flush();

@@ -134,8 +134,8 @@ MapScan scanGameFolder(const QString &folder, const MapScanProgress &progress)
     MapScan scan;
     scan.folder = folder;
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        scan.problems.append(QStringLiteral("Cannot scan \"%1\": it is not a folder.")
-                                 .arg(QDir::toNativeSeparators(folder)));
+        scan.problems.append(
+            QStringLiteral("Cannot scan \"%1\": it is not a folder.").arg(QDir::toNativeSeparators(folder)));
         return scan;
     }
     const QDir dir(folder);
@@ -148,16 +148,16 @@ MapScan scanGameFolder(const QString &folder, const MapScanProgress &progress)
     // Folded profile name -> where the game takes "ai/<profile>.txt" from.
     QHash<QString, QString> aiFiles;
     int seq = 0;
-    const auto addMap = [&](const QString &map, const QString &archive, int place, const QByteArray &bytes,
-                            const QString &fileName) {
-        MapCopy copy { map, archive, place, seq++, {} };
-        QString error;
-        if (!readMapInfo(bytes, fileName, &copy.info, &error)) {
-            scan.problems.append(error);
-            return;
-        }
-        copies.append(std::move(copy));
-    };
+    const auto addMap
+        = [&](const QString &map, const QString &archive, int place, const QByteArray &bytes, const QString &fileName) {
+              MapCopy copy { map, archive, place, seq++, {} };
+              QString error;
+              if (!readMapInfo(bytes, fileName, &copy.info, &error)) {
+                  scan.problems.append(error);
+                  return;
+              }
+              copies.append(std::move(copy));
+          };
 
     const int total = int(order.size());
     for (int a = 0; a < total; ++a) {

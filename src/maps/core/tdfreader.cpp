@@ -30,20 +30,19 @@ namespace {
         Parser(const QByteArray &bytes, const QString &fileName)
             : m_bytes(bytes)
             , m_fileName(fileName)
-        {
-        }
+        { }
 
         bool parse(TdfSection *root, QString *error);
 
     private:
         bool fail(int line, const QString &reason)
         {
-            m_error = line > 0 ? QStringLiteral("Cannot read \"%1\": line %2: %3")
-                                     .arg(QDir::toNativeSeparators(m_fileName))
-                                     .arg(line)
-                                     .arg(reason)
-                               : QStringLiteral("Cannot read \"%1\": %2")
-                                     .arg(QDir::toNativeSeparators(m_fileName), reason);
+            m_error = line > 0
+                ? QStringLiteral("Cannot read \"%1\": line %2: %3")
+                      .arg(QDir::toNativeSeparators(m_fileName))
+                      .arg(line)
+                      .arg(reason)
+                : QStringLiteral("Cannot read \"%1\": %2").arg(QDir::toNativeSeparators(m_fileName), reason);
             return false;
         }
         bool stripComments();
@@ -51,9 +50,10 @@ namespace {
         {
             if (++m_entries <= Tdf::MaxEntries)
                 return true;
-            return fail(line, QStringLiteral("the file holds more than %1 blocks and values, more than this program "
-                                             "reads.")
-                                  .arg(Tdf::MaxEntries));
+            return fail(line,
+                QStringLiteral("the file holds more than %1 blocks and values, more than this program "
+                               "reads.")
+                    .arg(Tdf::MaxEntries));
         }
 
         QByteArray m_bytes; // the text with every comment blanked out, line ends kept
@@ -108,8 +108,9 @@ namespace {
             return ok;
         };
         if (m_bytes.size() > Tdf::MaxFileBytes) {
-            fail(0, QStringLiteral("the file is larger than %1 MiB, more than this program reads.")
-                        .arg(Tdf::MaxFileBytes >> 20));
+            fail(0,
+                QStringLiteral("the file is larger than %1 MiB, more than this program reads.")
+                    .arg(Tdf::MaxFileBytes >> 20));
             return done(false);
         }
         if (!stripComments())
@@ -168,8 +169,7 @@ namespace {
             } else {
                 // An entry "key=value;", or text without "=" that is passed over.
                 qsizetype k = i;
-                while (k < n && b[k] != '=' && b[k] != ';' && b[k] != '\n' && b[k] != '{' && b[k] != '}'
-                    && b[k] != '[')
+                while (k < n && b[k] != '=' && b[k] != ';' && b[k] != '\n' && b[k] != '{' && b[k] != '}' && b[k] != '[')
                     ++k;
                 if (k >= n || b[k] != '=') {
                     i = (k < n && b[k] == ';') ? k + 1 : k;

@@ -11,9 +11,9 @@ namespace Tactiko {
 /// Upper bounds of the game's text definition files (".ota", ".tdf") this
 /// program reads; real files stay far below them.
 namespace Tdf {
-inline constexpr qint64 MaxFileBytes = qint64(4) << 20; // a map's .ota is a few KiB
-inline constexpr int MaxDepth = 32; // blocks inside blocks; maps use four
-inline constexpr int MaxEntries = 100000; // blocks and values together
+    inline constexpr qint64 MaxFileBytes = qint64(4) << 20; // a map's .ota is a few KiB
+    inline constexpr int MaxDepth = 32; // blocks inside blocks; maps use four
+    inline constexpr int MaxEntries = 100000; // blocks and values together
 } // namespace Tdf
 
 /// One "[Name] { ... }" block of a text definition file: its values and the

@@ -62,8 +62,8 @@ MapsDialog::MapsDialog(QWidget *parent)
     layout->addWidget(m_filter);
 
     m_model = new QStandardItemModel(0, ColumnCount, this);
-    m_model->setHorizontalHeaderLabels(
-        { QStringLiteral("Map"), QStringLiteral("Schema"), QStringLiteral("AI profile"), QStringLiteral("Profile found") });
+    m_model->setHorizontalHeaderLabels({ QStringLiteral("Map"), QStringLiteral("Schema"), QStringLiteral("AI profile"),
+        QStringLiteral("Profile found") });
     m_proxy = new QSortFilterProxyModel(this);
     m_proxy->setSourceModel(m_model);
     m_proxy->setFilterKeyColumn(-1);
@@ -143,8 +143,8 @@ void MapsDialog::setGameFolder(const QString &folder)
 
 void MapsDialog::chooseFolder()
 {
-    const QString folder =
-        FileDialog::getExistingDirectory(this, QStringLiteral("Choose the game folder"), m_scan.folder);
+    const QString folder
+        = FileDialog::getExistingDirectory(this, QStringLiteral("Choose the game folder"), m_scan.folder);
     if (!folder.isEmpty())
         setGameFolder(folder);
 }
@@ -190,7 +190,9 @@ void MapsDialog::fill()
     if (m_scan.stopped)
         summary += QStringLiteral(" The scan was stopped: the list is incomplete.");
     if (!m_scan.problems.isEmpty())
-        summary += QStringLiteral("\nNot read (%1):\n%2").arg(m_scan.problems.size()).arg(m_scan.problems.join(QLatin1Char('\n')));
+        summary += QStringLiteral("\nNot read (%1):\n%2")
+                       .arg(m_scan.problems.size())
+                       .arg(m_scan.problems.join(QLatin1Char('\n')));
     m_summary->setText(summary);
     showProfileMaps();
 }
