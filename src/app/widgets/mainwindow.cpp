@@ -778,6 +778,7 @@ void MainWindow::buildMenus()
     mnusaveas->setVisible(false);
     file->addSeparator()->setObjectName(QStringLiteral("mnuspc2"));
     m_mnusavetxt = addMenuItem(file, "mnusavetxt", QStringLiteral("&Save .txt file"), {});
+    m_mnusaveufo = addMenuItem(file, "mnusaveufo", QStringLiteral("Export AI as &Archive..."), {});
     file->addSeparator()->setObjectName(QStringLiteral("mnuspc3"));
     QAction *mnuexi = addMenuItem(file, "mnuexi", QStringLiteral("&Exit"), {});
 
@@ -821,6 +822,12 @@ void MainWindow::buildMenus()
             m_commands.exportAiText(*this);
         else
             exportAiText();
+    });
+    connect(m_mnusaveufo, &QAction::triggered, this, [this] {
+        if (m_commands.exportAiArchive)
+            m_commands.exportAiArchive(*this);
+        else
+            exportAiArchive();
     });
     connect(mnuexi, &QAction::triggered, this, [this] { m_shell.exitProgram(true); });
     connect(mnuloadunits, &QAction::triggered, this, [this] { toolbar2Click(1); });
@@ -1006,6 +1013,20 @@ void MainWindow::showAiProperties(bool modal)
 
 void MainWindow::exportAiText()
 {
+    runExport([this](ExportContext &context) { runExportCommand(this, context); });
+}
+
+void MainWindow::exportAiArchive()
+{
+    runExport([this](ExportContext &context) {
+        const QString path = runExportArchiveCommand(this, context);
+        if (!path.isEmpty())
+            showWritten(QStringLiteral("AI archive saved to ") + QDir::toNativeSeparators(path));
+    });
+}
+
+void MainWindow::runExport(const std::function<void(ExportContext &)> &exportCommand)
+{
     QStringList races;
     for (int i = 0; i < m_list1->count(); ++i)
         races.append(m_list1->itemText(i));
@@ -1019,7 +1040,7 @@ void MainWindow::exportAiText()
                               showWritten(QStringLiteral("AI file saved to ") + QDir::toNativeSeparators(path));
                           }};
     const qsizetype before = m_listView1->topLevelItemCount();
-    runExportCommand(this, context);
+    exportCommand(context);
     // The export lists every race's categories; the list keeps them, as it
     // keeps its entries in the order added.
     const QSignalBlocker block(m_listView1);
