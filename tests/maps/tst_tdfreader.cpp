@@ -1,7 +1,10 @@
+#include "extract/core/hpiarchive.h"
 #include "maps/core/mapscan.h"
 #include "maps/core/tdfreader.h"
 
 #include <QTest>
+
+#include "support/testsupport.h"
 
 using namespace Tactiko;
 
@@ -162,6 +165,42 @@ private slots:
         QVERIFY(!parseTdf(text, "t.ota", &root, &error));
         QCOMPARE(error, expected);
         QCOMPARE(root.name, QStringLiteral("untouched"));
+    }
+
+    // The definition files of real add-on archives read as the game reads
+    // them: comments after values, blocks inside blocks, blank lines.
+    void realArchives()
+    {
+        const QString shared = TestSupport::sharedDir();
+        if (shared.isEmpty() || !QFileInfo::exists(shared + "/fixtures/real/ArmBani.ufo"))
+            QSKIP("the shared fixtures are not beside the project");
+        int files = 0;
+        QHash<QString, TdfSection> read;
+        for (const QString name : { "ArmBani.ufo", "ArmImp.ufo", "deployablebridgev6.ufo" }) {
+            HpiArchive archive;
+            QString error;
+            QVERIFY2(archive.open(shared + "/fixtures/real/" + name, &error), qPrintable(error));
+            for (qsizetype i = 0; i < archive.entries().size(); ++i) {
+                const HpiEntry &entry = archive.entries()[i];
+                if (entry.folder || !entry.path.endsWith(".tdf", Qt::CaseInsensitive))
+                    continue;
+                const std::optional<QByteArray> bytes = archive.read(i, Tdf::MaxFileBytes, &error);
+                QVERIFY2(bytes, qPrintable(error));
+                TdfSection root;
+                QVERIFY2(parseTdf(*bytes, entry.path, &root, &error), qPrintable(error));
+                read.insert(entry.path.section('\\', -1).toLower(), root);
+                ++files;
+            }
+        }
+        QCOMPARE(files, 5);
+        const TdfSection &menu = read.value("deployablebridge.tdf");
+        QCOMPARE(menu.sections.size(), 3);
+        QCOMPARE(menu.section(u"menuentry1")->value(u"menu"), QStringLiteral("3"));
+        QCOMPARE(menu.section(u"MENUENTRY3")->value(u"UnitName"), QStringLiteral("DeployableBridge"));
+        const TdfSection *weapon = read.value("armbani_weapon.tdf").section(u"armbani_weapon");
+        QVERIFY(weapon);
+        QCOMPARE(weapon->value(u"weaponvelocity"), QStringLiteral("820"));
+        QCOMPARE(weapon->section(u"damage")->value(u"default"), QStringLiteral("20"));
     }
 
     void mapInfo_data()
