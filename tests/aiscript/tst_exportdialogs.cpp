@@ -7,6 +7,7 @@
 #include "common/settings.h"
 #include "common/widgets/filedialog.h"
 #include "common/widgets/messagebox.h"
+#include "extract/core/hpiarchive.h"
 #include "profiles/widgets/aipropertiesdialog.h"
 #include "support/testsupport.h"
 #include "support/whenmodal.h"
@@ -673,6 +674,131 @@ private slots:
         QCOMPARE(withoutDateLine(gui), withoutDateLine(readFile(cliFile)));
         QCOMPARE(withoutDateLine(gui),
                  withoutDateLine(readFile(QStringLiteral(TACTIKO_TEST_DATA_DIR "/aiscript/datafolder-expected.txt"))));
+    }
+
+    // One export through the dialogs: the properties as stored, the easy and
+    // hard plans with the global weights.
+    void answerExportDialogs()
+    {
+        whenModal<AIPropertiesDialog>([](AIPropertiesDialog *d) { click(d, "Command1"); });
+        whenModal<ExportOptionsDialog>([](ExportOptionsDialog *d) {
+            child<QCheckBox>(d, "Check1")->setChecked(true);
+            child<QCheckBox>(d, "Check2")->setChecked(false);
+            child<QCheckBox>(d, "Check3")->setChecked(true);
+            child<QCheckBox>(d, "Check5")->setChecked(true);
+            click(d, "Command1");
+        });
+    }
+
+    // "Export AI as Archive..." stores, as ai/<AIName>.txt in an archive in
+    // the game folder, the bytes that "Save .txt file" writes.
+    void exportArchiveHoldsWhatSaveWrites()
+    {
+        const DataFolder data(m_data);
+        UnitTable table;
+        QVERIFY(BuildUnitCollection(data, table));
+        const QStringList races = buildRaceList(table);
+        QStringList categories;
+        AIState state;
+        QWidget main;
+        main.show();
+        const QString game = m_dir.filePath(QStringLiteral("archive-game"));
+        QVERIFY(QDir().mkpath(game));
+        QVERIFY(Settings::set(Settings::Key::PreferencesTADir, QDir::toNativeSeparators(game)));
+        ExportContext context{table, data, races, categories, state, {}, {}};
+
+        const QString txt = m_dir.filePath(QStringLiteral("saved.txt"));
+        answerExportDialogs();
+        whenModal<AIPreviewDialog>([&txt](AIPreviewDialog *d) {
+            FileDialog::queueFileName(txt);
+            click(d, "cmdSave");
+            click(d, "cmdclose");
+        });
+        runExportCommand(&main, context);
+        FileDialog::takeLog();
+
+        // The same values: the export grows the category list it is given,
+        // so the second one starts from the same list as the first.
+        QStringList sameCategories;
+        ExportContext sameContext{table, data, races, sameCategories, state, {}, {}};
+        const QString ufo = game + QStringLiteral("/Blitz.ufo");
+        answerExportDialogs();
+        FileDialog::queueFileName(ufo);
+        QCOMPARE(runExportArchiveCommand(&main, sameContext), ufo);
+        QCOMPARE(sameCategories, categories);
+        QCOMPARE(FileDialog::takeLog(),
+                 QStringList{QStringLiteral("Export AI as Archive|") + game + QStringLiteral("|Game archive (*.ufo)|*.ufo")});
+        QCOMPARE(archiveProposal(game, data, state.AIName), ufo);
+        QCOMPARE(archiveProposal(m_dir.filePath(QStringLiteral("no-game")), data, QStringLiteral("Blitz")),
+                 m_data + QStringLiteral("/Blitz.ufo"));
+        QCOMPARE(MessageBox::takeLog(), QStringList());
+        QVERIFY(main.isEnabled());
+
+        HpiArchive archive;
+        QString error;
+        QVERIFY2(archive.open(ufo, &error), qPrintable(error));
+        QCOMPARE(archive.entries().size(), 2); // the folder and the file
+        const qsizetype index = archive.indexOf(QStringLiteral("ai\\Blitz.txt"));
+        QVERIFY(index >= 0);
+        QCOMPARE(archive.entries().at(index).path, QStringLiteral("ai\\Blitz.txt"));
+        const std::optional<QByteArray> stored = archive.read(index, 16 << 20, &error);
+        QVERIFY2(stored.has_value(), qPrintable(error));
+        const QByteArray saved = readFile(txt);
+        QVERIFY(saved.endsWith("\r\n"));
+        // The same but for the date of the header line, should midnight pass.
+        QCOMPARE(withoutDateLine(*stored), withoutDateLine(saved));
+        QCOMPARE(stored->size(), saved.size());
+    }
+
+    // A name the archive reader would refuse, or a target that cannot be
+    // written: a message box naming the file and why, nothing written.
+    void exportArchiveRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("control character") << QStringLiteral("Bl\x01itz.ufo") << QStringLiteral("the archive cannot be named so");
+        QTest::newRow("folder in the way") << QStringLiteral("folder.ufo") << QStringLiteral("folder");
+    }
+    void exportArchiveRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        const DataFolder data(m_data);
+        UnitTable table;
+        QVERIFY(BuildUnitCollection(data, table));
+        QStringList categories;
+        AIState state;
+        QWidget main;
+        ExportContext context{table, data, buildRaceList(table), categories, state, {}, {}};
+        QVERIFY(QDir().mkpath(m_data + QStringLiteral("/folder.ufo")));
+        const QString target = m_data + QLatin1Char('/') + name;
+        answerExportDialogs();
+        FileDialog::queueFileName(target);
+        QCOMPARE(runExportArchiveCommand(&main, context), QString());
+        const QStringList log = MessageBox::takeLog();
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log.first().contains(target) && log.first().contains(reason), qPrintable(log.first()));
+        QVERIFY(QFileInfo(m_data + QStringLiteral("/folder.ufo")).isDir());
+        QVERIFY(!QFileInfo::exists(m_data + QStringLiteral("/Bl\x01itz.ufo")));
+        QVERIFY(main.isEnabled());
+    }
+
+    // Cancelled in the file dialog: nothing written, nothing shown.
+    void exportArchiveCancelled()
+    {
+        const DataFolder data(m_data);
+        UnitTable table;
+        QVERIFY(BuildUnitCollection(data, table));
+        QStringList categories;
+        AIState state;
+        QWidget main;
+        ExportContext context{table, data, buildRaceList(table), categories, state, {}, {}};
+        answerExportDialogs();
+        QCOMPARE(runExportArchiveCommand(&main, context), QString());
+        QCOMPARE(FileDialog::takeLog(),
+                 QStringList{QStringLiteral("Export AI as Archive|") + m_data + QStringLiteral("|Game archive (*.ufo)|*.ufo")});
+        QCOMPARE(MessageBox::takeLog(), QStringList());
+        QVERIFY(!QFileInfo::exists(m_data + QStringLiteral("/Blitz.ufo")));
     }
 
     // A section that fails is reported in a message box; the export goes on

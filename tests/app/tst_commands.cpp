@@ -79,6 +79,7 @@ private:
         m_shell->start();
         MainWindowCommands &c = window()->commands();
         c.exportAiText = [this](MainWindow &) { m_calls.append("exportAiText"); };
+        c.exportAiArchive = [this](MainWindow &) { m_calls.append("exportAiArchive"); };
         c.aiPropertiesModeless = [this](MainWindow &) { m_calls.append("aiProperties"); };
     }
 
@@ -113,6 +114,7 @@ private slots:
         QTest::newRow("New") << "mnunew" << "Ctrl+N" << ""
                              << question + "This will reset all of the values to 0. Continue ?";
         QTest::newRow("Save .txt") << "mnusavetxt" << "" << "" << "exportAiText";
+        QTest::newRow("Export archive") << "mnusaveufo" << "" << "" << "exportAiArchive";
         QTest::newRow("Load units") << "mnuloadunits" << "Ctrl+L" << "" << "extraction";
         QTest::newRow("Import profile") << "mnuimport" << "Ctrl+I" << ""
                                         << "Are you sure ?|This will overwrite your current settings, are you sure "
@@ -123,6 +125,7 @@ private slots:
                                         "you wish to continue ?";
         QTest::newRow("A.I. Properties") << "mnuproperties" << "Ctrl+Z" << "" << "aiProperties";
         QTest::newRow("Profile Manager") << "mnuprofmgr" << "Ctrl+M" << "frmProfileMgr" << "";
+        QTest::newRow("Maps") << "mnumaps" << "" << "frmMaps" << "";
         QTest::newRow("Options") << "mnuoptions" << "Ctrl+O" << "frmColor" << "";
         QTest::newRow("About") << "mnuabout" << "F5" << "frmAbout" << "";
         QTest::newRow("Help") << "mnuhelpguide" << "F1" << "" << "help";

@@ -5,8 +5,10 @@
 #include "aiscript/core/aiscriptwriter.h"
 #include "common/filenames.h"
 #include "common/settings.h"
+#include "common/widgets/filedialog.h"
 #include "common/widgets/messagebox.h"
 #include "exportoptionsdialog.h"
+#include "extract/core/hpiwriter.h"
 #include "profiles/widgets/aipropertiesdialog.h"
 
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include <QFileInfo>
 
 #include <memory>
+#include <optional>
 
 namespace Tactiko {
 
@@ -54,74 +57,155 @@ QString aiSaveFolder(const QString &gameFolder, const DataFolder &data)
     return data.root();
 }
 
+namespace {
+
+    // Steps 1 and 2 of an export: the AI properties, then the export options.
+    // Nothing when either was cancelled (`state.IsCancel`).
+    std::optional<ExportOptions> askExport(QWidget *parent, ExportContext &context)
+    {
+        AIState &state = context.state;
+
+        // 1. The AI properties, confirmed afresh for the header.
+        state.IsCancel = false;
+        showAIProperties(parent, context.data, state, context.profilesChanged, true, context.history);
+        if (state.IsCancel)
+            return std::nullopt;
+
+        // 2. The export options: one dialog per main window, kept between exports.
+        state.IsCancel = false;
+        ExportOptionsDialog *optionsDialog =
+            parent ? parent->findChild<ExportOptionsDialog *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+        std::unique_ptr<ExportOptionsDialog> ownDialog;
+        if (!optionsDialog) {
+            optionsDialog = new ExportOptionsDialog(context.data.unitInfoPath(), parent);
+            if (!parent)
+                ownDialog.reset(optionsDialog);
+        }
+        optionsDialog->showOptions = context.showOptions;
+        optionsDialog->history = context.history;
+        if (!optionsDialog->ask())
+            state.IsCancel = true;
+        if (state.IsCancel)
+            return std::nullopt;
+
+        ExportOptions options = optionsDialog->options();
+        options.EasyPercent = Settings::get(Settings::Key::DifficultyEasy);
+        options.MediumPercent = Settings::get(Settings::Key::DifficultyMedium);
+        options.HardPercent = Settings::get(Settings::Key::DifficultyHard);
+        options.author = state.Username;
+        options.contact = state.Usercontact;
+        options.description = state.AIDes;
+        return options;
+    }
+
+    // Steps 3 to 8: the sections, with the progress window over `parent`
+    // (which the caller has disabled); failures shown as they happen.
+    QString writeSections(QWidget *parent, ExportContext &context, const ExportOptions &options)
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        auto progress = std::make_unique<AIProgressDialog>(parent);
+        progress->setEnabled(true);
+        progress->show();
+        QCoreApplication::processEvents();
+
+        AIScriptWriter writer(context.table, context.races, context.categories);
+        AIProgressDialog *progressWindow = progress.get();
+        writer.progress = [progressWindow](const QString &label, int value, int maximum) {
+            progressWindow->setProgress(label, value, maximum);
+            QCoreApplication::processEvents();
+        };
+        writer.reportError = [progressWindow](const ExportError &error) {
+            MessageBox::critical(progressWindow, error.message());
+        };
+        const QString text = writer.ExportAI(options);
+
+        progress.reset();
+        QApplication::restoreOverrideCursor();
+        return text;
+    }
+
+} // namespace
+
 void runExportCommand(QWidget *parent, ExportContext &context)
 {
-    AIState &state = context.state;
-
-    // 1. The AI properties, confirmed afresh for the header.
-    state.IsCancel = false;
-    showAIProperties(parent, context.data, state, context.profilesChanged, true, context.history);
-    if (state.IsCancel)
+    const std::optional<ExportOptions> options = askExport(parent, context);
+    if (!options)
         return;
 
-    // 2. The export options: one dialog per main window, kept between exports.
-    state.IsCancel = false;
-    ExportOptionsDialog *optionsDialog =
-        parent ? parent->findChild<ExportOptionsDialog *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-    std::unique_ptr<ExportOptionsDialog> ownDialog;
-    if (!optionsDialog) {
-        optionsDialog = new ExportOptionsDialog(context.data.unitInfoPath(), parent);
-        if (!parent)
-            ownDialog.reset(optionsDialog);
-    }
-    optionsDialog->showOptions = context.showOptions;
-    optionsDialog->history = context.history;
-    if (!optionsDialog->ask())
-        state.IsCancel = true;
-    if (state.IsCancel)
-        return;
-
-    ExportOptions options = optionsDialog->options();
-    options.EasyPercent = Settings::get(Settings::Key::DifficultyEasy);
-    options.MediumPercent = Settings::get(Settings::Key::DifficultyMedium);
-    options.HardPercent = Settings::get(Settings::Key::DifficultyHard);
-    options.author = state.Username;
-    options.contact = state.Usercontact;
-    options.description = state.AIDes;
-
-    // 3.
+    // 3-8.
     const DisabledWindow disabled(parent);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto progress = std::make_unique<AIProgressDialog>(parent);
-    progress->setEnabled(true);
-    progress->show();
-    QCoreApplication::processEvents();
-
-    // 4-8.
-    AIScriptWriter writer(context.table, context.races, context.categories);
-    AIProgressDialog *progressWindow = progress.get();
-    writer.progress = [progressWindow](const QString &label, int value, int maximum) {
-        progressWindow->setProgress(label, value, maximum);
-        QCoreApplication::processEvents();
-    };
-    writer.reportError = [progressWindow](const ExportError &error) {
-        MessageBox::critical(progressWindow, error.message());
-    };
-    const QString text = writer.ExportAI(options);
+    const QString text = writeSections(parent, context, *options);
 
     // 9.
-    progress.reset();
-    QApplication::restoreOverrideCursor();
     AIPreviewDialog preview(parent);
     preview.setEnabled(true);
     preview.setText(text);
     // The "Game check" page and the summary beside the buttons.
     preview.setUnitTable(context.table);
-    preview.setSaveTarget(aiSaveFolder(Settings::get(Settings::Key::PreferencesTADir), context.data), state.AIName);
+    preview.setSaveTarget(aiSaveFolder(Settings::get(Settings::Key::PreferencesTADir), context.data),
+        context.state.AIName);
     if (context.written)
         QObject::connect(&preview, &AIPreviewDialog::saved, &preview, context.written);
     preview.exec();
     // 10. The main window is enabled again as `disabled` ends.
+}
+
+QString archiveProposal(const QString &gameFolder, const DataFolder &data, const QString &aiName)
+{
+    const QString folder = !gameFolder.isEmpty() && QFileInfo(gameFolder).isDir()
+        ? QDir(gameFolder).absolutePath()
+        : data.root();
+    return QDir(folder).filePath(aiName + QStringLiteral(".ufo"));
+}
+
+QString runExportArchiveCommand(QWidget *parent, ExportContext &context)
+{
+    const std::optional<ExportOptions> options = askExport(parent, context);
+    if (!options)
+        return QString();
+
+    QByteArray bytes;
+    {
+        // The window is enabled again before the file dialog, which it owns.
+        const DisabledWindow disabled(parent);
+        // The bytes the preview's Save writes for the text as generated.
+        bytes = aiFileBytes(writeSections(parent, context, *options));
+    }
+
+    const QString aiName = context.state.AIName;
+    const QString entry = QStringLiteral("ai/") + aiName + QStringLiteral(".txt");
+    const QString nameProblem = HpiWriter::nameProblem(aiName + QStringLiteral(".txt"));
+    if (!nameProblem.isEmpty()) {
+        MessageBox::critical(parent,
+            QStringLiteral("The AI name \"%1\" cannot be stored in a game archive: %2.").arg(aiName, nameProblem));
+        return QString();
+    }
+    const QString proposal =
+        archiveProposal(QDir::fromNativeSeparators(Settings::get(Settings::Key::PreferencesTADir)), context.data, aiName);
+    const QString path = FileDialog::getSaveFileName(parent, QStringLiteral("Export AI as Archive"),
+        QFileInfo(proposal).absolutePath(), QStringLiteral("Game archive (*.ufo)|*.ufo"), QStringLiteral("ufo"),
+        QFileInfo(proposal).fileName());
+    if (path.isEmpty())
+        return QString();
+    // The game reads the archive by its file name; the name is checked as the
+    // archive reader checks the names it meets.
+    const QString archiveProblem = HpiWriter::nameProblem(QFileInfo(path).fileName());
+    if (!archiveProblem.isEmpty()) {
+        MessageBox::critical(parent, QStringLiteral("Cannot write \"%1\": the archive cannot be named so: %2.")
+                                         .arg(QDir::toNativeSeparators(path), archiveProblem));
+        return QString();
+    }
+
+    // Key 0 and zlib chunks: what the game and every archive tool read.
+    HpiWriter writer;
+    QString error;
+    if (!writer.addFile(entry, bytes)) {
+        error = QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path), writer.error());
+    } else if (writer.save(path, &error)) {
+        return path;
+    }
+    MessageBox::critical(parent, error);
+    return QString();
 }
 
 } // namespace Tactiko

@@ -50,6 +50,19 @@ struct ExportContext
 /// export options dialog closed.
 void runExportCommand(QWidget *parent, ExportContext &context);
 
+/// "Export AI as &Archive...": the same AI properties, export options and
+/// progress as runExportCommand, then, instead of the preview, asks for a
+/// ".ufo" file (proposed: archiveProposal) and writes it atomically as a game
+/// archive whose only file is "ai/<AIName>.txt", holding exactly the bytes
+/// the preview's Save writes for the generated text. Returns the archive's
+/// path, or "" when a dialog was cancelled or the archive could not be
+/// written (shown in a message box naming the file and the reason).
+QString runExportArchiveCommand(QWidget *parent, ExportContext &context);
+
+/// The archive the export proposes: "<aiName>.ufo" in the game folder when
+/// it exists (the game reads archives there), else in the data folder.
+QString archiveProposal(const QString &gameFolder, const DataFolder &data, const QString &aiName);
+
 /// Where the preview's Save starts: the game's "ai" folder (`gameFolder`
 /// plus "ai", in any letter case) when it exists, else the data folder.
 QString aiSaveFolder(const QString &gameFolder, const DataFolder &data);

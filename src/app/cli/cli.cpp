@@ -182,6 +182,12 @@ const QList<Command> &commands()
          "                                      the game will use per difficulty. Exit status 0 when equal,\n"
          "                                      1 when they differ, 2 on an error.",
          diffCommand},
+        {"maps",
+         "maps GAMEDIR [--json]               List each map of the game folder (its archives and loose\n"
+         "                                      files) per schema with the AI profile it names and where\n"
+         "                                      that profile is found (Metal Heck | Network 1 | default |\n"
+         "                                      rev31.gp3); a profile found nowhere falls back to default.",
+         mapsCommand},
     };
     return list;
 }
@@ -237,7 +243,7 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         QStringLiteral("data-dir"),
         QStringLiteral("The data folder (default: $TACTIKO_DATA_DIR, else the per-user data folder)."),
         QStringLiteral("DIR"));
-    const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("Print JSON (units, hpi list, check-ai, diff)."));
+    const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("Print JSON (units, hpi list, check-ai, diff, maps)."));
     parser.addOption(helpOption);
     parser.addOption(versionOption);
     parser.addOption(dataDirOption);

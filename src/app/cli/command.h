@@ -73,4 +73,7 @@ int checkAiCommand(Context &c);
 /// diff (diffcommand.cpp): the differences of two sets of unit values.
 int diffCommand(Context &c);
 
+/// maps (mapscommand.cpp): the AI profile each map of a game folder plays with.
+int mapsCommand(Context &c);
+
 } // namespace Tactiko::Cli

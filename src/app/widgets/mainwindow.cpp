@@ -30,6 +30,7 @@
 #include "unitdb/core/unittable.h"
 #include "unitdb/widgets/changecategoriesdialog.h"
 #include "extract/core/extraction.h"
+#include "maps/widgets/mapsdialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -799,6 +800,7 @@ void MainWindow::buildMenus()
     mnusaveas->setVisible(false);
     file->addSeparator()->setObjectName(QStringLiteral("mnuspc2"));
     m_mnusavetxt = addMenuItem(file, "mnusavetxt", QStringLiteral("&Save .txt file"), {});
+    m_mnusaveufo = addMenuItem(file, "mnusaveufo", QStringLiteral("Export AI as &Archive..."), {});
     file->addSeparator()->setObjectName(QStringLiteral("mnuspc3"));
     QAction *mnuexi = addMenuItem(file, "mnuexi", QStringLiteral("&Exit"), {});
 
@@ -838,6 +840,7 @@ void MainWindow::buildMenus()
     QAction *mnuprofmgr =
         addMenuItem(view, "mnuprofmgr", QStringLiteral("&Profile Manager..."), QKeySequence(Qt::CTRL | Qt::Key_M));
     QAction *mnucompare = addMenuItem(view, "mnucompare", QStringLiteral("&Compare..."), {});
+    QAction *mnumaps = addMenuItem(view, "mnumaps", QStringLiteral("&Maps and AI Profiles..."), {});
     QAction *mnuallunits = addMenuItem(view, "mnuallunits", QStringLiteral("All &Units"), QKeySequence(Qt::Key_F6));
     QAction *mnuundohistory = addMenuItem(view, "mnuundohistory", QStringLiteral("Undo &History"), {});
     view->addSeparator()->setObjectName(QStringLiteral("mnuspc8"));
@@ -857,6 +860,12 @@ void MainWindow::buildMenus()
         else
             exportAiText();
     });
+    connect(m_mnusaveufo, &QAction::triggered, this, [this] {
+        if (m_commands.exportAiArchive)
+            m_commands.exportAiArchive(*this);
+        else
+            exportAiArchive();
+    });
     connect(mnuexi, &QAction::triggered, this, [this] { m_shell.exitProgram(true); });
     connect(mnuloadunits, &QAction::triggered, this, [this] { toolbar2Click(1); });
     connect(mnuimport, &QAction::triggered, this, [this] { toolbar2Menu(QStringLiteral("import")); });
@@ -872,6 +881,7 @@ void MainWindow::buildMenus()
     connect(mnuallunits, &QAction::triggered, this, &MainWindow::showAllUnits);
     connect(mnuundohistory, &QAction::triggered, this, &MainWindow::showUndoHistory);
     connect(mnucompare, &QAction::triggered, this, &MainWindow::openCompare);
+    connect(mnumaps, &QAction::triggered, this, &MainWindow::openMaps);
     connect(mnuoptions, &QAction::triggered, this, [this] { toolbar2Click(3); });
     connect(mnuabout, &QAction::triggered, this, [this] { toolbar2Menu(QStringLiteral("about")); });
     connect(mnuhelpguide, &QAction::triggered, this, [this] { toolbar2Click(7); });
@@ -1044,6 +1054,20 @@ void MainWindow::showAiProperties(bool modal)
 
 void MainWindow::exportAiText()
 {
+    runExport([this](ExportContext &context) { runExportCommand(this, context); });
+}
+
+void MainWindow::exportAiArchive()
+{
+    runExport([this](ExportContext &context) {
+        const QString path = runExportArchiveCommand(this, context);
+        if (!path.isEmpty())
+            showWritten(QStringLiteral("AI archive saved to ") + QDir::toNativeSeparators(path));
+    });
+}
+
+void MainWindow::runExport(const std::function<void(ExportContext &)> &exportCommand)
+{
     QStringList races;
     for (int i = 0; i < m_list1->count(); ++i)
         races.append(m_list1->itemText(i));
@@ -1058,7 +1082,7 @@ void MainWindow::exportAiText()
                           }};
     context.history = m_shell.history();
     const qsizetype before = m_listView1->topLevelItemCount();
-    runExportCommand(this, context);
+    exportCommand(context);
     // The export lists every race's categories; the list keeps them, as it
     // keeps its entries in the order added.
     const QSignalBlocker block(m_listView1);
@@ -1263,6 +1287,23 @@ void MainWindow::openCompare()
     percents.hard = Settings::get(Settings::Key::DifficultyHard);
     CompareDialog dialog(m_shell.data(), m_shell.table(), percents, this);
     connect(&dialog, &CompareDialog::unitActivated, this, &MainWindow::showUnitTile);
+    dialog.exec();
+}
+
+void MainWindow::openMaps()
+{
+    // The game folder the extraction window remembers, else the usual place
+    // of the game when it is there.
+    QString folder = QDir::fromNativeSeparators(Settings::get(Settings::Key::PreferencesTADir));
+    if (!QFileInfo(folder).isDir()) {
+        const QString usual =
+            proposeGameFolder(usualGameFolders(QDir::homePath(), qEnvironmentVariable("WINEPREFIX")));
+        if (!usual.isEmpty())
+            folder = usual;
+    }
+    MapsDialog dialog(this);
+    // Scanned once the window is up, so that its progress shows over it.
+    QTimer::singleShot(0, &dialog, [&dialog, folder] { dialog.setGameFolder(folder); });
     dialog.exec();
 }
 

@@ -24,6 +24,7 @@ class QKeySequence;
 namespace Tactiko {
 
 class CategoryView;
+struct ExportContext;
 class HeaderStrip;
 class MainWindow;
 class Shell;
@@ -38,6 +39,7 @@ class UnitTableWindow;
 struct MainWindowCommands
 {
     std::function<void(MainWindow &)> exportAiText;         // "&Save .txt file"
+    std::function<void(MainWindow &)> exportAiArchive;      // "Export AI as &Archive..."
     std::function<void(MainWindow &)> aiPropertiesModeless; // View, "&A.I. Properties"
     std::function<void(MainWindow &)> startDemo;            // "Try the demo units" (else a demo process)
 };
@@ -89,6 +91,8 @@ public:
     void showAiProperties(bool modal);
     /// "&Save .txt file": writes the AI text file.
     void exportAiText();
+    /// "Export AI as &Archive...": writes the AI text into a game archive.
+    void exportAiArchive();
     /// Imports an AI text file's weights as the new unit database, then restarts.
     void importTextAi();
     /// The options dialog; a changed slider maximum rebuilds the tiles.
@@ -106,6 +110,8 @@ public:
     void openProfileManager();
     /// "Compare...": the differences of two sets of unit values.
     void openCompare();
+    /// "Maps and AI Profiles...": the maps of the game folder and their AI profiles.
+    void openMaps();
     /// Opens the race and category of `unit` (its UnitName without ";").
     void showUnitTile(const QString &unit);
     void exportProfile();
@@ -166,6 +172,8 @@ private:
     void buildToolbars();
     QAction *addMenuItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut);
     void runCommand(const std::function<void(MainWindow &)> &command);
+    /// Runs an export over the window's units, races and categories.
+    void runExport(const std::function<void(ExportContext &)> &exportCommand);
     void splitterDragged(int x);
     void showHoverStatus(const QString &text);
 
@@ -180,6 +188,7 @@ private:
     QAction *m_saveAi = nullptr;
     QAction *m_mnusave = nullptr;
     QAction *m_mnusavetxt = nullptr;
+    QAction *m_mnusaveufo = nullptr;
     QAction *m_mnuproperties = nullptr;
     QMenu *m_profileMenu = nullptr;
     MainWindowCommands m_commands;

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace Tactiko {
+
+/// One schema of a map: a way to play it (multi-player or a difficulty).
+struct MapSchema
+{
+    QString type; // its "Type" value: "Network 1" ... "Network 4", "Easy", "Medium", "Hard"
+    QString profile; // its "aiprofile" value as written; "" when the schema names none
+    bool hasProfile = false; // the schema has an "aiprofile" entry
+
+    bool operator==(const MapSchema &) const = default;
+};
+
+/// What a map's ".ota" file says about the computer players.
+struct MapInfo
+{
+    QString title; // "missionname" of [GlobalHeader]; "" when missing
+    QList<MapSchema> schemas; // the [Schema N] blocks of [GlobalHeader], in file order
+};
+
+/// Reads a map's ".ota" text (see parseTdf for the syntax and the bounds):
+/// the [Schema N] blocks inside [GlobalHeader] (names matched without regard
+/// to case, as every key). Fails with a text naming `fileName` and the reason
+/// when the text cannot be parsed or holds no [GlobalHeader] block.
+bool readMapInfo(const QByteArray &bytes, const QString &fileName, MapInfo *info, QString *error = nullptr);
+
+/// One line of a game folder's scan: one schema of one copy of a map.
+struct MapProfileRow
+{
+    QString map; // the .ota file's name without folder and ending
+    QString archive; // the archive's file name holding this copy; "" for a loose file
+    bool wins = false; // the copy the game plays: the loose one, else the last archive in game order
+    QString schema; // MapSchema::type
+    QString profile; // MapSchema::profile
+    /// Where "ai/<profile>.txt" is: "loose", the name of the archive the game
+    /// takes it from, or nothing, when the game falls back to "default".
+    std::optional<QString> found;
+
+    bool operator==(const MapProfileRow &) const = default;
+};
+
+/// The maps and AI profiles of a game folder.
+struct MapScan
+{
+    QString folder;
+    QStringList archives; // the archives read, in game order
+    QList<MapProfileRow> rows; // by map name (any case), then copy in game order with the loose one last, then schema
+    QStringList problems; // archives and map files that could not be read, one text each
+    bool stopped = false; // the progress callback stopped the scan: rows and archives are incomplete
+};
+
+/// The order in which the game's file system takes the archives of
+/// `names` (file names of the game folder): "totala1.hpi", "ccdata.ccx",
+/// every other name in the given order, then "rev31.gp3" (fixed names matched
+/// without regard to case). A file found in several archives comes from the
+/// last one in this order, as the patch's files replace earlier ones; loose
+/// files of the game folder win over every archive.
+QStringList gameArchiveOrder(const QStringList &names);
+
+/// Called before each archive is read (`value` archives done of `maximum`)
+/// and once at the end; returning false stops the scan, which then returns
+/// what it has so far.
+using MapScanProgress = std::function<bool(int value, int maximum, const QString &archive)>;
+
+/// Scans the game folder `folder`: every archive the extraction window lists
+/// (isListedArchiveName), read with HpiArchive, for its "maps/*.ota" and
+/// "ai/*.txt" entries, plus the loose "maps/*.ota" and "ai/*.txt" files of
+/// the folder; folder and file names match without regard to case, as the
+/// game's file system does. For every copy of a map and each of its schemas
+/// one row, with where the profile it names is found. Archives and maps that
+/// cannot be read are passed over and listed in `problems`. A folder that
+/// does not exist gives no rows and one problem.
+MapScan scanGameFolder(const QString &folder, const MapScanProgress &progress = {});
+
+/// How a list names the map of each row of `rows`: its name alone, or, for
+/// a map found in several places (names matched without regard to case), the
+/// name with the copy's place, "loose" or the archive, and ", wins" for the
+/// copy the game plays: "Metal Heck (rev31.gp3, wins)".
+QStringList mapLabels(const QList<MapProfileRow> &rows);
+
+/// The text of the "found" column: "loose", the archive name, or "none,
+/// falls back to default".
+QString foundText(const std::optional<QString> &found);
+
+} // namespace Tactiko

@@ -1,0 +1,92 @@
+#include "mapfixture.h"
+#include "maps/core/mapscan.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Tactiko;
+
+namespace {
+
+// One row as "map|archive|wins|schema|profile|found".
+QString line(const MapProfileRow &r)
+{
+    return QStringList { r.map, r.archive, r.wins ? "wins" : "", r.schema, r.profile, r.found.value_or("(null)") }.join(
+        '|');
+}
+
+} // namespace
+
+class TestMapScan : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void archiveOrder()
+    {
+        QCOMPARE(gameArchiveOrder({ "aa.ufo", "CCDATA.CCX", "Rev31.gp3", "TotalA1.hpi", "zz.hpi" }),
+            (QStringList { "TotalA1.hpi", "CCDATA.CCX", "aa.ufo", "zz.hpi", "Rev31.gp3" }));
+        QCOMPARE(gameArchiveOrder({ "b.ufo", "a.ufo" }), (QStringList { "b.ufo", "a.ufo" }));
+    }
+
+    void scansAGameFolder()
+    {
+        QTemporaryDir dir;
+        const QString game = dir.filePath("game");
+        MapFixture::build(game);
+        QList<std::tuple<int, int, QString>> calls;
+        const MapScan scan = scanGameFolder(game, [&calls](int value, int maximum, const QString &archive) {
+            calls.append({ value, maximum, archive });
+            return true;
+        });
+        QStringList rows;
+        for (const MapProfileRow &r : scan.rows)
+            rows.append(line(r));
+        const QStringList expected {
+            "Island||wins|Network 1|loose|loose",
+            "Island||wins|Network 2||(null)",
+            "Lost|zz.ufo|wins|Network 1|Missng|(null)",
+            // The profile found where the game takes it: the last archive in
+            // game order (aa.ufo after ccdata.ccx, rev31.gp3 last).
+            "Metal Heck|totala1.hpi||Network 1|default|rev31.gp3",
+            "Metal Heck|totala1.hpi||Network 2|Metal|aa.ufo",
+            "Metal Heck|rev31.gp3||Network 1|DEFAULT|rev31.gp3",
+            "metal heck||wins|Network 1|default|rev31.gp3",
+        };
+        QCOMPARE(rows, expected);
+        QCOMPARE(
+            scan.archives, (QStringList { "totala1.hpi", "ccdata.ccx", "aa.ufo", "bad.ufo", "zz.ufo", "rev31.gp3" }));
+        QVERIFY(!scan.stopped);
+        QCOMPARE(scan.problems.size(), 2);
+        // In the order read.
+        QVERIFY2(scan.problems[1].contains("bad.ufo"), qPrintable(scan.problems[1]));
+        QCOMPARE(scan.problems[0],
+            QString("Cannot read \"%1/totala1.hpi/maps/Broken.ota\": line 1: the block [GlobalHeader] is not closed.")
+                .arg(game));
+        QCOMPARE(calls.size(), 7);
+        QCOMPARE(calls.first(), std::make_tuple(0, 6, QString("totala1.hpi")));
+        QCOMPARE(calls.last(), std::make_tuple(6, 6, QString()));
+    }
+
+    void stoppedByProgress()
+    {
+        QTemporaryDir dir;
+        const QString game = dir.filePath("game");
+        MapFixture::build(game);
+        const MapScan scan = scanGameFolder(game, [](int value, int, const QString &) { return value < 1; });
+        QVERIFY(scan.stopped);
+        QCOMPARE(scan.archives, QStringList { "totala1.hpi" });
+    }
+
+    void missingFolder()
+    {
+        QTemporaryDir dir;
+        const MapScan scan = scanGameFolder(dir.filePath("none"));
+        QVERIFY(scan.rows.isEmpty());
+        QCOMPARE(scan.problems,
+            QStringList { QString("Cannot scan \"%1\": it is not a folder.").arg(dir.filePath("none")) });
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMapScan)
+#include "tst_mapscan.moc"
