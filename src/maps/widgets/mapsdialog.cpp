@@ -183,10 +183,12 @@ void MapsDialog::fill()
     }
     m_table->resizeColumnsToContents();
 
-    QString summary = QStringLiteral("%1 maps, %2 schemas; %3 fall back to default.")
-                          .arg(maps.size())
-                          .arg(m_scan.rows.size())
-                          .arg(missing);
+    auto count = [](qsizetype n, const char *one, const char *many) {
+        return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+    };
+    QString summary = QStringLiteral("%1, %2; %3 back to default.")
+                          .arg(count(maps.size(), "map", "maps"), count(m_scan.rows.size(), "schema", "schemas"),
+                               count(missing, "falls", "fall"));
     if (m_scan.stopped)
         summary += QStringLiteral(" The scan was stopped: the list is incomplete.");
     if (!m_scan.problems.isEmpty())
