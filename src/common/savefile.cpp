@@ -149,6 +149,12 @@ bool syncFileSystem(const QString &folder)
 
 bool saveFileAtomically(const QString &path, const QByteArray &contents, QString *error, bool sync)
 {
+    // A folder in the way is refused in the same words on every system.
+    if (QFileInfo(path).isDir()) {
+        if (error)
+            *error = QStringLiteral("Cannot write \"%1\": it is a folder.").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
 #ifdef Q_OS_UNIX
     bool special = false;
     const bool written = writeSpecialFile(path, contents, error, &special);

@@ -777,7 +777,8 @@ private slots:
         QCOMPARE(runExportArchiveCommand(&main, context), QString());
         const QStringList log = MessageBox::takeLog();
         QCOMPARE(log.size(), 1);
-        QVERIFY2(log.first().contains(target) && log.first().contains(reason), qPrintable(log.first()));
+        QVERIFY2(log.first().contains(QDir::toNativeSeparators(target)) && log.first().contains(reason),
+                 qPrintable(log.first()));
         QVERIFY(QFileInfo(m_data + QStringLiteral("/folder.ufo")).isDir());
         QVERIFY(!QFileInfo::exists(m_data + QStringLiteral("/Bl\x01itz.ufo")));
         QVERIFY(main.isEnabled());
@@ -786,6 +787,8 @@ private slots:
     // Cancelled in the file dialog: nothing written, nothing shown.
     void exportArchiveCancelled()
     {
+        // No game folder known: the archive is proposed in the data folder.
+        QVERIFY(Settings::set(Settings::Key::PreferencesTADir, m_data + QStringLiteral("/no such folder")));
         const DataFolder data(m_data);
         UnitTable table;
         QVERIFY(BuildUnitCollection(data, table));

@@ -61,8 +61,8 @@ private slots:
         // In the order read.
         QVERIFY2(scan.problems[1].contains("bad.ufo"), qPrintable(scan.problems[1]));
         QCOMPARE(scan.problems[0],
-            QString("Cannot read \"%1/totala1.hpi/maps/Broken.ota\": line 1: the block [GlobalHeader] is not closed.")
-                .arg(game));
+            QString("Cannot read \"%1\": line 1: the block [GlobalHeader] is not closed.")
+                .arg(QDir::toNativeSeparators(game + "/totala1.hpi/maps/Broken.ota")));
         QCOMPARE(calls.size(), 7);
         QCOMPARE(calls.first(), std::make_tuple(0, 6, QString("totala1.hpi")));
         QCOMPARE(calls.last(), std::make_tuple(6, 6, QString()));
@@ -84,7 +84,7 @@ private slots:
         const MapScan scan = scanGameFolder(dir.filePath("none"));
         QVERIFY(scan.rows.isEmpty());
         QCOMPARE(scan.problems,
-            QStringList { QString("Cannot scan \"%1\": it is not a folder.").arg(dir.filePath("none")) });
+            QStringList { QString("Cannot scan \"%1\": it is not a folder.").arg(QDir::toNativeSeparators(dir.filePath("none"))) });
     }
 };
 

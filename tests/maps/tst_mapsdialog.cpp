@@ -161,7 +161,7 @@ private slots:
         FileDialog::queueFileName(other);
         dialog.findChild<QPushButton *>("cmdChoose")->click();
         QCOMPARE(dialog.gameFolder(), other);
-        QCOMPARE(dialog.findChild<QLabel *>("lblGameFolder")->text(), other);
+        QCOMPARE(dialog.findChild<QLabel *>("lblGameFolder")->text(), QDir::toNativeSeparators(other));
         QCOMPARE(column(dialog, MapsDialog::MapColumn), QStringList { "Solo" });
         QCOMPARE(column(dialog, MapsDialog::FoundColumn), QStringList { "none, falls back to default" });
     }
