@@ -1,10 +1,15 @@
 # add_qt_test(NAME name SOURCES ... [LIBS ...] [LABELS ...])
 # Builds one Qt Test executable and registers it with CTest. Every test runs
 # offscreen, with its own throw-away HOME/XDG folders so that no test ever
-# touches the real user's settings or data.
+# touches the real user's settings or data (on Windows, Qt's test mode: see
+# tests/support/windowstests.cpp).
 function(add_qt_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
+  if(WIN32)
+    target_sources(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/windowstests.cpp)
+    target_compile_definitions(${T_NAME} PRIVATE TACTIKO_TEST_NAME="${T_NAME}")
+  endif()
   target_link_libraries(${T_NAME} PRIVATE Qt6::Test tactiko_testsupport ${T_LIBS})
   target_compile_definitions(${T_NAME} PRIVATE
     TACTIKO_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared"
