@@ -16,8 +16,12 @@ function(add_qt_test)
     TACTIKO_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set(sandbox "${CMAKE_BINARY_DIR}/test-home/${T_NAME}")
+  set(timeout 300)
+  if(WIN32)
+    set(timeout 900) # under Wine, synced writes on a busy disk take many times longer
+  endif()
   set_tests_properties(${T_NAME} PROPERTIES
     LABELS "${T_LABELS}"
-    TIMEOUT 300
+    TIMEOUT ${timeout}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${sandbox};XDG_CONFIG_HOME=${sandbox}/config;XDG_DATA_HOME=${sandbox}/data;XDG_CACHE_HOME=${sandbox}/cache;TACTIKO_DATA_DIR=")
 endfunction()

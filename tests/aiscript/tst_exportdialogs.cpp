@@ -602,7 +602,12 @@ private slots:
         QVERIFY(QDir().mkpath(game));
         QCOMPARE(aiSaveFolder(game, data), data.root());
         QVERIFY(QDir().mkpath(game + QStringLiteral("/AI")));
+#ifdef Q_OS_WIN
+        // The file system tells no cases apart: an "ai" folder made before serves.
+        QCOMPARE(aiSaveFolder(game, data).toLower(), (game + QStringLiteral("/AI")).toLower());
+#else
         QCOMPARE(aiSaveFolder(game, data), game + QStringLiteral("/AI"));
+#endif
     }
 
     // The export from the window writes what the command line writes.

@@ -285,6 +285,9 @@ private slots:
         QFETCH(bool, kept);
         const QString pcx = picsDir() + QStringLiteral("/TANK1.PCX");
         if (kind == QLatin1String("io")) {
+#ifndef Q_OS_UNIX
+            QSKIP("a file whose read fails is made with a link to /proc/self/mem, which this system does not have");
+#endif
             // A regular file by its type whose read fails (EIO at address 0).
             if (!QFileInfo::exists(QStringLiteral("/proc/self/mem")))
                 QSKIP("/proc/self/mem is missing");
