@@ -28,7 +28,7 @@ step_deps() {
   bash scripts/deps.sh
   local packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
                   binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine64 wine x11-apps x11-utils
-                  imagemagick xvfb xauth xz-utils) missing=() p
+                  imagemagick xvfb xauth xz-utils unzip) missing=() p
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
@@ -203,15 +203,15 @@ step_project() {
   say "project built in $((SECONDS - t0)) s"
 }
 
-# --- test: every test program under Wine, one at a time ------------------------------------------
-# One at a time: on Windows the tests' settings and data live in the per-user folders in Qt's test
-# mode, which all test programs share; the wrapper empties them before each one.
+# --- test: every test program under Wine ---------------------------------------------------------
+# Each test program keeps its settings and data in folders of its own (Qt's test mode, see
+# tests/support/windowstests.cpp), so they may run side by side as on Linux.
 step_test() {
   say "running the tests under Wine"
   local t0=$SECONDS
   WINEPREFIX=$out/wine /usr/lib/wine/wineserver -p
   local rc=0
-  (cd "$out/project" && ctest --output-on-failure --no-tests=error --timeout 600) || rc=$?
+  (cd "$out/project" && ctest --output-on-failure --no-tests=error --parallel "$jobs") || rc=$?
   WINEPREFIX=$out/wine /usr/lib/wine/wineserver -k || true
   say "tests took $((SECONDS - t0)) s"
   return $rc
@@ -224,7 +224,21 @@ step_zip() {
   (cd "$out/project" && cpack -G ZIP -B "$out/cpack" >/dev/null)
   mv "$out"/cpack/tactiko-*-win64.zip "$out/"
   rm -rf "$out/cpack"
-  ls -l "$out"/tactiko-*-win64.zip
+  local zip; zip=$(ls "$out"/tactiko-*-win64.zip)
+  # What a player needs beside the program, and the program a GUI one with its icon.
+  local listing; listing=$(unzip -Z1 "$zip")
+  local f missing=()
+  for f in tactiko.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll \
+           styles/qwindowsvistastyle.dll imageformats/qico.dll libstdc++-6.dll libgcc_s_seh-1.dll \
+           libwinpthread-1.dll README.md licences/qt/LGPL-3.0-only.txt licences/gcc-runtime.txt; do
+    grep -q "^[^/]*/$f\$" <<<"$listing" || missing+=("$f")
+  done
+  [ ${#missing[@]} -eq 0 ] || { echo "the zip lacks: ${missing[*]}" >&2; exit 1; }
+  local headers; headers=$($triple-objdump -p "$out/project/src/app/tactiko.exe")
+  grep -q 'Subsystem.*(Windows GUI)' <<<"$headers" || { echo "tactiko.exe is no GUI program" >&2; exit 1; }
+  $triple-objdump -h "$out/project/src/app/tactiko.exe" | grep -q '\.rsrc' ||
+    { echo "tactiko.exe carries no resources (icon)" >&2; exit 1; }
+  say "zip: $zip, $(du -k "$zip" | cut -f1) KiB"
 }
 
 # --- smoke: the unzipped program starts its editor on the demo under Xvfb; a screenshot is kept ---
