@@ -1,4 +1,5 @@
-# A Debian package of the editor: cpack -G DEB in the build folder.
+# A Debian package of the editor (cpack -G DEB in the build folder); on Windows a
+# zip of the folder that runs as it is unzipped (cpack -G ZIP).
 set(CPACK_PACKAGE_NAME "tactiko")
 set(CPACK_PACKAGE_VENDOR "Tactiko")
 set(CPACK_PACKAGE_VERSION "2.5a")
@@ -9,5 +10,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "games")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6svg6 (>= 6.4), qt6-qpa-plugins, zlib1g, libc6, libstdc++6")
-set(CPACK_GENERATOR "DEB")
+if(WIN32)
+  set(CPACK_GENERATOR "ZIP")
+  set(CPACK_PACKAGE_FILE_NAME "tactiko-${CPACK_PACKAGE_VERSION}-win64")
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+else()
+  set(CPACK_GENERATOR "DEB")
+endif()
 include(CPack)

@@ -3,6 +3,7 @@
 #include "app/widgets/shell.h"
 #include "app/core/demo.h"
 #include "common/datafolder.h"
+#include "common/settings.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -12,6 +13,12 @@
 #include <QTextStream>
 
 #include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -23,6 +30,29 @@ QStringList rawArguments(int argc, char **argv)
     return args;
 }
 
+// On Windows the program is a GUI program, started without a console. A
+// command run from a console prints into it after attaching; output that
+// already goes elsewhere (a pipe, a file) stays there. Standard output is
+// binary, so that a file's own CR LF line ends reach it unchanged.
+void prepareCommandLineOutput()
+{
+#ifdef Q_OS_WIN
+    auto has = [](DWORD which) {
+        const HANDLE handle = GetStdHandle(which);
+        return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+    };
+    const bool hasOut = has(STD_OUTPUT_HANDLE);
+    const bool hasErr = has(STD_ERROR_HANDLE);
+    if ((!hasOut || !hasErr) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        if (!hasOut && !std::freopen("CONOUT$", "w", stdout))
+            return;
+        if (!hasErr && !std::freopen("CONOUT$", "w", stderr))
+            return;
+    }
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -31,6 +61,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationVersion(QStringLiteral("2.5a"));
 
     if (Tactiko::Cli::wantsCommandLine(rawArguments(argc, argv))) {
+        prepareCommandLineOutput();
         QCoreApplication app(argc, argv);
         QTextStream out(stdout);
         QTextStream err(stderr);
@@ -38,12 +69,16 @@ int main(int argc, char **argv)
     }
 
     // The demo keeps its settings apart from the user's own: it runs with a
-    // configuration folder of its own, set before anything reads a setting.
+    // configuration folder of its own, set before anything reads a setting
+    // (the environment for Qt's own, where it reads it; the store's folder for
+    // ours, on every system).
     const bool demo = rawArguments(argc, argv).contains(QStringLiteral("--demo"));
     const QString demoRoot = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                              + QStringLiteral("/tactiko-demo");
-    if (demo)
+    if (demo) {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(demoRoot + QStringLiteral("/config")));
+        Tactiko::Settings::setStoreFolder(demoRoot + QStringLiteral("/config"));
+    }
 
     QApplication app(argc, argv);
     QCommandLineParser parser;

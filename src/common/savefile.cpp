@@ -167,6 +167,8 @@ bool saveFileAtomically(const QString &path, const QByteArray &contents, QString
 #ifdef Q_OS_UNIX
     if (!sync)
         return saveWithoutSync(path, folder, contents, error);
+#else
+    Q_UNUSED(sync); // QSaveFile below always syncs
 #endif
 
     QSaveFile file(path);

@@ -73,11 +73,24 @@ const KeyInfo &info(Key key)
     return kKeys[static_cast<int>(key)];
 }
 
+static QString &storeFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+void setStoreFolder(const QString &folder)
+{
+    storeFolderOverride() = folder;
+}
+
 QString storeFile(const QString &application)
 {
     QString name = foldName(application);
     name.replace(QLatin1Char(' '), QLatin1Char('-'));
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString folder = storeFolderOverride().isEmpty()
+        ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        : storeFolderOverride();
     return folder + QLatin1String("/tactiko/") + name + QLatin1String(".ini");
 }
 

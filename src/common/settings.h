@@ -62,8 +62,12 @@ QString get(const QString &application, const QString &section, const QString &k
 bool set(const QString &application, const QString &section, const QString &key, const QString &value,
     QString *error = nullptr);
 
-/// The file that holds an application's settings.
+/// The file that holds an application's settings: "tactiko/NAME.ini" in the
+/// per-user configuration folder, or in the folder set below.
 QString storeFile(const QString &application);
+/// Keeps the settings in `folder` instead of the per-user configuration
+/// folder from now on ("" goes back to that): the demo keeps its own.
+void setStoreFolder(const QString &folder);
 
 } // namespace Settings
 } // namespace Tactiko

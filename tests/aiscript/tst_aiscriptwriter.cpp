@@ -2,6 +2,7 @@
 #include "support/testsupport.h"
 #include "unitdb/core/inifile.h"
 
+#include <QDir>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
@@ -299,7 +300,8 @@ private slots:
         o.Hard = true;
         const QString text = writer.ExportAI(o);
         const QString error = QStringLiteral("Error Number: 5\nError Description: Invalid procedure call or argument: "
-                                             "the unit of the file \"/data/units/armunit2.fbi\" has no UnitName.");
+                                             "the unit of the file \"%1\" has no UnitName.")
+                                  .arg(QDir::toNativeSeparators(QStringLiteral("/data/units/armunit2.fbi")));
         QCOMPARE(reported, (QStringList{error, error}));
         QVERIFY(text.contains(QStringLiteral("// KBOT\r\nweight ARMUNIT1 5.5\r\n\r\nplan hard\r\n\r\n\r\n\r\n// ARM\r\n"
                                              "\r\n\r\n// KBOT\r\nlimit ARMUNIT1 3\r\n")));

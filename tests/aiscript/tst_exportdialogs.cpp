@@ -29,8 +29,10 @@
 #include <QTest>
 #include <QTimer>
 
+#ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#endif
 
 using namespace Tactiko;
 using TestSupport::copyTree;
@@ -63,6 +65,7 @@ void setText(QWidget *dialog, const char *box, const QString &text)
     child<QLineEdit>(dialog, box)->setText(text);
 }
 
+#ifdef Q_OS_UNIX
 // Limits the size of files this process writes for its lifetime, as a full
 // disk would; writes past it fail (SIGXFSZ ignored) instead of ending the
 // process.
@@ -94,6 +97,7 @@ private:
     void (*m_handler)(int) = nullptr;
     bool m_active = false;
 };
+#endif
 
 // The bytes of an AI file without its date line.
 QByteArray withoutDateLine(QByteArray bytes)
@@ -298,6 +302,9 @@ private slots:
 
     void propertiesUnwritableDatabase()
     {
+#ifndef Q_OS_UNIX
+        QSKIP("a write that fails is made with a file size limit, which this system does not have");
+#else
         QFETCH(bool, retry);
         const QString unitInfo = m_data + QStringLiteral("/UnitInfo.dat");
         const QByteArray before = readFile(unitInfo);
@@ -340,6 +347,7 @@ private slots:
             QCOMPARE(state.AIName, QString());
             QCOMPARE(Settings::get(Settings::Key::LastProfile), QString());
         }
+#endif
     }
 
     // Cancel in the AI properties ends the export before its options.
@@ -595,7 +603,12 @@ private slots:
         QVERIFY(QDir().mkpath(game));
         QCOMPARE(aiSaveFolder(game, data), data.root());
         QVERIFY(QDir().mkpath(game + QStringLiteral("/AI")));
+#ifdef Q_OS_WIN
+        // The file system tells no cases apart: an "ai" folder made before serves.
+        QCOMPARE(aiSaveFolder(game, data).toLower(), (game + QStringLiteral("/AI")).toLower());
+#else
         QCOMPARE(aiSaveFolder(game, data), game + QStringLiteral("/AI"));
+#endif
     }
 
     // The export from the window writes what the command line writes.

@@ -40,7 +40,11 @@ private slots:
         expectedText.replace(QStringLiteral("@DATA@"), dir.path());
         const QJsonDocument expected = QJsonDocument::fromJson(expectedText.toUtf8());
         QVERIFY(!expected.isNull());
-        QCOMPARE(QJsonDocument::fromJson(r.out.toUtf8()), expected);
+        QString out = r.out;
+#ifdef Q_OS_WIN
+        out.replace(QStringLiteral("\\\\"), QStringLiteral("/")); // paths come with native separators
+#endif
+        QCOMPARE(QJsonDocument::fromJson(out.toUtf8()), expected);
     }
 
     void unitsJsonStats()
@@ -115,6 +119,10 @@ private slots:
     {
         QFETCH(QString, home);
         QFETCH(QString, application);
+#ifdef Q_OS_WIN
+        if (!home.isEmpty())
+            QSKIP("the configuration folder follows HOME only on Unix");
+#endif
         QTemporaryDir dir;
         TestSupport::writeFile(dir.path() + QStringLiteral("/FILE"), "not a folder");
         const QByteArray oldHome = qgetenv("HOME");

@@ -1,6 +1,9 @@
 #include "common/settings.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Tactiko;
@@ -56,6 +59,33 @@ private slots:
         const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
         QVERIFY(Settings::storeFile(Settings::sharedApplication()).startsWith(config));
         QVERIFY(QFile::exists(Settings::storeFile(Settings::sharedApplication())));
+    }
+
+    // A store folder of its own (the demo's) takes every write and read, on
+    // every system, and leaves the user's settings alone; "" goes back to the
+    // per-user configuration folder.
+    void storeFolderOfItsOwn()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QDir users = QFileInfo(Settings::storeFile(Settings::executableApplication())).dir();
+        users.cdUp();
+        QVERIFY(Settings::set(Settings::Key::LastProfile, QStringLiteral("user's")));
+
+        Settings::setStoreFolder(dir.path());
+        QCOMPARE(QDir::cleanPath(Settings::storeFile(Settings::executableApplication())),
+            dir.path() + QStringLiteral("/tactiko/tactiko.ini"));
+        QCOMPARE(Settings::get(Settings::Key::LastProfile), QString());
+        QVERIFY(Settings::set(Settings::Key::LastProfile, QStringLiteral("demo's")));
+        QVERIFY(QFile::exists(dir.path() + QStringLiteral("/tactiko/tactiko.ini")));
+        QCOMPARE(Settings::get(Settings::Key::LastProfile), QStringLiteral("demo's"));
+
+        Settings::setStoreFolder(QString());
+        const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        QCOMPARE(
+            Settings::storeFile(Settings::executableApplication()), config + QStringLiteral("/tactiko/tactiko.ini"));
+        Settings::setStoreFolder(users.path());
+        QCOMPARE(Settings::get(Settings::Key::LastProfile), QStringLiteral("user's"));
     }
 };
 

@@ -125,6 +125,7 @@ private slots:
         QFETCH(QString, errStart);
         QFETCH(QStringList, units);
         args.replaceInStrings("GAME", game());
+        errStart.replace("GAME/", QDir::toNativeSeparators(game() + "/"));
         errStart.replace("GAME", QDir::toNativeSeparators(game()));
 
         const Result r = runCli(QStringList { "--data-dir", data(), "extract" } + args);

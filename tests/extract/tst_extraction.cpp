@@ -79,6 +79,20 @@ private:
     QString dataPath(const QString &relative) const { return m_dir->path() + "/data/" + relative; }
     QString archivePath(const QString &name) const { return game() + "/" + name; }
 
+    // Paths as a report gives them: native separators. On Windows, whose file
+    // system tells no letter cases apart, the spelling asked for stands for
+    // the one on disk.
+    static QStringList asReported(QStringList paths)
+    {
+        for (QString &path : paths) {
+            path = QDir::toNativeSeparators(path);
+#ifdef Q_OS_WIN
+            path = path.toLower();
+#endif
+        }
+        return paths;
+    }
+
     void addArchive(const QString &name, const Files &files)
     {
         HpiWriter w;
@@ -177,8 +191,8 @@ private slots:
 
         QCOMPARE(unitFiles(), QStringList { "ARMTANK.FBI" });
         QCOMPARE(readFile(dataPath("units/ARMTANK.FBI")), unit("ARMTANK", "patch"));
-        QCOMPARE(report.opened, (QStringList { archivePath("TOTALA1.HPI"), archivePath("rev31.gp3") }));
-        QCOMPARE(report.failed, QStringList());
+        QCOMPARE(asReported(report.opened), asReported((QStringList { archivePath("TOTALA1.HPI"), archivePath("rev31.gp3") })));
+        QCOMPARE(asReported(report.failed), asReported(QStringList()));
         QCOMPARE(report.filesExtracted, 3);
         QVERIFY(report.ArchivesProcessed);
         QVERIFY(report.unitDataGenerated);
@@ -219,9 +233,8 @@ private slots:
         const ExtractionReport report
             = RunExtraction(m_data, choice({ "original", "cc", "3p", "patch" }), log.window());
 
-        QCOMPARE(report.opened,
-            (QStringList { archivePath("TOTALA1.HPI"), archivePath("ccdata.ccx"), archivePath("a.hpi"),
-                archivePath("x.ufo"), archivePath("rev31.gp3") }));
+        QCOMPARE(asReported(report.opened), asReported((QStringList { archivePath("TOTALA1.HPI"), archivePath("ccdata.ccx"), archivePath("a.hpi"),
+                archivePath("x.ufo"), archivePath("rev31.gp3") })));
         QCOMPARE(unitFiles(), (QStringList { "A.FBI", "CCDATA.FBI", "REV31.FBI", "TOTALA1.FBI", "X.FBI" }));
         QCOMPARE(log.only("status").mid(0, 10),
             (QStringList { "Extracting Data from totala1.hpi , please wait...",
@@ -236,7 +249,7 @@ private slots:
             addUnitArchive(name);
         WindowLog log;
         const ExtractionReport report = RunExtraction(m_data, choice({ "3p" }), log.window());
-        QCOMPARE(report.opened, QStringList { archivePath("x.ufo") });
+        QCOMPARE(asReported(report.opened), asReported(QStringList { archivePath("x.ufo") }));
         QCOMPARE(unitFiles(), QStringList { "X.FBI" });
         QVERIFY(report.unitDataGenerated);
     }
@@ -254,7 +267,7 @@ private slots:
         log.answers = { false };
         const ExtractionReport report = RunExtraction(m_data, c, log.window());
 
-        QCOMPARE(report.opened, (QStringList { archivePath("TOTALA1.HPI"), archivePath("x.ufo") }));
+        QCOMPARE(asReported(report.opened), asReported((QStringList { archivePath("TOTALA1.HPI"), archivePath("x.ufo") })));
         QCOMPARE(log.only("question"), QStringList { kDeleteQuestion });
         QCOMPARE(log.only("status").mid(0, 4),
             (QStringList { "Extracting Data from TOTALA1.HPI, please wait...", "",
@@ -314,10 +327,10 @@ private slots:
             openedPaths << archivePath(name);
         for (const QString &name : std::as_const(failed)) {
             failedPaths << archivePath(name);
-            messages << "Error|Error opening " + archivePath(name);
+            messages << "Error|Error opening " + QDir::toNativeSeparators(archivePath(name));
         }
-        QCOMPARE(report.opened, openedPaths);
-        QCOMPARE(report.failed, failedPaths);
+        QCOMPARE(asReported(report.opened), asReported(openedPaths));
+        QCOMPARE(asReported(report.failed), asReported(failedPaths));
         QCOMPARE(log.only("message"), messages);
         QCOMPARE(report.ArchivesProcessed, !opened.isEmpty() || !failed.isEmpty());
         QCOMPARE(report.unitDataGenerated, generated);
@@ -455,10 +468,10 @@ private slots:
         // default Wine prefix's install folder is found in any letter case.
         QDir().mkpath(home + "/.steam/steam/steamapps/common/Total Annihilation");
         writeFile(home + "/.wine/drive_c/cavedog/totala/TOTALA1.HPI", "x");
-        QCOMPARE(proposeGameFolder(usualGameFolders(home, prefix)), home + "/.wine/drive_c/cavedog/totala");
+        QCOMPARE(asReported({ proposeGameFolder(usualGameFolders(home, prefix)) }), asReported({ home + "/.wine/drive_c/cavedog/totala" }));
 
         writeFile(home + "/.steam/steam/steamapps/common/Total Annihilation/totala1.hpi", "x");
-        QCOMPARE(proposeGameFolder(usualGameFolders(home, QString())), home + "/.wine/drive_c/cavedog/totala");
+        QCOMPARE(asReported({ proposeGameFolder(usualGameFolders(home, QString())) }), asReported({ home + "/.wine/drive_c/cavedog/totala" }));
 
         // The chosen Wine prefix comes first.
         writeFile(prefix + "/drive_c/CAVEDOG/TOTALA/totala1.hpi", "x");

@@ -310,7 +310,13 @@ private slots:
         QCOMPARE(QDir(path(QStringLiteral("unitpics"))).entryList(QDir::Files, QDir::Name),
             (QStringList { QStringLiteral("TANK1.fbi"), QStringLiteral("notes.txt") }));
         // SMALL.BMP gave way to small.bmp; an old bitmap of an unreadable picture stays.
-        QCOMPARE(QDir(path(QStringLiteral("unitpics/converted"))).entryList(QDir::Files, QDir::Name),
+        QStringList bitmaps = QDir(path(QStringLiteral("unitpics/converted"))).entryList(QDir::Files, QDir::Name);
+#ifdef Q_OS_WIN
+        // The file system tells no cases apart: the new bitmap may keep the old spelling.
+        bitmaps.replaceInStrings(QStringLiteral("SMALL.BMP"), QStringLiteral("small.bmp"));
+        bitmaps.sort(); // the listing's order by name ignores case there
+#endif
+        QCOMPARE(bitmaps,
             (QStringList { QStringLiteral("BAD.bmp"), QStringLiteral("TANK1.bmp"), QStringLiteral("small.bmp") }));
 
         const QByteArray bmp = readFile(path(QStringLiteral("unitpics/converted/TANK1.bmp")));

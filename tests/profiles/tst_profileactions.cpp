@@ -180,7 +180,12 @@ private slots:
         QCOMPARE(QDir(m_dir->path() + "/profiles").entryList(QDir::Files), QStringList{"Tanks.DAT"});
 
         QVERIFY2(ProfileActions::loadNamed(m_data, "TANKS", &error), qPrintable(error));
+#ifdef Q_OS_WIN
+        // The file system tells no cases apart: the name asked for may be kept.
+        QCOMPARE(last().toLower(), QStringLiteral("tanks"));
+#else
         QCOMPARE(last(), QStringLiteral("Tanks"));
+#endif
         QVERIFY2(ProfileActions::remove(m_data, "tanks", &error), qPrintable(error));
         QCOMPARE(QDir(m_dir->path() + "/profiles").entryList(QDir::Files), QStringList{});
     }
@@ -231,8 +236,8 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("name");
+#ifndef Q_OS_WIN // Windows drops a blank before the extension, and a colon names a stream
         QTest::newRow("blank before the extension") << "Rush .aip" << "Rush ";
-#ifndef Q_OS_WIN
         QTest::newRow("colon") << "a:b.aip" << "a:b";
 #endif
         QTest::newRow("punctuation") << "Rush (v2) #1.aip" << "Rush (v2) #1";

@@ -8,9 +8,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#endif
 
 using TestSupport::readFile;
 
@@ -44,6 +46,7 @@ Run runTactiko(const QStringList &args, const QProcessEnvironment &env = QProces
     return r;
 }
 
+#ifdef Q_OS_UNIX
 // The type and device number of a path, without following a link.
 QString nodeOf(const QString &path)
 {
@@ -58,6 +61,7 @@ QString nodeOf(const QString &path)
         return QStringLiteral("regular file");
     return QStringLiteral("other");
 }
+#endif
 
 } // namespace
 
@@ -154,6 +158,27 @@ private slots:
         }
     }
 
+    // "-" writes the AI file onto standard output byte for byte, as into a
+    // file: CR LF line ends stay CR LF (no CR added before them on Windows).
+    void exportOntoStandardOutput()
+    {
+        const QString aiFile = m_data + QStringLiteral("/BLITZ.TXT");
+        const Run toFile = runTactiko(withData({ QStringLiteral("export-ai"), aiFile, QStringLiteral("--easy") }));
+        QCOMPARE(toFile.code, 0);
+        const Run r
+            = runTactiko(withData({ QStringLiteral("export-ai"), QStringLiteral("-"), QStringLiteral("--easy") }));
+        QCOMPARE(r.err, QByteArray());
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.contains("\r\nweight ARMPW 5.5\r\n"), r.out.left(400).constData());
+        QVERIFY2(!r.out.contains("\r\r"), r.out.left(400).constData());
+        // The date line may differ from the file's by a second.
+        auto withoutDate = [](QByteArray bytes) {
+            const qsizetype at = bytes.indexOf("\r\n", bytes.indexOf("\r\n") + 2);
+            return bytes.mid(at);
+        };
+        QCOMPARE(withoutDate(r.out), withoutDate(readFile(aiFile)));
+    }
+
     // The two writers of user-named files, onto special files.
     void writers_data()
     {
@@ -171,6 +196,9 @@ private slots:
     void ontoFifo_data() { writers_data(); }
     void ontoFifo()
     {
+#ifndef Q_OS_UNIX
+        QSKIP("pipes in the file system (FIFOs) are not part of this system");
+#else
         QFETCH(QStringList, args);
         QFETCH(QByteArray, start);
         const QString fifo = m_data + QStringLiteral("/pipe");
@@ -190,6 +218,7 @@ private slots:
         if (args.first() == QLatin1String("profile"))
             QCOMPARE(got, readFile(m_data + QStringLiteral("/UnitInfo.dat")));
         QCOMPARE(nodeOf(fifo), QStringLiteral("fifo"));
+#endif
     }
 
     // "/dev/stdout" onto a pipe is written into, not replaced.
@@ -223,6 +252,9 @@ private slots:
 
     void ontoDevice()
     {
+#ifndef Q_OS_UNIX
+        QSKIP("device files are not part of this system");
+#else
         QFETCH(QStringList, args);
         QFETCH(uint, minorNumber);
         if (::geteuid() != 0)
@@ -236,6 +268,7 @@ private slots:
         QVERIFY2(r.err.contains(QFile::encodeName(node)) && r.err.contains("device"), r.err.constData());
         QCOMPARE(nodeOf(node), QStringLiteral("char 1,%1").arg(minorNumber));
         QCOMPARE(QDir(m_data).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+#endif
     }
 };
 

@@ -25,9 +25,11 @@
 #include <QTextStream>
 
 #include <cstdio>
+#ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace Tactiko;
 using TestSupport::readFile;
@@ -37,17 +39,19 @@ using TestSupport::writeFile;
 namespace {
 
 constexpr int ChildTimeoutMs = 30000;
+#ifdef Q_OS_UNIX
 constexpr rlim_t ChildAddressSpace = rlim_t(3) << 30;
+#endif
 const char PeakMarker[] = "child-peak-kib=";
 
 /// The child: runs the command line on its arguments, then prints its peak
-/// resident memory.
+/// resident memory (-1 where the system does not tell it).
 int runChild(const QStringList &args)
 {
     // A reader that grows without end fails here instead of eating the machine.
     // AddressSanitizer reserves far more address space than this for its
     // shadow memory, so its builds rely on the test's time-out alone.
-#ifndef __SANITIZE_ADDRESS__
+#if defined(Q_OS_UNIX) && !defined(__SANITIZE_ADDRESS__)
     const rlimit limit { ChildAddressSpace, ChildAddressSpace };
     setrlimit(RLIMIT_AS, &limit);
 #endif
@@ -56,11 +60,15 @@ int runChild(const QStringList &args)
     const int code = Cli::run(QStringList { QStringLiteral("tactiko") } + args, out, err);
     out.flush();
     err.flush();
+    long peakKiB = -1;
+#ifdef Q_OS_UNIX
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
+    peakKiB = long(usage.ru_maxrss);
+#endif
     std::fputs(outText.toLocal8Bit().constData(), stdout);
     std::fputs(errText.toLocal8Bit().constData(), stdout);
-    std::fprintf(stdout, "\n%s%ld\n", PeakMarker, long(usage.ru_maxrss));
+    std::fprintf(stdout, "\n%s%ld\n", PeakMarker, peakKiB);
     std::fflush(stdout);
     return code;
 }
@@ -124,6 +132,11 @@ private:
     /// to "/dev/zero".
     void linkToSpecial(const QString &link, const QString &kind)
     {
+#ifndef Q_OS_UNIX
+        Q_UNUSED(link);
+        Q_UNUSED(kind);
+        QSKIP("pipes in the file system and device files are not part of this system");
+#else
         QDir().mkpath(QFileInfo(link).absolutePath());
         QString target = QStringLiteral("/dev/zero");
         if (kind == QLatin1String("pipe")) {
@@ -134,6 +147,7 @@ private:
             QSKIP("/dev/zero is missing");
         }
         QVERIFY(QFile::link(target, link));
+#endif
     }
 
 private slots:
@@ -230,6 +244,9 @@ private slots:
         QFETCH(QString, link);
         QFETCH(QString, kind);
         QFETCH(QStringList, args);
+#ifndef Q_OS_UNIX
+        QSKIP("pipes in the file system and device files are not part of this system");
+#endif
         const QString linkPath = link.isEmpty() ? QString() : m_dir->filePath(link);
         QString special = QStringLiteral("/dev/zero");
         if (!linkPath.isEmpty())
@@ -268,13 +285,20 @@ private slots:
         QFETCH(bool, kept);
         const QString pcx = picsDir() + QStringLiteral("/TANK1.PCX");
         if (kind == QLatin1String("io")) {
+#ifndef Q_OS_UNIX
+            QSKIP("a file whose read fails is made with a link to /proc/self/mem, which this system does not have");
+#endif
             // A regular file by its type whose read fails (EIO at address 0).
             if (!QFileInfo::exists(QStringLiteral("/proc/self/mem")))
                 QSKIP("/proc/self/mem is missing");
             QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), pcx));
         } else if (kind == QLatin1String("permission")) {
+#ifdef Q_OS_UNIX
             if (::geteuid() == 0)
                 QSKIP("root reads files without permission");
+#else
+            QSKIP("this system has no permission bits that forbid the owner to read");
+#endif
             writeFile(pcx, QByteArray(2000, '\x05'));
             QVERIFY(QFile::setPermissions(pcx, {}));
         } else {
@@ -333,6 +357,10 @@ private slots:
         }
         const ChildResult r = runInChild({ QStringLiteral("--data-dir"), m_dir->path(), QStringLiteral("units") });
         QVERIFY2(r.finished && !r.crashed && r.code == 0, qPrintable(r.output));
+#ifndef Q_OS_UNIX
+        qInfo("the child's peak memory is not measured here: it is read with getrusage(), which this system "
+              "does not have");
+#else
         QVERIFY(r.peakKiB > 0);
         qInfo("peak resident memory of 'units' over %d files of 2 MiB: %lld KiB", Files, r.peakKiB);
 #ifdef __SANITIZE_ADDRESS__
@@ -341,6 +369,7 @@ private slots:
         const qint64 boundKiB = 350 * 1024;
 #endif
         QVERIFY2(r.peakKiB < boundKiB, qPrintable(QString::number(r.peakKiB)));
+#endif
         for (int i = 0; i < Files; i += 2) {
             const QString file = unitsDir() + QStringLiteral("/U%1.FBI").arg(i, 2, 10, QLatin1Char('0'));
             QCOMPARE(Ini::read(file, QStringLiteral("Unitinfo"), QStringLiteral("Description")),

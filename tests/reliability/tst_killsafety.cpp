@@ -1,6 +1,6 @@
 // Crash safety of the writes: a child process (this test program started
-// again with "--child") writes in a loop and is killed with SIGKILL at a
-// random moment; the files it was writing must then hold a whole state,
+// again with "--child") writes in a loop and is killed (SIGKILL; on Windows
+// TerminateProcess) at a random moment; the files it was writing must then hold a whole state,
 // old or new, never a mix.
 
 #include "common/datafolder.h"
@@ -20,9 +20,7 @@
 #include <QTest>
 #include <QThread>
 
-#include <csignal>
 #include <cstdio>
-#include <sys/types.h>
 
 using namespace Tactiko;
 
@@ -132,7 +130,7 @@ private:
             QVERIFY2(child.waitForReadyRead(30000), "the child never finished its first write");
         QThread::usleep(QRandomGenerator::global()->bounded(1000, 30000));
         QCOMPARE(child.state(), QProcess::Running);
-        ::kill(pid_t(child.processId()), SIGKILL);
+        child.kill();
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
     }

@@ -4,8 +4,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#endif
 
 using namespace Tactiko;
 using TestSupport::readFile;
@@ -241,6 +243,9 @@ private slots:
 
     void failedWriteKeepsOldFile()
     {
+#ifndef Q_OS_UNIX
+        QSKIP("a write that fails part-way is made with a file size limit, which this system does not have");
+#else
         // A file size limit makes the write fail part-way, as a full disk would.
         const QString path = m_dir.filePath(QStringLiteral("full.ini"));
         const QByteArray before = "[S]\r\nK=old\r\n";
@@ -264,6 +269,7 @@ private slots:
         QCOMPARE(Ini::read(path, QStringLiteral("S"), QStringLiteral("K")), QStringLiteral("old"));
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("full")),
                  QStringList{QStringLiteral("full.ini")});
+#endif
     }
 
 private:

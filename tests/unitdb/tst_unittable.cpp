@@ -119,6 +119,9 @@ private slots:
 
     void listingOrder()
     {
+#ifdef Q_OS_WIN
+        QSKIP("A.fbi and a.fbi cannot both exist on a file system that tells no letter cases apart");
+#endif
         // Folding to lower case puts "_" (0x5F) before the letters.
         for (const char *name : {"b.fbi", "A.fbi", "a.fbi", "C.txt", ".hidden.fbi", "_x.fbi"})
             addUnit(QString::fromLatin1(name), "");

@@ -1,11 +1,17 @@
 // Builds the demo game folder's archive at build time: about thirty units of
 // two invented races, each with a unit file, a 96 x 96 picture and the
-// archive's palette. Also renders the program icon at the theme sizes.
+// archive's palette. Also renders the program icon at the theme sizes, the
+// program icon as a Windows icon file, and an SVG as a PNG picture (for
+// builds that have no SVG support at run time).
 //
 //   tactiko_demogen --archive OUT.hpi
 //   tactiko_demogen --icons SVG OUTDIR
+//   tactiko_demogen --ico SVG OUT.ico
+//   tactiko_demogen --png SIZE SVG OUT.png
+#include "common/savefile.h"
 #include "extract/core/hpiwriter.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -19,6 +25,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -263,6 +270,78 @@ int renderIcons(const QString &svg, const QString &outDir)
     return 0;
 }
 
+QByteArray pngBytes(const QIcon &icon, int size)
+{
+    const QImage image = icon.pixmap(size, size).toImage();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || image.width() != size || !image.save(&buffer, "PNG"))
+        return QByteArray();
+    return bytes;
+}
+
+int writeOrFail(const QString &path, const QByteArray &bytes)
+{
+    QString error;
+    if (!Tactiko::saveFileAtomically(path, bytes, &error)) {
+        std::fprintf(stderr, "tactiko_demogen: %s\n", qPrintable(error));
+        return 1;
+    }
+    return 0;
+}
+
+// A Windows icon file whose images are PNG pictures (read by Windows since
+// Vista): a 6-byte header, a 16-byte entry per image, then the pictures.
+int renderIco(const QString &svg, const QString &out)
+{
+    const QIcon icon(svg);
+    const int sizes[] = { 16, 24, 32, 48, 64, 128, 256 };
+    const int count = int(std::size(sizes));
+    QByteArray header;
+    QByteArray images;
+    auto put16 = [](QByteArray &to, int value) {
+        to.append(char(value & 0xff));
+        to.append(char((value >> 8) & 0xff));
+    };
+    auto put32 = [&](QByteArray &to, qint64 value) {
+        put16(to, int(value & 0xffff));
+        put16(to, int((value >> 16) & 0xffff));
+    };
+    put16(header, 0); // reserved
+    put16(header, 1); // an icon, not a cursor
+    put16(header, count);
+    for (int size : sizes) {
+        const QByteArray png = pngBytes(icon, size);
+        if (png.isEmpty()) {
+            std::fprintf(stderr, "tactiko_demogen: cannot render the icon at %d px\n", size);
+            return 1;
+        }
+        header.append(char(size >= 256 ? 0 : size)); // 0 stands for 256
+        header.append(char(size >= 256 ? 0 : size));
+        header.append(char(0)); // no palette
+        header.append(char(0));
+        put16(header, 1); // colour planes
+        put16(header, 32); // bits per pixel
+        put32(header, png.size());
+        put32(header, 6 + 16 * count + images.size());
+        images += png;
+    }
+    return writeOrFail(out, header + images);
+}
+
+int renderPng(const QString &sizeText, const QString &svg, const QString &out)
+{
+    bool ok = false;
+    const int size = sizeText.toInt(&ok);
+    const QByteArray png = ok && size > 0 ? pngBytes(QIcon(svg), size) : QByteArray();
+    if (png.isEmpty()) {
+        std::fprintf(stderr, "tactiko_demogen: cannot render \"%s\" at %s px\n", qPrintable(svg), qPrintable(sizeText));
+        return 1;
+    }
+    return writeOrFail(out, png);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -274,6 +353,11 @@ int main(int argc, char **argv)
         return buildArchive(args[2]);
     if (args.size() == 4 && args[1] == QLatin1String("--icons"))
         return renderIcons(args[2], args[3]);
-    std::fprintf(stderr, "usage: tactiko_demogen --archive OUT | --icons SVG OUTDIR\n");
+    if (args.size() == 4 && args[1] == QLatin1String("--ico"))
+        return renderIco(args[2], args[3]);
+    if (args.size() == 5 && args[1] == QLatin1String("--png"))
+        return renderPng(args[2], args[3], args[4]);
+    std::fprintf(
+        stderr, "usage: tactiko_demogen --archive OUT | --icons SVG OUTDIR | --ico SVG OUT | --png SIZE SVG OUT\n");
     return 2;
 }

@@ -114,11 +114,15 @@ bool Convert2BMP(const DataFolder &data, ConversionReport &report, const Progres
         } else {
             const QString bitmapName = convertedBitmapName(name);
             const QString oldName = bitmaps.value(bitmapName.toLower());
-            if (SaveBitmapFile(area, convertedDir + QLatin1Char('/') + bitmapName, &fileError, false)) {
+            const QString bitmapPath = convertedDir + QLatin1Char('/') + bitmapName;
+            if (SaveBitmapFile(area, bitmapPath, &fileError, false)) {
                 ++report.converted;
                 convertedPictures.append(pcxPath);
-                if (!oldName.isEmpty() && oldName != bitmapName)
-                    QFile::remove(convertedDir + QLatin1Char('/') + oldName);
+                // Where the file system tells no letter cases apart, the old
+                // name is the new bitmap itself.
+                const QString oldPath = convertedDir + QLatin1Char('/') + oldName;
+                if (!oldName.isEmpty() && oldName != bitmapName && QFileInfo(oldPath) != QFileInfo(bitmapPath))
+                    QFile::remove(oldPath);
                 bitmaps.insert(bitmapName.toLower(), bitmapName);
                 continue;
             }
