@@ -17,8 +17,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -46,7 +46,7 @@ private:
     void addUnit(const QString &file, const QString &unitName, const QString &tedClass)
     {
         writeFile(unitFile(file + QStringLiteral(".fbi")),
-                  unitFileText(unitName, unitName.toLower(), QStringLiteral("ARM"), tedClass, QStringLiteral("d")));
+            unitFileText(unitName, unitName.toLower(), QStringLiteral("ARM"), tedClass, QStringLiteral("d")));
         QImage picture(96, 96, QImage::Format_RGB32);
         picture.fill(qRgb(10, 200, 30));
         QDir().mkpath(m_dir->path() + QStringLiteral("/unitpics/converted"));
@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(undo->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Backspace));
         QCOMPARE(window()->redoAction()->shortcut(), QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_Backspace));
 
-        drag(tile(1)->sldUnitWeight, {3, 8, 15});
+        drag(tile(1)->sldUnitWeight, { 3, 8, 15 });
         const QByteArray after = readFile(unitInfo());
         QVERIFY(after != before);
         QCOMPARE(stack()->count(), 1);
@@ -166,15 +166,15 @@ private slots:
         window()->moveUnit(0);
         QCOMPARE(m_shell->table().at(0).TedClass, QStringLiteral("SHIP;"));
         // The new category comes first; the list keeps its position.
-        QCOMPARE(window()->categoryNames(), (QStringList{"SHIP", "KBOT", "TANK"}));
-        QCOMPARE(window()->categoryView()->shownUnits(), QList<int>{0});
+        QCOMPARE(window()->categoryNames(), (QStringList { "SHIP", "KBOT", "TANK" }));
+        QCOMPARE(window()->categoryView()->shownUnits(), QList<int> { 0 });
         QCOMPARE(stack()->undoText(), QStringLiteral("move ARMA to SHIP"));
 
         window()->undoAction()->trigger();
         QCOMPARE(readFile(unitFile(QStringLiteral("a.fbi"))), unitBytes);
         QCOMPARE(m_shell->table().at(0).TedClass, QStringLiteral("KBOT;"));
-        QCOMPARE(window()->categoryNames(), (QStringList{"KBOT", "TANK"}));
-        QCOMPARE(window()->categoryView()->shownUnits(), (QList<int>{0, 1, 2}));
+        QCOMPARE(window()->categoryNames(), (QStringList { "KBOT", "TANK" }));
+        QCOMPARE(window()->categoryView()->shownUnits(), (QList<int> { 0, 1, 2 }));
         window()->redoAction()->trigger();
         QCOMPARE(m_shell->table().at(0).TedClass, QStringLiteral("SHIP;"));
         QVERIFY(readFile(unitFile(QStringLiteral("a.fbi"))).contains("\tTEDClass=SHIP;\r\n"));
@@ -185,7 +185,7 @@ private slots:
     void importUndoneAcrossTheRestart()
     {
         start();
-        drag(tile(0)->sldUnitWeight, {40});
+        drag(tile(0)->sldUnitWeight, { 40 });
         const QByteArray edited = readFile(unitInfo());
         const QString exchange = m_dir->path() + QStringLiteral("/Rush.aip");
         writeFile(exchange, "[ARMA;]\r\nWeight=70\r\nLimit=5\r\nBuildMe=0\r\nIncludeMe=1\r\n");
@@ -213,7 +213,7 @@ private slots:
         window()->redoAction()->trigger();
         restartAndWait();
         QCOMPARE(readFile(unitInfo()), imported);
-        QCOMPARE(MessageBox::takeLog(), QStringList{}); // nothing was asked: the files were as the steps left them
+        QCOMPARE(MessageBox::takeLog(), QStringList {}); // nothing was asked: the files were as the steps left them
     }
 
     // A file changed by another program since the step: undo says so and
@@ -221,7 +221,7 @@ private slots:
     void changeOnDiskIsDetected()
     {
         start();
-        drag(tile(2)->sldUnitLimit, {7});
+        drag(tile(2)->sldUnitLimit, { 7 });
         Ini::write(unitInfo(), QStringLiteral("ARMC;"), QStringLiteral("Limit"), QStringLiteral("12"));
         const QByteArray theirs = readFile(unitInfo());
 
@@ -230,7 +230,7 @@ private slots:
         const QStringList log = MessageBox::takeLog();
         QCOMPARE(log.size(), 1);
         QVERIFY2(log.first().contains(QStringLiteral("was changed since: Limit of ARMC is \"12\", not \"7\"")),
-                 qPrintable(log.first()));
+            qPrintable(log.first()));
         QVERIFY(log.first().contains(QStringLiteral("Undo \"limit of ARMC\" anyway")));
         QCOMPARE(readFile(unitInfo()), theirs);
         QCOMPARE(stack()->index(), 1);

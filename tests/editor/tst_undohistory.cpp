@@ -48,10 +48,10 @@ private:
     void weight(int unit, int tenths, bool mergeable = true)
     {
         QString error;
-        QVERIFY2(m_history->push(SetUnitValuesCommand::single(*m_history, unit, UnitField::Weight,
-                                                              QString::number(tenths), mergeable),
-                                 &error),
-                 qPrintable(error));
+        QVERIFY2(m_history->push(SetUnitValuesCommand::single(
+                                     *m_history, unit, UnitField::Weight, QString::number(tenths), mergeable),
+                     &error),
+            qPrintable(error));
     }
 
 private slots:
@@ -61,8 +61,8 @@ private slots:
         m_data = DataFolder(m_dir->path());
         writeFile(m_data.unitInfoPath(), kDatabase);
         Ini::clearCache();
-        m_table = {record(QStringLiteral("ARMA;"), QStringLiteral("5"), QStringLiteral("2")),
-                   record(QStringLiteral("ARMB;"), QStringLiteral("10"), QStringLiteral("3"))};
+        m_table = { record(QStringLiteral("ARMA;"), QStringLiteral("5"), QStringLiteral("2")),
+            record(QStringLiteral("ARMB;"), QStringLiteral("10"), QStringLiteral("3")) };
         m_history = std::make_unique<UndoHistory>(m_table, m_data);
     }
     void cleanup() { m_history.reset(); }
@@ -111,10 +111,14 @@ private slots:
         QTest::addColumn<int>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("text");
-        QTest::newRow("limit") << int(UnitField::Limit) << "4" << "limit of ARMB";
-        QTest::newRow("don't build") << int(UnitField::BuildMe) << "0" << "Don't Build ARMB";
-        QTest::newRow("build") << int(UnitField::BuildMe) << "1" << "Build ARMB";
-        QTest::newRow("exclude") << int(UnitField::IncludeMe) << "0" << "exclude ARMB";
+        QTest::newRow("limit") << int(UnitField::Limit) << "4"
+                               << "limit of ARMB";
+        QTest::newRow("don't build") << int(UnitField::BuildMe) << "0"
+                                     << "Don't Build ARMB";
+        QTest::newRow("build") << int(UnitField::BuildMe) << "1"
+                               << "Build ARMB";
+        QTest::newRow("exclude") << int(UnitField::IncludeMe) << "0"
+                                 << "exclude ARMB";
     }
     void stepTexts()
     {
@@ -143,7 +147,8 @@ private slots:
 
         m_history->stack()->setIndex(0); // as a click on the history's first line does
         QCOMPARE(asked.size(), 1);
-        QVERIFY2(asked.first().contains(QStringLiteral("Weight of ARMB is \"77\", not \"40\"")), qPrintable(asked.first()));
+        QVERIFY2(
+            asked.first().contains(QStringLiteral("Weight of ARMB is \"77\", not \"40\"")), qPrintable(asked.first()));
         QCOMPARE(m_history->stack()->index(), 2); // nothing undone
         QCOMPARE(stored("ARMB;", "Weight"), QStringLiteral("77"));
         QCOMPARE(stored("ARMA;", "Weight"), QStringLiteral("9"));
@@ -159,9 +164,10 @@ private slots:
 
     void bulkChangeIsOneStep()
     {
-        const QList<UnitValueChange> changes{UnitValueChange::of(m_table, 0, UnitField::BuildMe, QStringLiteral("0")),
-                                             UnitValueChange::of(m_table, 1, UnitField::BuildMe, QStringLiteral("0"))};
-        QVERIFY(m_history->push(new SetUnitValuesCommand(*m_history, changes, QStringLiteral("Don't Build all (2 units)"))));
+        const QList<UnitValueChange> changes { UnitValueChange::of(m_table, 0, UnitField::BuildMe, QStringLiteral("0")),
+            UnitValueChange::of(m_table, 1, UnitField::BuildMe, QStringLiteral("0")) };
+        QVERIFY(m_history->push(
+            new SetUnitValuesCommand(*m_history, changes, QStringLiteral("Don't Build all (2 units)"))));
         QCOMPARE(stored("ARMA;", "BuildMe"), QStringLiteral("0"));
         QCOMPARE(stored("ARMB;", "BuildMe"), QStringLiteral("0"));
         QCOMPARE(m_history->stack()->count(), 1);
@@ -184,16 +190,16 @@ private slots:
 
     void sectionKeys()
     {
-        const SectionKeysCommand::KeyValues keys{{QStringLiteral("AIName"), QStringLiteral("Rush")},
-                                                 {QStringLiteral("Author"), QStringLiteral("Me")}};
+        const SectionKeysCommand::KeyValues keys { { QStringLiteral("AIName"), QStringLiteral("Rush") },
+            { QStringLiteral("Author"), QStringLiteral("Me") } };
         QString error;
         QVERIFY(writeSectionKeys(m_history.get(), m_data.unitInfoPath(), QStringLiteral("AIProperties"), keys,
-                                 QStringLiteral("AI properties"), &error));
+            QStringLiteral("AI properties"), &error));
         QCOMPARE(stored("AIProperties", "AIName"), QStringLiteral("Rush"));
         QCOMPARE(m_history->stack()->count(), 1);
         // The same values again: written, but nothing to undo.
         QVERIFY(writeSectionKeys(m_history.get(), m_data.unitInfoPath(), QStringLiteral("AIProperties"), keys,
-                                 QStringLiteral("AI properties"), &error));
+            QStringLiteral("AI properties"), &error));
         QCOMPARE(m_history->stack()->count(), 1);
         QSignalSpy sections(m_history->changes(), &UnitChanges::sectionChanged);
         m_history->stack()->undo();

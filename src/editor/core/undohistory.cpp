@@ -51,7 +51,8 @@ void UndoHistory::closeMerging()
 {
     if (m_stack->index() == 0)
         return;
-    if (auto *last = dynamic_cast<SetUnitValuesCommand *>(const_cast<QUndoCommand *>(m_stack->command(m_stack->index() - 1))))
+    if (auto *last
+        = dynamic_cast<SetUnitValuesCommand *>(const_cast<QUndoCommand *>(m_stack->command(m_stack->index() - 1))))
         last->closeMerging();
 }
 
@@ -81,9 +82,9 @@ bool UndoHistory::beginStep(UnitCommand *command, bool forward)
     const QString conflict = command->conflict(forward);
     if (conflict.isEmpty())
         return true;
-    const QString question = QStringLiteral("%1\n%2 \"%3\" anyway, and overwrite that change?")
-                                 .arg(conflict, forward ? QStringLiteral("Redo") : QStringLiteral("Undo"),
-                                      command->text());
+    const QString question
+        = QStringLiteral("%1\n%2 \"%3\" anyway, and overwrite that change?")
+              .arg(conflict, forward ? QStringLiteral("Redo") : QStringLiteral("Undo"), command->text());
     if (confirmOverwrite && confirmOverwrite(question))
         return true;
     m_stopAt = stopAt;

@@ -105,7 +105,7 @@ private:
     QStringList m_errors;
     bool m_pushing = false;
     bool m_suspended = false; // the index is being put back: steps do nothing
-    int m_stopAt = -1;        // where a stopped run puts the index back
+    int m_stopAt = -1; // where a stopped run puts the index back
     UnitCommand *m_settleTarget = nullptr;
 };
 

@@ -15,39 +15,39 @@ namespace Tactiko {
 
 namespace {
 
-QString withoutSemicolon(const QString &text)
-{
-    return text.endsWith(QLatin1Char(';')) ? text.chopped(1) : text;
-}
+    QString withoutSemicolon(const QString &text)
+    {
+        return text.endsWith(QLatin1Char(';')) ? text.chopped(1) : text;
+    }
 
-// Stored values read back as written; a number may have been written in
-// another form by another program ("05"), which is the same value.
-bool sameValue(const QString &stored, const QString &expected)
-{
-    if (stored == expected)
-        return true;
-    bool okStored = false, okExpected = false;
-    const double a = stored.trimmed().toDouble(&okStored);
-    const double b = expected.trimmed().toDouble(&okExpected);
-    return okStored && okExpected && a == b;
-}
+    // Stored values read back as written; a number may have been written in
+    // another form by another program ("05"), which is the same value.
+    bool sameValue(const QString &stored, const QString &expected)
+    {
+        if (stored == expected)
+            return true;
+        bool okStored = false, okExpected = false;
+        const double a = stored.trimmed().toDouble(&okStored);
+        const double b = expected.trimmed().toDouble(&okExpected);
+        return okStored && okExpected && a == b;
+    }
 
-// The file's bytes, or none when it does not exist; `error` when it exists
-// but cannot be read.
-std::optional<QByteArray> fileBytes(const QString &path, QString *error = nullptr)
-{
-    if (!QFileInfo::exists(path))
-        return std::nullopt;
-    QByteArray bytes;
-    if (!readFileBytes(path, &bytes, error, MaxIniFileBytes))
-        return std::nullopt;
-    return bytes;
-}
+    // The file's bytes, or none when it does not exist; `error` when it exists
+    // but cannot be read.
+    std::optional<QByteArray> fileBytes(const QString &path, QString *error = nullptr)
+    {
+        if (!QFileInfo::exists(path))
+            return std::nullopt;
+        QByteArray bytes;
+        if (!readFileBytes(path, &bytes, error, MaxIniFileBytes))
+            return std::nullopt;
+        return bytes;
+    }
 
-QString displayPath(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
-}
+    QString displayPath(const QString &path)
+    {
+        return QDir::toNativeSeparators(path);
+    }
 
 } // namespace
 
@@ -56,8 +56,7 @@ QString displayPath(const QString &path)
 UnitCommand::UnitCommand(UndoHistory &history, const QString &text)
     : QUndoCommand(text)
     , m_history(history)
-{
-}
+{ }
 
 void UnitCommand::redo()
 {
@@ -101,16 +100,15 @@ UnitValueChange UnitValueChange::of(const UnitTable &table, int unit, UnitField 
     return change;
 }
 
-SetUnitValuesCommand::SetUnitValuesCommand(UndoHistory &history, const QList<UnitValueChange> &changes,
-                                           const QString &text, bool mergeable)
+SetUnitValuesCommand::SetUnitValuesCommand(
+    UndoHistory &history, const QList<UnitValueChange> &changes, const QString &text, bool mergeable)
     : UnitCommand(history, text)
     , m_changes(changes)
     , m_mergeable(mergeable && changes.size() == 1)
-{
-}
+{ }
 
-SetUnitValuesCommand *SetUnitValuesCommand::single(UndoHistory &history, int unit, UnitField field,
-                                                   const QString &after, bool mergeable)
+SetUnitValuesCommand *SetUnitValuesCommand::single(
+    UndoHistory &history, int unit, UnitField field, const QString &after, bool mergeable)
 {
     const UnitValueChange change = UnitValueChange::of(history.table(), unit, field, after);
     const QString name = withoutSemicolon(change.section);
@@ -131,7 +129,7 @@ SetUnitValuesCommand *SetUnitValuesCommand::single(UndoHistory &history, int uni
                    .arg(name);
         break;
     }
-    return new SetUnitValuesCommand(history, {change}, text, mergeable);
+    return new SetUnitValuesCommand(history, { change }, text, mergeable);
 }
 
 bool SetUnitValuesCommand::mergeWith(const QUndoCommand *other)
@@ -167,8 +165,8 @@ void SetUnitValuesCommand::apply(bool forward)
     UnitValues &values = history().values();
     auto write = [&](const UnitValueChange &change) {
         QString error;
-        if (!values.setField(resolve(change), change.section, change.field, forward ? change.after : change.before,
-                             &error))
+        if (!values.setField(
+                resolve(change), change.section, change.field, forward ? change.after : change.before, &error))
             history().addError(error);
     };
     if (m_changes.size() == 1) {
@@ -278,15 +276,15 @@ void MoveUnitCommand::dropContents()
 
 // --- keys of a section ----------------------------------------------------------------
 
-SectionKeysCommand::SectionKeysCommand(UndoHistory &history, const QString &section, const KeyValues &after,
-                                       const QString &text)
+SectionKeysCommand::SectionKeysCommand(
+    UndoHistory &history, const QString &section, const KeyValues &after, const QString &text)
     : UnitCommand(history, text)
     , m_section(section)
     , m_after(after)
 {
     const QString path = history.values().unitInfoPath();
     for (const auto &[key, value] : after)
-        m_before.append({key, Ini::read(path, section, key)});
+        m_before.append({ key, Ini::read(path, section, key) });
 }
 
 void SectionKeysCommand::apply(bool forward)
@@ -395,7 +393,7 @@ void UnitDatabaseCommand::dropContents()
 }
 
 bool writeSectionKeys(UndoHistory *history, const QString &unitInfoPath, const QString &section,
-                      const SectionKeysCommand::KeyValues &keyValues, const QString &text, QString *error)
+    const SectionKeysCommand::KeyValues &keyValues, const QString &text, QString *error)
 {
     if (history) {
         auto *command = new SectionKeysCommand(*history, section, keyValues, text);

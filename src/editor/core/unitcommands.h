@@ -37,7 +37,7 @@ public:
 
 protected:
     virtual void apply(bool forward) = 0;
-    virtual void dropContents() {}
+    virtual void dropContents() { }
     /// The first redo() records what was done already instead of doing it.
     void markDone() { m_firstRedoDone = true; }
     UndoHistory &history() const { return m_history; }
@@ -52,7 +52,7 @@ private:
 /// A change of one field of one unit.
 struct UnitValueChange
 {
-    int unit = -1;   // table position when made; checked against `section` at each use
+    int unit = -1; // table position when made; checked against `section` at each use
     QString section; // the unit's UnitName, with ";"
     UnitField field = UnitField::Weight;
     QString before;
@@ -71,12 +71,12 @@ struct UnitValueChange
 class SetUnitValuesCommand : public UnitCommand
 {
 public:
-    SetUnitValuesCommand(UndoHistory &history, const QList<UnitValueChange> &changes, const QString &text,
-                         bool mergeable = false);
+    SetUnitValuesCommand(
+        UndoHistory &history, const QList<UnitValueChange> &changes, const QString &text, bool mergeable = false);
     /// One change, named after the unit and the field ("weight of ARMBULL",
     /// "Don't Build ARMBULL", "exclude ARMBULL").
-    static SetUnitValuesCommand *single(UndoHistory &history, int unit, UnitField field, const QString &after,
-                                        bool mergeable = false);
+    static SetUnitValuesCommand *single(
+        UndoHistory &history, int unit, UnitField field, const QString &after, bool mergeable = false);
 
     int id() const override { return m_mergeable ? 1 : -1; }
     bool mergeWith(const QUndoCommand *other) override;
@@ -179,7 +179,7 @@ private:
 /// as one step of `history` named `text` when they change anything (none: the
 /// keys are only written). Returns false with the error text naming the file.
 bool writeSectionKeys(UndoHistory *history, const QString &unitInfoPath, const QString &section,
-                      const SectionKeysCommand::KeyValues &keyValues, const QString &text, QString *error);
+    const SectionKeysCommand::KeyValues &keyValues, const QString &text, QString *error);
 
 /// Runs `command`, a command that replaces the whole unit database file, and
 /// when it succeeds records it in `history` (none: it only runs) as one step
