@@ -85,26 +85,6 @@ bool UnitValues::setField(int unit, const QString &section, UnitField field, con
     return announce(unit, ok);
 }
 
-bool UnitValues::setLimit(int unit, const QString &section, int position, QString *error)
-{
-    return setField(unit, section, UnitField::Limit, QString::number(position), error);
-}
-
-bool UnitValues::setWeight(int unit, const QString &section, int position, QString *error)
-{
-    return setField(unit, section, UnitField::Weight, QString::number(position), error);
-}
-
-bool UnitValues::setBuildMe(int unit, const QString &section, int value, QString *error)
-{
-    return setField(unit, section, UnitField::BuildMe, QString::number(value), error);
-}
-
-bool UnitValues::setIncludeMe(int unit, const QString &section, int value, QString *error)
-{
-    return setField(unit, section, UnitField::IncludeMe, QString::number(value), error);
-}
-
 QString UnitValues::summaryText(const QString &unitName, int weightPosition, int limitPosition, QChar decimalPoint)
 {
     const QString name = unitName.isEmpty() ? unitName : unitName.chopped(1);

@@ -50,10 +50,6 @@ public:
     /// and made anew, in another letter case, while the view lives.
     QString unitInfoPath() const { return m_data.unitInfoPath(); }
 
-    bool setLimit(int unit, const QString &section, int position, QString *error = nullptr);
-    bool setWeight(int unit, const QString &section, int position, QString *error = nullptr);
-    bool setBuildMe(int unit, const QString &section, int value, QString *error = nullptr);
-    bool setIncludeMe(int unit, const QString &section, int value, QString *error = nullptr);
     /// Writes a field's value as text, exactly (undo gives back what was
     /// stored, whatever its form). The record's number fields take its number.
     bool setField(int unit, const QString &section, UnitField field, const QString &text, QString *error = nullptr);

@@ -59,7 +59,6 @@ void setSliderPosition(QSlider *slider, int value)
 CategoryView::CategoryView(UnitTable &table, const DataFolder &data, QWidget *parent)
     : QWidget(parent)
     , m_table(table)
-    , m_values(table, data)
     , m_ownHistory(new UndoHistory(table, data, this))
     , m_picframe(new QWidget(this))
     , m_picslide(new QWidget(m_picframe))
@@ -265,7 +264,7 @@ void CategoryView::store(int i, UnitField field, const QString &value, bool merg
     QString error;
     bool ok;
     if (m_filling || t->unitIndex >= m_table.size() || fieldText(m_table.at(t->unitIndex), field) == value)
-        ok = m_values.setField(t->unitIndex, t->unitName, field, value, &error);
+        ok = m_history->values().setField(t->unitIndex, t->unitName, field, value, &error);
     else
         ok = m_history->push(SetUnitValuesCommand::single(*m_history, t->unitIndex, field, value, mergeable), &error);
     report(ok, error);
@@ -379,7 +378,6 @@ void CategoryView::setHistory(UndoHistory *history)
     if (m_history)
         disconnect(m_history->changes(), nullptr, this, nullptr);
     m_history = history;
-    m_values.setChanges(history->changes());
     connect(history->changes(), &UnitChanges::unitChanged, this, &CategoryView::showStoredValues);
 }
 
@@ -469,7 +467,7 @@ void CategoryView::syncFirstTileBuild()
     UnitTile *t = m_tiles.first();
     if (t->unitIndex < 0)
         return;
-    const QString stored = Ini::read(m_values.unitInfoPath(), t->unitName, QStringLiteral("BuildMe"));
+    const QString stored = Ini::read(m_history->values().unitInfoPath(), t->unitName, QStringLiteral("BuildMe"));
     if (stored == QLatin1String("1"))
         setBuildButtons(0, 1);
     else if (stored == QLatin1String("0"))
@@ -573,7 +571,7 @@ int CategoryView::chooseCategory(const QString &race, const QString &category)
     m_pictureFolder.clear();
     // Filling a tile stores its values; the unit database file is written
     // once when all tiles are built.
-    const FolderLock lock = FolderLock::forFileIn(m_values.unitInfoPath());
+    const FolderLock lock = FolderLock::forFileIn(m_history->values().unitInfoPath());
     m_sharedNames.clear();
     QSet<QString> names;
     for (const UnitRecord &r : std::as_const(m_table)) {

@@ -165,7 +165,6 @@ private:
     int tileIndexOf(QObject *object) const;
 
     UnitTable &m_table;
-    UnitValues m_values;
     UndoHistory *m_ownHistory;
     QPointer<UndoHistory> m_history;
     TileSettings m_settings;
