@@ -44,6 +44,15 @@ namespace {
         return bytes;
     }
 
+    // A section's keys written as one replacement of the file, under the data
+    // folder's lock.
+    bool writeKeysLocked(const QString &path, const QString &section, const SectionKeysCommand::KeyValues &keyValues,
+                         QString *error)
+    {
+        const FolderLock lock = FolderLock::forFileIn(path);
+        return lock.ok(error) && Ini::writeKeys(path, section, keyValues, error);
+    }
+
     QString displayPath(const QString &path)
     {
         return QDir::toNativeSeparators(path);
@@ -290,9 +299,8 @@ SectionKeysCommand::SectionKeysCommand(
 void SectionKeysCommand::apply(bool forward)
 {
     const QString path = history().values().unitInfoPath();
-    const FolderLock lock = FolderLock::forFileIn(path);
     QString error;
-    if (!lock.ok(&error) || !Ini::writeKeys(path, m_section, forward ? m_after : m_before, &error)) {
+    if (!writeKeysLocked(path, m_section, forward ? m_after : m_before, &error)) {
         history().addError(error);
         return;
     }
@@ -401,8 +409,7 @@ bool writeSectionKeys(UndoHistory *history, const QString &unitInfoPath, const Q
             return history->push(command, error);
         delete command;
     }
-    const FolderLock lock = FolderLock::forFileIn(unitInfoPath);
-    return lock.ok(error) && Ini::writeKeys(unitInfoPath, section, keyValues, error);
+    return writeKeysLocked(unitInfoPath, section, keyValues, error);
 }
 
 bool recordUnitDatabaseChange(UndoHistory *history, const QString &text, const std::function<bool()> &command)
