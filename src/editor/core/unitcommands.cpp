@@ -46,8 +46,8 @@ namespace {
 
     // A section's keys written as one replacement of the file, under the data
     // folder's lock.
-    bool writeKeysLocked(const QString &path, const QString &section, const SectionKeysCommand::KeyValues &keyValues,
-                         QString *error)
+    bool writeKeysLocked(
+        const QString &path, const QString &section, const SectionKeysCommand::KeyValues &keyValues, QString *error)
     {
         const FolderLock lock = FolderLock::forFileIn(path);
         return lock.ok(error) && Ini::writeKeys(path, section, keyValues, error);
