@@ -196,7 +196,7 @@ step_project() {
   local t0=$SECONDS
   cmake -S . -B "$out/project" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTACTIKO_WERROR=ON \
     -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" -DZLIB_USE_STATIC_LIBS=ON \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$out/wine-run.sh" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$out/wine-run.sh" -DTACTIKO_BUILD_BENCHMARKS=OFF \
     -DTACTIKO_HOST_DEMOGEN="$out/native/src/app/tactiko_demogen" \
     -DTACTIKO_WINDOWS_LICENCES="$out/licences" "${launcher[@]}" >/dev/null
   cmake --build "$out/project" --parallel "$jobs"
@@ -206,10 +206,16 @@ step_project() {
 # --- test: every test program under Wine ---------------------------------------------------------
 # Each test program keeps its settings and data in folders of its own (Qt's test mode, see
 # tests/support/windowstests.cpp), so they may run side by side as on Linux.
+#
+# The first Wine process of a prefix starts the prefix's services (services.exe, winedevice.exe,
+# rpcss.exe, ...), which inherit its standard output and error and live as long as the Wine server.
+# Started by a test, they would hold CTest's output pipe open and CTest would wait for it until the
+# test's timeout. So the server is kept running and the services are started here, writing nowhere.
 step_test() {
   say "running the tests under Wine"
   local t0=$SECONDS
-  WINEPREFIX=$out/wine /usr/lib/wine/wineserver -p
+  WINEPREFIX=$out/wine /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+  "$out/wine-run.sh" cmd /c exit </dev/null >/dev/null 2>&1 || true
   local rc=0
   (cd "$out/project" && ctest --output-on-failure --no-tests=error --parallel "$jobs") || rc=$?
   WINEPREFIX=$out/wine /usr/lib/wine/wineserver -k || true
@@ -265,7 +271,7 @@ step_smoke() {
   done
   [ -n "$found" ] && sleep 5 && DISPLAY=$display import -window root "$out/smoke.png"
   WINEPREFIX=$out/wine /usr/lib/wine/wineserver -k || true
-  wait $app 2>/dev/null || true
+  { wait $app; } 2>/dev/null || true
   kill $xvfb 2>/dev/null || true
   wait $xvfb 2>/dev/null || true
   if [ -z "$found" ]; then
