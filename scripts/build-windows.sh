@@ -4,7 +4,7 @@
 #
 #   scripts/build-windows.sh [STEP...]     steps: deps qt native project test zip smoke; default all
 #
-# Qt for Windows is built once from Debian's qtbase source (about 35 minutes on two cores) and kept
+# Qt for Windows is built once from Debian's qtbase source (about 25 minutes on two cores) and kept
 # under ${XDG_CACHE_HOME:-$HOME/.cache}/tactiko, keyed on the Qt version, its configure options and
 # the compiler's version; later runs find it there. Environment: TACTIKO_WIN_BUILD_DIR (default
 # build-windows), TACTIKO_WIN_QT (a ready Qt for MinGW, skips the Qt step), TACTIKO_JOBS.
@@ -154,7 +154,10 @@ step_licences() {
 
 # --- native: the build-time generator (demo archive, icons) runs on the build machine -------------
 launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR=$src CCACHE_NOHASHDIR=1   # shared with checkouts at other paths
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 step_native() {
   say "building the native generator"
   cmake -S . -B "$out/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
@@ -257,9 +260,10 @@ step_smoke() {
   local display=:$((90 + RANDOM % 100))
   Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
   local xvfb=$!
-  # Only the unzipped folder: no Qt or MinGW DLLs on the path, so a missing one shows here.
+  # Only the unzipped folder: no Qt or MinGW DLLs on the path, so a missing one shows here. The
+  # program is killed at the end; its shell's report of that goes nowhere.
   (export DISPLAY=$display WINEPREFIX=$out/wine WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
-   exec $wine64 "$exe" --demo >"$out/smoke.log" 2>&1) &
+   $wine64 "$exe" --demo >"$out/smoke.log" 2>&1; exit 0) 2>/dev/null &
   local app=$! found=""
   local i
   for i in $(seq 1 120); do
@@ -271,7 +275,7 @@ step_smoke() {
   done
   [ -n "$found" ] && sleep 5 && DISPLAY=$display import -window root "$out/smoke.png"
   WINEPREFIX=$out/wine /usr/lib/wine/wineserver -k || true
-  { wait $app; } 2>/dev/null || true
+  wait $app || true
   kill $xvfb 2>/dev/null || true
   wait $xvfb 2>/dev/null || true
   if [ -z "$found" ]; then

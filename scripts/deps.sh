@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, running and testing need,
 # skipping those already installed.
 set -euo pipefail
-packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev zlib1g-dev qt6-qpa-plugins
+packages=(cmake ninja-build g++ ccache qt6-base-dev qt6-base-dev-tools libgl-dev zlib1g-dev qt6-qpa-plugins
           libqt6svg6 fonts-dejavu-core xvfb xauth desktop-file-utils appstream
           locales)  # locale sources: the comma-decimal locale test builds de_DE with localedef
 missing=()
