@@ -3,6 +3,7 @@
 #include "common/datafolder.h"
 #include "exchange/core/textaiimport.h"
 #include "extract/core/hpiarchive.h"
+#include "maps/core/tdfreader.h"
 #include "pictures/core/pcx.h"
 #include "unitdb/core/inifile.h"
 
@@ -34,6 +35,66 @@ bool writeBytes(const QString &path, QByteArrayView bytes)
 QString broken(const QString &what)
 {
     return what;
+}
+
+/// The reader's blanks: what it drops around names, keys and values.
+bool isTdfBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\f' || c == u'\v';
+}
+
+bool trimmedOfBlanks(const QString &text)
+{
+    return text.isEmpty() || (!isTdfBlank(text.front()) && !isTdfBlank(text.back()));
+}
+
+/// The name with its ASCII letters in the other case; the game matches
+/// names without regard to the case of those.
+QString otherCase(const QString &name)
+{
+    QString out = name;
+    for (QChar &c : out) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 32);
+        else if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    }
+    return out;
+}
+
+/// Checks one parsed block and those inside it: blanks trimmed from names and
+/// keys, header lines within the text and growing, the bounds kept, and
+/// every key and block found again by its own name in the other letter case.
+QString checkSection(const TdfSection &section, int depth, int lines, int *previousLine, int *entries)
+{
+    if (depth > Tdf::MaxDepth)
+        return broken(QStringLiteral("a block %1 levels deep").arg(depth));
+    *entries += int(section.values.size() + section.sections.size());
+    if (*entries > Tdf::MaxEntries)
+        return broken(QStringLiteral("more than %1 blocks and values").arg(Tdf::MaxEntries));
+    for (const auto &[key, value] : section.values) {
+        if (!trimmedOfBlanks(key) || !trimmedOfBlanks(value))
+            return broken(QStringLiteral("blanks around \"%1\" = \"%2\"").arg(key, value));
+        if (!section.hasValue(key) || !section.hasValue(otherCase(key)))
+            return broken(QStringLiteral("key \"%1\" is not found by its own name").arg(key));
+    }
+    for (const TdfSection &inner : section.sections) {
+        if (!trimmedOfBlanks(inner.name))
+            return broken(QStringLiteral("blanks around the block name \"%1\"").arg(inner.name));
+        if (inner.line < 1 || inner.line > lines || inner.line < *previousLine)
+            return broken(QStringLiteral("block \"%1\" on line %2 after line %3 of %4")
+                              .arg(inner.name)
+                              .arg(inner.line)
+                              .arg(*previousLine)
+                              .arg(lines));
+        if (!section.section(inner.name) || !section.section(otherCase(inner.name)))
+            return broken(QStringLiteral("block \"%1\" is not found by its own name").arg(inner.name));
+        *previousLine = inner.line;
+        const QString innerBroken = checkSection(inner, depth + 1, lines, previousLine, entries);
+        if (!innerBroken.isEmpty())
+            return innerBroken;
+    }
+    return QString();
 }
 
 } // namespace
@@ -175,6 +236,28 @@ QString textAi(QByteArrayView bytes)
     return QString();
 }
 
+QString tdf(QByteArrayView bytes)
+{
+    const QByteArray input = bytes.toByteArray();
+    const QString name = QStringLiteral("fuzz.ota");
+    TdfSection root;
+    QString error;
+    if (!parseTdf(input, name, &root, &error)) {
+        if (!error.contains(name))
+            return broken(QStringLiteral("refused without naming the file: ") + error);
+        return QString();
+    }
+    if (!root.name.isEmpty() || root.line != 0)
+        return broken(QStringLiteral("the root block is named \"%1\", line %2").arg(root.name).arg(root.line));
+    int previousLine = 0;
+    int entries = 0;
+    const QString sectionBroken = checkSection(root, 0, int(input.count('\n')) + 1, &previousLine, &entries);
+    if (!sectionBroken.isEmpty())
+        return sectionBroken;
+
+    return QString();
+}
+
 Entry entry(QStringView name)
 {
     if (name == QLatin1String("archive"))
@@ -185,6 +268,8 @@ Entry entry(QStringView name)
         return &ini;
     if (name == QLatin1String("textai"))
         return &textAi;
+    if (name == QLatin1String("tdf"))
+        return &tdf;
     return nullptr;
 }
 

@@ -19,9 +19,11 @@ QString pcx(QByteArrayView bytes);
 QString ini(QByteArrayView bytes);
 /// Imports the bytes as an AI text into an empty data folder.
 QString textAi(QByteArrayView bytes);
+/// Parses the bytes as a text definition file (a map's ".ota").
+QString tdf(QByteArrayView bytes);
 
-/// The targets by name ("archive", "pcx", "ini", "textai"); nullptr for an
-/// unknown name.
+/// The targets by name ("archive", "pcx", "ini", "textai", "tdf"); nullptr
+/// for an unknown name.
 using Entry = QString (*)(QByteArrayView);
 Entry entry(QStringView name);
 

@@ -3,6 +3,7 @@
 // The AI text seeds are the AI script writer's outputs kept with its tests;
 // scripts/fuzz.sh copies them.
 
+#include "extract/core/hpiarchive.h"
 #include "extract/core/hpiwriter.h"
 #include "pictures/pcxtestfiles.h"
 #include "support/testsupport.h"
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -101,6 +103,34 @@ void iniFiles()
     put(QStringLiteral("ini"), QStringLiteral("UnitInfo.dat"), TestSupport::readFile(file));
 }
 
+void definitionFiles()
+{
+    // A map as the game's editor writes it: CR LF lines, tabs, nested blocks, both comment styles.
+    put(QStringLiteral("tdf"), QStringLiteral("map.ota"),
+        "[GlobalHeader]\r\n\t{\r\n\tmissionname=Metal Heck; // four players\r\n"
+        "\tplanet=Metal;\r\n\tSCHEMACOUNT=2;\r\n"
+        "\t[Schema 0]\r\n\t\t{\r\n\t\tType=Network 1;\r\n\t\taiprofile=default;\r\n"
+        "\t\t[specials]\r\n\t\t\t{\r\n\t\t\t[special0]\r\n\t\t\t\t{\r\n"
+        "\t\t\t\tspecialwhat=StartPos1; XPos=1200; ZPos=800;\r\n\t\t\t\t}\r\n\t\t\t}\r\n\t\t}\r\n"
+        "\t/* a second schema */ [Schema 1]\r\n\t\t{\r\n\t\tType=Easy;\r\n\t\taiprofile=Rush\r\n"
+        "\t\t}\r\n\t}\r\n");
+    // The unit and weapon definitions of the real unit packs.
+    const QDir real(QStringLiteral(TACTIKO_SHARED_DIR "/fixtures/real"));
+    for (const QString &name : real.entryList({ QStringLiteral("*.ufo") }, QDir::Files)) {
+        Tactiko::HpiArchive archive;
+        if (!archive.open(real.filePath(name)))
+            continue;
+        for (qsizetype i = 0; i < archive.entries().size(); ++i) {
+            const Tactiko::HpiEntry &entry = archive.entries().at(i);
+            if (entry.folder || !entry.path.endsWith(QStringLiteral(".tdf"), Qt::CaseInsensitive))
+                continue;
+            const std::optional<QByteArray> bytes = archive.read(i, 1 << 16);
+            if (bytes)
+                put(QStringLiteral("tdf"), QFileInfo(QString(entry.path).replace(u'\\', u'/')).fileName(), *bytes);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -114,5 +144,6 @@ int main(int argc, char **argv)
     archives();
     pictures();
     iniFiles();
+    definitionFiles();
     return 0;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (fuzz/) with clang into build-fuzz/ (or
 # $TACTIKO_FUZZ_BUILD_DIR) and runs each one for SECONDS (default 600):
-#   scripts/fuzz.sh [SECONDS] [TARGET...]     targets: archive pcx ini textai
+#   scripts/fuzz.sh [SECONDS] [TARGET...]     targets: archive pcx ini textai tdf
 # The corpus grows in build-fuzz/fuzz-work/corpus/TARGET across runs. Every
 # input that crashes a target, trips a sanitizer, times out or runs out of
 # memory is copied to tests/data/fuzz/TARGET/, where tst_fuzzregressions
@@ -13,7 +13,7 @@ root=$PWD
 seconds=${1:-600}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(archive pcx ini textai)
+[ ${#targets[@]} -gt 0 ] || targets=(archive pcx ini textai tdf)
 
 scripts/deps.sh
 packages=(clang libclang-rt-14-dev)
@@ -45,7 +45,7 @@ done
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 # Longest input per target: the two-chunk archive seeds are about 40 KB.
-declare -A max_len=([archive]=65536 [pcx]=16384 [ini]=8192 [textai]=8192)
+declare -A max_len=([archive]=65536 [pcx]=16384 [ini]=8192 [textai]=8192 [tdf]=16384)
 found=0
 for t in "${targets[@]}"; do
   corpus=$work/corpus/$t
