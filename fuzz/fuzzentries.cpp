@@ -16,86 +16,86 @@ namespace Tactiko::Fuzz {
 
 namespace {
 
-/// One scratch folder per process, emptied before every input.
-QString scratch(const QString &name)
-{
-    static QTemporaryDir root;
-    QDir dir(root.path() + QLatin1Char('/') + name);
-    dir.removeRecursively();
-    QDir().mkpath(dir.path());
-    return dir.path();
-}
-
-bool writeBytes(const QString &path, QByteArrayView bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes.data(), bytes.size()) == bytes.size();
-}
-
-QString broken(const QString &what)
-{
-    return what;
-}
-
-/// The reader's blanks: what it drops around names, keys and values.
-bool isTdfBlank(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\f' || c == u'\v';
-}
-
-bool trimmedOfBlanks(const QString &text)
-{
-    return text.isEmpty() || (!isTdfBlank(text.front()) && !isTdfBlank(text.back()));
-}
-
-/// The name with its ASCII letters in the other case; the game matches
-/// names without regard to the case of those.
-QString otherCase(const QString &name)
-{
-    QString out = name;
-    for (QChar &c : out) {
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-        else if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
+    /// One scratch folder per process, emptied before every input.
+    QString scratch(const QString &name)
+    {
+        static QTemporaryDir root;
+        QDir dir(root.path() + QLatin1Char('/') + name);
+        dir.removeRecursively();
+        QDir().mkpath(dir.path());
+        return dir.path();
     }
-    return out;
-}
 
-/// Checks one parsed block and those inside it: blanks trimmed from names and
-/// keys, header lines within the text and growing, the bounds kept, and
-/// every key and block found again by its own name in the other letter case.
-QString checkSection(const TdfSection &section, int depth, int lines, int *previousLine, int *entries)
-{
-    if (depth > Tdf::MaxDepth)
-        return broken(QStringLiteral("a block %1 levels deep").arg(depth));
-    *entries += int(section.values.size() + section.sections.size());
-    if (*entries > Tdf::MaxEntries)
-        return broken(QStringLiteral("more than %1 blocks and values").arg(Tdf::MaxEntries));
-    for (const auto &[key, value] : section.values) {
-        if (!trimmedOfBlanks(key) || !trimmedOfBlanks(value))
-            return broken(QStringLiteral("blanks around \"%1\" = \"%2\"").arg(key, value));
-        if (!section.hasValue(key) || !section.hasValue(otherCase(key)))
-            return broken(QStringLiteral("key \"%1\" is not found by its own name").arg(key));
+    bool writeBytes(const QString &path, QByteArrayView bytes)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes.data(), bytes.size()) == bytes.size();
     }
-    for (const TdfSection &inner : section.sections) {
-        if (!trimmedOfBlanks(inner.name))
-            return broken(QStringLiteral("blanks around the block name \"%1\"").arg(inner.name));
-        if (inner.line < 1 || inner.line > lines || inner.line < *previousLine)
-            return broken(QStringLiteral("block \"%1\" on line %2 after line %3 of %4")
-                              .arg(inner.name)
-                              .arg(inner.line)
-                              .arg(*previousLine)
-                              .arg(lines));
-        if (!section.section(inner.name) || !section.section(otherCase(inner.name)))
-            return broken(QStringLiteral("block \"%1\" is not found by its own name").arg(inner.name));
-        *previousLine = inner.line;
-        const QString innerBroken = checkSection(inner, depth + 1, lines, previousLine, entries);
-        if (!innerBroken.isEmpty())
-            return innerBroken;
+
+    QString broken(const QString &what)
+    {
+        return what;
     }
-    return QString();
-}
+
+    /// The reader's blanks: what it drops around names, keys and values.
+    bool isTdfBlank(QChar c)
+    {
+        return c == u' ' || c == u'\t' || c == u'\r' || c == u'\f' || c == u'\v';
+    }
+
+    bool trimmedOfBlanks(const QString &text)
+    {
+        return text.isEmpty() || (!isTdfBlank(text.front()) && !isTdfBlank(text.back()));
+    }
+
+    /// The name with its ASCII letters in the other case; the game matches
+    /// names without regard to the case of those.
+    QString otherCase(const QString &name)
+    {
+        QString out = name;
+        for (QChar &c : out) {
+            if (c >= u'a' && c <= u'z')
+                c = QChar(c.unicode() - 32);
+            else if (c >= u'A' && c <= u'Z')
+                c = QChar(c.unicode() + 32);
+        }
+        return out;
+    }
+
+    /// Checks one parsed block and those inside it: blanks trimmed from names and
+    /// keys, header lines within the text and growing, the bounds kept, and
+    /// every key and block found again by its own name in the other letter case.
+    QString checkSection(const TdfSection &section, int depth, int lines, int *previousLine, int *entries)
+    {
+        if (depth > Tdf::MaxDepth)
+            return broken(QStringLiteral("a block %1 levels deep").arg(depth));
+        *entries += int(section.values.size() + section.sections.size());
+        if (*entries > Tdf::MaxEntries)
+            return broken(QStringLiteral("more than %1 blocks and values").arg(Tdf::MaxEntries));
+        for (const auto &[key, value] : section.values) {
+            if (!trimmedOfBlanks(key) || !trimmedOfBlanks(value))
+                return broken(QStringLiteral("blanks around \"%1\" = \"%2\"").arg(key, value));
+            if (!section.hasValue(key) || !section.hasValue(otherCase(key)))
+                return broken(QStringLiteral("key \"%1\" is not found by its own name").arg(key));
+        }
+        for (const TdfSection &inner : section.sections) {
+            if (!trimmedOfBlanks(inner.name))
+                return broken(QStringLiteral("blanks around the block name \"%1\"").arg(inner.name));
+            if (inner.line < 1 || inner.line > lines || inner.line < *previousLine)
+                return broken(QStringLiteral("block \"%1\" on line %2 after line %3 of %4")
+                                  .arg(inner.name)
+                                  .arg(inner.line)
+                                  .arg(*previousLine)
+                                  .arg(lines));
+            if (!section.section(inner.name) || !section.section(otherCase(inner.name)))
+                return broken(QStringLiteral("block \"%1\" is not found by its own name").arg(inner.name));
+            *previousLine = inner.line;
+            const QString innerBroken = checkSection(inner, depth + 1, lines, previousLine, entries);
+            if (!innerBroken.isEmpty())
+                return innerBroken;
+        }
+        return QString();
+    }
 
 } // namespace
 
@@ -186,7 +186,8 @@ QString ini(QByteArrayView bytes)
     changed.setValue(section, key, value);
     const IniDocument reread = IniDocument::fromBytes(changed.toBytes());
     if (reread.value(section, key) != value)
-        return broken(QStringLiteral("a value written to [%1] reads back as \"%2\"").arg(section, reread.value(section, key)));
+        return broken(
+            QStringLiteral("a value written to [%1] reads back as \"%2\"").arg(section, reread.value(section, key)));
     for (const QString &other : sections) {
         if (other.compare(section, Qt::CaseInsensitive) != 0 && reread.value(other, key) != doc.value(other, key))
             return broken(QStringLiteral("writing [%1] changed [%2]").arg(section, other));

@@ -46,8 +46,7 @@ QByteArray noise(int size, quint32 seed)
 void archives()
 {
     const QByteArray unit = TestSupport::unitFileText(QStringLiteral("ARMPW"), QStringLiteral("Peewee"),
-                                                      QStringLiteral("ARM"), QStringLiteral("KBOT"),
-                                                      QStringLiteral("Infantry Kbot"));
+        QStringLiteral("ARM"), QStringLiteral("KBOT"), QStringLiteral("Infantry Kbot"));
     const QByteArray picture = PcxTestFiles::patternPcx(16, 12);
     int n = 0;
     for (quint8 key : { quint8(0), quint8(0x7D) }) {
@@ -88,7 +87,7 @@ void iniFiles()
 {
     put(QStringLiteral("ini"), QStringLiteral("armpw.fbi"),
         TestSupport::unitFileText(QStringLiteral("ARMPW"), QStringLiteral("Peewee"), QStringLiteral("ARM"),
-                                  QStringLiteral("KBOT"), QStringLiteral("Infantry Kbot")));
+            QStringLiteral("KBOT"), QStringLiteral("Infantry Kbot")));
     // A unit database file as the program writes it, through the INI accessor.
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/UnitInfo.dat");
