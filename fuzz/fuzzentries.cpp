@@ -1,6 +1,7 @@
 #include "fuzzentries.h"
 
 #include "common/datafolder.h"
+#include "common/textfile.h"
 #include "exchange/core/textaiimport.h"
 #include "extract/core/hpiarchive.h"
 #include "maps/core/tdfreader.h"
@@ -158,7 +159,20 @@ QString pcx(QByteArrayView bytes)
     if (picture.PcxWidth < 1 || picture.PcxHeight < 1 || picture.PcxWidth > MaxPcxDimension
         || picture.PcxHeight > MaxPcxDimension)
         return broken(QStringLiteral("accepted a %1 x %2 picture").arg(picture.PcxWidth).arg(picture.PcxHeight));
-    if (picture.PcxPixels.size() != qsizetype(picture.PcxWidth) * picture.PcxHeight)
+    const qsizetype pixels = qsizetype(picture.PcxWidth) * picture.PcxHeight;
+    if (picture.isRgb()) {
+        // A 24-bit picture: three bytes a pixel and no palette.
+        if (picture.RgbPixels.size() != 3 * pixels || !picture.PcxPixels.isEmpty() || !picture.Palette.isEmpty())
+            return broken(QStringLiteral("a 24-bit picture of %1 colour bytes, %2 indexes and a %3-byte palette "
+                                         "for %4 x %5")
+                              .arg(picture.RgbPixels.size())
+                              .arg(picture.PcxPixels.size())
+                              .arg(picture.Palette.size())
+                              .arg(picture.PcxWidth)
+                              .arg(picture.PcxHeight));
+        return QString();
+    }
+    if (picture.PcxPixels.size() != pixels)
         return broken(QStringLiteral("%1 pixels for %2 x %3")
                           .arg(picture.PcxPixels.size())
                           .arg(picture.PcxWidth)
@@ -198,11 +212,36 @@ QString ini(QByteArrayView bytes)
     const QString file = scratch(QStringLiteral("ini")) + QStringLiteral("/UnitInfo.dat");
     if (!writeBytes(file, bytes))
         return broken(QStringLiteral("cannot write the scratch file"));
+    // A file that is no 8-bit text (a byte-order mark, UTF-16, UTF-32, NUL
+    // bytes) is refused: it reads as "" with a reason, is never written and
+    // stays byte for byte.
+    auto unchanged = [&] {
+        QFile onDisk(file);
+        return onDisk.open(QIODevice::ReadOnly) && onDisk.readAll() == input;
+    };
     QString error;
-    if (Ini::read(file, section, key, &error) != doc.value(section, key))
+    const QString read = Ini::read(file, section, key, &error);
+    if (!error.isEmpty()) {
+        if (!read.isEmpty())
+            return broken(QStringLiteral("a refused file read as \"%1\"").arg(read));
+        QString writeError;
+        if (Ini::write(file, section, key, value, &writeError))
+            return broken(QStringLiteral("a file refused for reading was written: ") + error);
+        if (writeError.isEmpty() || !unchanged())
+            return broken(QStringLiteral("a refused write failed without a reason or changed the file"));
+        return QString();
+    }
+    if (read != doc.value(section, key))
         return broken(QStringLiteral("the file reads differently from the bytes"));
-    if (!Ini::write(file, section, key, value, &error))
-        return broken(QStringLiteral("cannot write the file: ") + error);
+    if (!Ini::write(file, section, key, value, &error)) {
+        // Refused only where the written text would no longer read as 8-bit
+        // text (it is shorter, its stray NUL bytes then too many).
+        IniDocument written = IniDocument::fromBytes(input, IniDocument::dialectOf(file));
+        written.setValue(section, key, value);
+        if (notEightBitTextReason(written.toBytes()).isEmpty() || error.isEmpty() || !unchanged())
+            return broken(QStringLiteral("cannot write the file: ") + error);
+        return QString();
+    }
     if (Ini::read(file, section, key) != value)
         return broken(QStringLiteral("the written value does not read back"));
     Ini::clearCache();

@@ -241,6 +241,23 @@ private slots:
             QCOMPARE(readFile(m_dir.filePath(QStringLiteral("many/%1.ini").arg(i))), "[S]\r\nK=" + QByteArray::number(i) + "\r\n");
     }
 
+    // A few stray NUL bytes are read as 8-bit text; a write that would leave
+    // so many that the file reads as UTF-16 is refused and changes nothing.
+    void writeThatWouldSpoilTheTextIsRefused()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("nul.ini"));
+        const QByteArray before = "[S]\r\nK=" + QByteArray(60, 'x') + "\r\n" + QByteArray(20, '\0') + "\r\n";
+        writeFile(path, before);
+        QCOMPARE(Ini::read(path, QStringLiteral("S"), QStringLiteral("K")), QString(60, QLatin1Char('x')));
+        QString error;
+        QVERIFY(!Ini::write(path, QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("1"), &error));
+        QVERIFY2(error.contains(QDir::toNativeSeparators(path)) && error.contains(QStringLiteral("NUL bytes"))
+                && error.contains(QStringLiteral("left as it is")),
+            qPrintable(error));
+        QCOMPARE(readFile(path), before);
+        QCOMPARE(Ini::read(path, QStringLiteral("S"), QStringLiteral("K")), QString(60, QLatin1Char('x')));
+    }
+
     void failedWriteKeepsOldFile()
     {
 #ifndef Q_OS_UNIX

@@ -388,7 +388,18 @@ private:
     bool flush(const QString &path, CachedFile &file, QString *error)
     {
         file.dirty = false;
-        if (!saveFileAtomically(path, file.doc.toBytes(), error)) {
+        const QByteArray bytes = file.doc.toBytes();
+        // A file with stray NUL bytes is read while they are few; a write that
+        // shortens its text could leave a file that would no longer be read.
+        const QString notText = notEightBitTextReason(bytes);
+        if (!notText.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("Cannot write \"%1\": after this change %2; the file is left as it is.")
+                             .arg(QDir::toNativeSeparators(path), notText);
+            m_files.remove(path);
+            return false;
+        }
+        if (!saveFileAtomically(path, bytes, error)) {
             m_files.remove(path);
             return false;
         }
