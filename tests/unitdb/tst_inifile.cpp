@@ -245,7 +245,8 @@ private slots:
     // so many that the file reads as UTF-16 is refused and changes nothing.
     void writeThatWouldSpoilTheTextIsRefused()
     {
-        const QString path = m_dir.filePath(QStringLiteral("nul.ini"));
+        // Not "nul.ini": that names a device on Windows.
+        const QString path = m_dir.filePath(QStringLiteral("stray.ini"));
         const QByteArray before = "[S]\r\nK=" + QByteArray(60, 'x') + "\r\n" + QByteArray(20, '\0') + "\r\n";
         writeFile(path, before);
         QCOMPARE(Ini::read(path, QStringLiteral("S"), QStringLiteral("K")), QString(60, QLatin1Char('x')));
