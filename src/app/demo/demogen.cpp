@@ -255,20 +255,9 @@ int buildArchive(const QString &out)
     return 0;
 }
 
-int renderIcons(const QString &svg, const QString &outDir)
-{
-    const QIcon icon(svg);
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-        const QString dir = QStringLiteral("%1/%2x%2/apps").arg(outDir).arg(size);
-        QDir().mkpath(dir);
-        const QImage image = icon.pixmap(size, size).toImage();
-        if (image.isNull() || !image.save(dir + QStringLiteral("/tactiko.png"))) {
-            std::fprintf(stderr, "tactiko_demogen: cannot render the icon at %d px\n", size);
-            return 1;
-        }
-    }
-    return 0;
-}
+// The program icon's sizes: the icon theme's folders, and the images of the
+// Windows icon file.
+constexpr int kIconSizes[] = { 16, 24, 32, 48, 64, 128, 256 };
 
 QByteArray pngBytes(const QIcon &icon, int size)
 {
@@ -291,13 +280,29 @@ int writeOrFail(const QString &path, const QByteArray &bytes)
     return 0;
 }
 
+int renderIcons(const QString &svg, const QString &outDir)
+{
+    const QIcon icon(svg);
+    for (int size : kIconSizes) {
+        const QString dir = QStringLiteral("%1/%2x%2/apps").arg(outDir).arg(size);
+        QDir().mkpath(dir);
+        const QByteArray png = pngBytes(icon, size);
+        if (png.isEmpty()) {
+            std::fprintf(stderr, "tactiko_demogen: cannot render the icon at %d px\n", size);
+            return 1;
+        }
+        if (writeOrFail(dir + QStringLiteral("/tactiko.png"), png) != 0)
+            return 1;
+    }
+    return 0;
+}
+
 // A Windows icon file whose images are PNG pictures (read by Windows since
 // Vista): a 6-byte header, a 16-byte entry per image, then the pictures.
 int renderIco(const QString &svg, const QString &out)
 {
     const QIcon icon(svg);
-    const int sizes[] = { 16, 24, 32, 48, 64, 128, 256 };
-    const int count = int(std::size(sizes));
+    const int count = int(std::size(kIconSizes));
     QByteArray header;
     QByteArray images;
     auto put16 = [](QByteArray &to, int value) {
@@ -311,7 +316,7 @@ int renderIco(const QString &svg, const QString &out)
     put16(header, 0); // reserved
     put16(header, 1); // an icon, not a cursor
     put16(header, count);
-    for (int size : sizes) {
+    for (int size : kIconSizes) {
         const QByteArray png = pngBytes(icon, size);
         if (png.isEmpty()) {
             std::fprintf(stderr, "tactiko_demogen: cannot render the icon at %d px\n", size);
