@@ -239,7 +239,7 @@ step_zip() {
   local f missing=()
   for f in tactiko.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll \
            styles/qwindowsvistastyle.dll imageformats/qico.dll libstdc++-6.dll libgcc_s_seh-1.dll \
-           libwinpthread-1.dll README.md licences/qt/LGPL-3.0-only.txt licences/gcc-runtime.txt; do
+           libwinpthread-1.dll README.md LICENSE.txt licences/qt/LGPL-3.0-only.txt licences/gcc-runtime.txt; do
     grep -q "^[^/]*/$f\$" <<<"$listing" || missing+=("$f")
   done
   [ ${#missing[@]} -eq 0 ] || { echo "the zip lacks: ${missing[*]}" >&2; exit 1; }

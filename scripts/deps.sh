@@ -4,7 +4,8 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ ccache qt6-base-dev qt6-base-dev-tools libgl-dev zlib1g-dev qt6-qpa-plugins
           libqt6svg6 fonts-dejavu-core xvfb xauth desktop-file-utils appstream
-          locales)  # locale sources: the comma-decimal locale test builds de_DE with localedef
+          locales    # locale sources: the comma-decimal locale test builds de_DE with localedef
+          lintian)   # checks the Debian package
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
