@@ -395,6 +395,75 @@ private slots:
             QVERIFY(!text.contains(absent));
     }
 
+    // A written global weight is a number that the text import reads back,
+    // or nothing; any other text ends the section with an error naming the
+    // weight and its text, and its line is not written. The four boxes that
+    // are only stored are not looked at.
+    void globalWeightValues_data()
+    {
+        QTest::addColumn<QString>("energy");
+        QTest::addColumn<QString>("ship");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("contains");
+
+        const QString start = QStringLiteral("// **Global Weights** \\\\\r\nweight ARM 1\r\nweight CORE 1\r\n");
+        const QString cut = start + QStringLiteral("\r\nplan hard\r\n");
+        const QString mismatch = QStringLiteral("Error Number: 13\nError Description: Type mismatch: the global weight "
+                                                "ENERGY is \"%1\", which is not a number.");
+        QTest::newRow("letters") << "abc"
+                                 << "1" << mismatch.arg("abc") << cut;
+        QTest::newRow("decimal comma") << "1,5"
+                                       << "1" << mismatch.arg("1,5") << cut;
+        QTest::newRow("two numbers") << "1 2"
+                                     << "1" << mismatch.arg("1 2") << cut;
+        QTest::newRow("inf") << "inf"
+                             << "1" << mismatch.arg("inf") << cut;
+        QTest::newRow("beyond a float")
+            << "1e39"
+            << "1"
+            << QStringLiteral("Error Number: 6\nError Description: Overflow: the global weight ENERGY is \"1e39\", "
+                              "which is out of range.")
+            << cut;
+        QTest::newRow("blanks around a number")
+            << " 0.5\t"
+            << "1" << QString() << start + QStringLiteral("weight ENERGY  0.5\t\r\nweight METAL 1\r\n");
+        QTest::newRow("empty") << ""
+                               << "1" << QString() << start + QStringLiteral("weight ENERGY \r\nweight METAL 1\r\n");
+        QTest::newRow("only stored") << "2"
+                                     << "abc" << QString()
+                                     << start + QStringLiteral("weight ENERGY 2\r\nweight METAL 1\r\n");
+    }
+
+    void globalWeightValues()
+    {
+        QFETCH(QString, energy);
+        QFETCH(QString, ship);
+        QFETCH(QString, error);
+        QFETCH(QString, contains);
+        UnitTable table = workedExample();
+        QStringList categories;
+        AIScriptWriter writer(table, { QStringLiteral("ARM") }, categories);
+        QStringList reported;
+        writer.reportError = [&](const ExportError &e) { reported.append(e.message()); };
+        ExportOptions o = baseOptions();
+        o.Hard = true;
+        o.IncludeAdditionalWeights = true;
+        o.weights = allOnes();
+        o.weights.Energy = energy;
+        o.weights.Ship = ship;
+        const QString text = writer.ExportAI(o);
+        QCOMPARE(reported, error.isEmpty() ? QStringList() : QStringList { error });
+        QVERIFY2(text.contains(contains), qPrintable(text));
+        // The plan after it is whole.
+        QVERIFY(text.endsWith(QStringLiteral("// TANK\r\nlimit ARMUNIT3 5\r\n")));
+
+        // Without global weights the boxes are not written, so not looked at.
+        o.IncludeAdditionalWeights = false;
+        reported.clear();
+        writer.ExportAI(o);
+        QCOMPARE(reported, QStringList());
+    }
+
     void progressReports()
     {
         UnitTable table = workedExample();

@@ -101,6 +101,13 @@ private slots:
             << QStringList{QStringLiteral("--hard"), QStringLiteral("bad-weight")} << 1
             << QStringLiteral("tactiko: Error Number: 13 Error Description: Type mismatch: the Weight of the unit "
                               "ARMPW is \"5,5\", which is not a number.\n");
+        // Stored by another program: the import would refuse the file.
+        QTest::newRow("bad global weight")
+            << QStringList { QStringLiteral("--hard"), QStringLiteral("--global-weights"),
+                   QStringLiteral("bad-global") }
+            << 1
+            << QStringLiteral("tactiko: Error Number: 13 Error Description: Type mismatch: the global weight "
+                              "METAL is \"abc\", which is not a number.\n");
     }
 
     void failures()
@@ -111,6 +118,9 @@ private slots:
         if (args.removeAll(QStringLiteral("bad-weight")) > 0)
             QVERIFY(Ini::write(m_data + QStringLiteral("/UnitInfo.dat"), QStringLiteral("ARMPW;"),
                                QStringLiteral("Weight"), QStringLiteral("5,5")));
+        if (args.removeAll(QStringLiteral("bad-global")) > 0)
+            QVERIFY(Ini::write(m_data + QStringLiteral("/UnitInfo.dat"), QStringLiteral("AdvancedWeights"),
+                QStringLiteral("metal"), QStringLiteral("abc")));
         const QString out = m_data + QStringLiteral("/BLITZ.TXT");
         const QByteArray before = "weight ARMPW 0.5\r\nplan easy\r\nlimit ARMPW 3\r\n";
         TestSupport::writeFile(out, before);

@@ -264,6 +264,17 @@ bool AIScriptWriter::appendGlobalWeights(const GlobalWeights &weights)
             m_buffer += CRLF;
             return fail(longLine(QStringLiteral("the global weight ") + name, bytes));
         }
+        // A value that the text import refuses would make a file that cannot
+        // be read back; blanks around a number are passed over by both.
+        double number = 0;
+        const NumberRead read = readWeightNumber(value->trimmed(), &number);
+        if (read != NumberRead::Ok) {
+            m_buffer += CRLF;
+            const QString what = QStringLiteral("the global weight %1 is \"%2\", which is ").arg(name, *value);
+            if (read == NumberRead::OutOfRange)
+                return fail({ kOverflow, QStringLiteral("Overflow: ") + what + QStringLiteral("out of range.") });
+            return fail({ kTypeMismatch, QStringLiteral("Type mismatch: ") + what + QStringLiteral("not a number.") });
+        }
         m_buffer += CRLF + line;
     }
     return true;

@@ -63,9 +63,11 @@ struct ExportError
 /// GenerateCategoryList adds them; the caller hands the grown list back to
 /// its window.
 ///
-/// A Weight, Limit or difficulty percentage that is not a number, a selected
-/// unit without a UnitName, or a unit or global weight line that would take
-/// 100 bytes or more (the game's reader crashes on it), ends the section being
+/// A Weight, Limit or difficulty percentage that is not a number, a written
+/// global weight that is not a number the text import reads back (blanks
+/// around it aside; empty is fine), a selected unit without a UnitName, or a
+/// unit or global weight line that would take 100 bytes or more (the game's
+/// reader crashes on it), ends the section being
 /// generated: what was appended before stays, the failing line is not
 /// written, the failure is passed to `reportError` (and kept in errors()), and
 /// the export goes on with the next section. Such a line carries a name and a
