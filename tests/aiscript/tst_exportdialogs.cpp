@@ -800,6 +800,30 @@ private slots:
         QCOMPARE(stored->size(), saved.size());
     }
 
+    // Without a preview, the archive export names what the text leaves out
+    // in a box once the archive is written.
+    void exportArchiveNamesLeftOutUnits()
+    {
+        writeFile(m_data + QStringLiteral("/units/nomad.fbi"),
+            TestSupport::unitFileText(QStringLiteral("NOMAD"), QStringLiteral("Nomad"), QString(),
+                QStringLiteral("KBOT"), QStringLiteral("d")));
+        const DataFolder data(m_data);
+        UnitTable table;
+        QVERIFY(BuildUnitCollection(data, table));
+        QStringList categories;
+        AIState state;
+        QWidget main;
+        ExportContext context { table, data, buildRaceList(table), categories, state, {}, {} };
+        const QString ufo = m_data + QStringLiteral("/Blitz.ufo");
+        answerExportDialogs();
+        FileDialog::queueFileName(ufo);
+        QCOMPARE(runExportArchiveCommand(&main, context), ufo);
+        QCOMPARE(MessageBox::takeLog(),
+            QStringList { kTitle + QStringLiteral("The AI archive \"") + QDir::toNativeSeparators(ufo)
+                + QStringLiteral("\" was written.\n\nLeft out, 1 unit without a race: NOMAD.") });
+        FileDialog::takeLog();
+    }
+
     // A name the archive reader would refuse, or a target that cannot be
     // written: a message box naming the file and why, nothing written.
     void exportArchiveRefused_data()
