@@ -1,8 +1,9 @@
 // Times the readers of AI text files on large inputs: the import of 100,000
 // lines (one line per unit, and all lines naming one unit with a keyword of
 // their own, as a log file gives), and the game check of 2,000 wildcard lines
-// against 20,000 units (patterns with a literal start, and patterns starting
-// with a wildcard).
+// against 20,000 units (patterns with a literal start, patterns starting
+// with a wildcard, and patterns made of nothing but "*" and "?", which match
+// most units each).
 // Run by hand: bench_aifiles [LINES [UNITS [PATTERNS]]]   (default 100000 20000 2000)
 #include "aiscript/core/gamecheck.h"
 #include "common/datafolder.h"
@@ -85,6 +86,13 @@ int main(int argc, char **argv)
         prefixed += QStringLiteral("ARMU%1*\n").arg(i * 10);
         leading += QStringLiteral("*U%1?\n").arg(i * 10);
     }
+    // Every pattern of one to ten "*" and "?", each once.
+    QString wildOnly;
+    for (int i = 0; i < patterns; ++i) {
+        for (int v = i + 2; v > 1; v >>= 1)
+            wildOnly += (v & 1) ? QLatin1Char('*') : QLatin1Char('?');
+        wildOnly += QLatin1Char('\n');
+    }
     qsizetype findings = 0;
     seconds = checkSeconds(prefixed, units, &findings);
     std::printf("check-ai, %d wildcard lines with a literal start, %d units: %.2f s (%lld findings)\n", patterns,
@@ -92,5 +100,9 @@ int main(int argc, char **argv)
     seconds = checkSeconds(leading, units, &findings);
     std::printf("check-ai, %d wildcard lines starting with a wildcard, %d units: %.2f s (%lld findings)\n", patterns,
                 unitCount, seconds, static_cast<long long>(findings));
+    std::fflush(stdout);
+    seconds = checkSeconds(wildOnly, units, &findings);
+    std::printf("check-ai, %d lines of only \"*\" and \"?\", %d units: %.2f s (%lld findings)\n", patterns, unitCount,
+        seconds, static_cast<long long>(findings));
     return 0;
 }

@@ -107,7 +107,8 @@ private slots:
         o.Hard = true;
         QTest::newRow("plan-hard") << workedExample() << arm << armCategories << o << QStringList();
 
-        // Two races: CORE's block lists the categories gathered for ARM first.
+        // Two races: CORE's block lists the categories gathered for ARM first;
+        // neither race gets a heading for a category without its units.
         UnitTable twoRaces = workedExample();
         twoRaces.insert(1, unit(QStringLiteral("CORUNIT1"), QStringLiteral("CORE"), QStringLiteral("KBOT"),
                                 QStringLiteral("20"), QStringLiteral("4")));
@@ -159,7 +160,8 @@ private slots:
         QTest::newRow("empty-values") << emptyValues() << arm << QStringList() << o << QStringList();
 
         // The displayed race CORE left three categories in the list; ARM adds
-        // its two. Sides and categories match without regard to case.
+        // its two, and its block heads only those. Sides and categories match
+        // without regard to case.
         const UnitTable headings{
             unit(QStringLiteral("CORSHIP"), QStringLiteral("CORE"), QStringLiteral("SHIP"), QStringLiteral("33"),
                  QStringLiteral("1")),
@@ -253,6 +255,106 @@ private slots:
         QCOMPARE(table[3].Limit, QStringLiteral("0"));
         // Every race's categories were added, none removed.
         QCOMPARE(categories, (QStringList{QStringLiteral("LAB"), QStringLiteral("KBOT"), QStringLiteral("SHIP")}));
+    }
+
+    // The list grown by a first export (the categories of every race) gives
+    // a second export the same text: no race gets a heading for a category
+    // in which it has no units written.
+    void secondExportOfAGrownList()
+    {
+        UnitTable table = workedExample();
+        table.append(unit(QStringLiteral("CORTOWER"), QStringLiteral("CORE"), QStringLiteral("TOWER"),
+            QStringLiteral("10"), QStringLiteral("2")));
+        // KBOT's only CORE unit is excluded.
+        table.append(unit(QStringLiteral("CORKBOT"), QStringLiteral("CORE"), QStringLiteral("KBOT"),
+            QStringLiteral("10"), QStringLiteral("2"), 1, 0));
+        QStringList categories { QStringLiteral("KBOT"), QStringLiteral("TANK") };
+        ExportOptions o = baseOptions();
+        o.Easy = true;
+        const QStringList races { QStringLiteral("ARM"), QStringLiteral("CORE") };
+        QStringList texts;
+        for (int pass = 0; pass < 2; ++pass) {
+            AIScriptWriter writer(table, races, categories);
+            texts.append(writer.ExportAI(o));
+            QCOMPARE(writer.errors(), QList<ExportError>());
+        }
+        QCOMPARE(categories, (QStringList { QStringLiteral("KBOT"), QStringLiteral("TANK"), QStringLiteral("TOWER") }));
+        QCOMPARE(texts.at(1), texts.at(0));
+        const QString arm
+            = QStringLiteral("\r\n\r\n// ARM\r\n\r\n\r\n// KBOT\r\nlimit ARMUNIT1 2\r\nlimit ARMUNIT2 0\r\n"
+                             "\r\n// TANK\r\nlimit ARMUNIT3 2\r\n");
+        const QString core = QStringLiteral("\r\n\r\n// CORE\r\n\r\n\r\n// TOWER\r\nlimit CORTOWER 1\r\n");
+        QVERIFY2(texts.at(1).endsWith(QStringLiteral("plan easy\r\n\r\n") + arm + core), qPrintable(texts.at(1)));
+        QCOMPARE(texts.at(1).count(QStringLiteral("// TOWER")), 2);
+        QCOMPARE(texts.at(1).count(QStringLiteral("// KBOT")), 2);
+    }
+
+    // A UnitName of several unit files (in any case) is written once, from
+    // the first record, the one the game uses; a unit of no listed race or
+    // without a category cannot be written. Both are named in the notes. An
+    // excluded unit and a record that is no unit file are left out by
+    // choice and not named.
+    void repeatedAndLeftOutUnits()
+    {
+        UnitTable table {
+            unit(QStringLiteral("ARMPW"), QStringLiteral("ARM"), QStringLiteral("KBOT"), QStringLiteral("55"),
+                QStringLiteral("3")),
+            unit(QStringLiteral("ARMX"), QString(), QStringLiteral("KBOT"), QStringLiteral("10"), QStringLiteral("1")),
+            unit(QStringLiteral("armpw"), QStringLiteral("ARM"), QStringLiteral("KBOT"), QStringLiteral("99"),
+                QStringLiteral("9")),
+            unit(QStringLiteral("ARMNOCAT"), QStringLiteral("ARM"), QString(), QStringLiteral("10"),
+                QStringLiteral("1")),
+            unit(QStringLiteral("ARMPW"), QStringLiteral("CORE"), QStringLiteral("TANK"), QStringLiteral("55"),
+                QStringLiteral("3")),
+            unit(QStringLiteral("CORNOSIDE"), QString(), QStringLiteral("TANK"), QStringLiteral("10"),
+                QStringLiteral("1"), 1, 0),
+            UnitRecord(),
+            unit(QStringLiteral("CORY"), QStringLiteral("NOMAD"), QStringLiteral("TANK"), QStringLiteral("10"),
+                QStringLiteral("1")),
+        };
+        table[1].Side.clear(); // no Side in the unit file
+        table[2].FbiPath = QStringLiteral("/data/units/armpw2.fbi");
+        table[4].FbiPath = QStringLiteral("/data/units/zz_armpw.fbi");
+        QStringList categories;
+        AIScriptWriter writer(table, { QStringLiteral("ARM"), QStringLiteral("CORE") }, categories);
+        ExportOptions o = baseOptions();
+        o.Hard = true;
+        const QString text = writer.ExportAI(o);
+        QCOMPARE(writer.errors(), QList<ExportError>());
+
+        QCOMPARE(text.count(QStringLiteral("ARMPW "), Qt::CaseInsensitive), 2); // once per section
+        QVERIFY(
+            text.contains(QStringLiteral("\r\n// KBOT\r\nweight ARMPW 5.5\r\n\r\n\r\n// CORE\r\n\r\n\r\nplan hard")));
+        QVERIFY(text.endsWith(QStringLiteral("\r\n// KBOT\r\nlimit ARMPW 3\r\n\r\n\r\n// CORE\r\n\r\n")));
+
+        const ExportNotes &notes = writer.notes();
+        QCOMPARE(notes.repeats, (QList<std::pair<int, int>> { { 2, 0 }, { 4, 0 } }));
+        QCOMPARE(notes.withoutRace, (QList<int> { 1, 7 }));
+        QCOMPARE(notes.withoutCategory, QList<int> { 3 });
+        QCOMPARE(exportNoteLines(notes, table),
+            (QStringList { QStringLiteral("UnitName ARMPW is used by 3 unit files: written once, from armpw.fbi "
+                                          "(the first, which the game uses); left out: armpw2.fbi, zz_armpw.fbi."),
+                QStringLiteral("Left out, 2 units without a race: ARMX, CORY."),
+                QStringLiteral("Left out, 1 unit without a category: ARMNOCAT.") }));
+
+        // Nothing to say: no lines.
+        UnitTable plain = workedExample();
+        AIScriptWriter quiet(plain, { QStringLiteral("ARM") }, categories);
+        quiet.ExportAI(o);
+        QVERIFY(quiet.notes().isEmpty());
+        QCOMPARE(exportNoteLines(quiet.notes(), plain), QStringList());
+
+        // A failure that ends the weights section before the second race
+        // leaves that race's units unnamed: they are not left out for want
+        // of a race or category.
+        plain.first().Weight = QStringLiteral("x");
+        plain.append(unit(QStringLiteral("CORUNIT"), QStringLiteral("CORE"), QStringLiteral("SHIP"),
+            QStringLiteral("10"), QStringLiteral("1")));
+        categories.clear();
+        AIScriptWriter failing(plain, { QStringLiteral("ARM"), QStringLiteral("CORE") }, categories);
+        failing.ExportAI(o);
+        QCOMPARE(failing.errors().size(), 1);
+        QVERIFY(failing.notes().isEmpty());
     }
 
     // A weight is the stored tenths times 0.1 in its shortest form, always
@@ -393,6 +495,75 @@ private slots:
         QVERIFY2(text.contains(contains), qPrintable(text));
         if (!absent.isEmpty())
             QVERIFY(!text.contains(absent));
+    }
+
+    // A written global weight is a number that the text import reads back,
+    // or nothing; any other text ends the section with an error naming the
+    // weight and its text, and its line is not written. The four boxes that
+    // are only stored are not looked at.
+    void globalWeightValues_data()
+    {
+        QTest::addColumn<QString>("energy");
+        QTest::addColumn<QString>("ship");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("contains");
+
+        const QString start = QStringLiteral("// **Global Weights** \\\\\r\nweight ARM 1\r\nweight CORE 1\r\n");
+        const QString cut = start + QStringLiteral("\r\nplan hard\r\n");
+        const QString mismatch = QStringLiteral("Error Number: 13\nError Description: Type mismatch: the global weight "
+                                                "ENERGY is \"%1\", which is not a number.");
+        QTest::newRow("letters") << "abc"
+                                 << "1" << mismatch.arg("abc") << cut;
+        QTest::newRow("decimal comma") << "1,5"
+                                       << "1" << mismatch.arg("1,5") << cut;
+        QTest::newRow("two numbers") << "1 2"
+                                     << "1" << mismatch.arg("1 2") << cut;
+        QTest::newRow("inf") << "inf"
+                             << "1" << mismatch.arg("inf") << cut;
+        QTest::newRow("beyond a float")
+            << "1e39"
+            << "1"
+            << QStringLiteral("Error Number: 6\nError Description: Overflow: the global weight ENERGY is \"1e39\", "
+                              "which is out of range.")
+            << cut;
+        QTest::newRow("blanks around a number")
+            << " 0.5\t"
+            << "1" << QString() << start + QStringLiteral("weight ENERGY  0.5\t\r\nweight METAL 1\r\n");
+        QTest::newRow("empty") << ""
+                               << "1" << QString() << start + QStringLiteral("weight ENERGY \r\nweight METAL 1\r\n");
+        QTest::newRow("only stored") << "2"
+                                     << "abc" << QString()
+                                     << start + QStringLiteral("weight ENERGY 2\r\nweight METAL 1\r\n");
+    }
+
+    void globalWeightValues()
+    {
+        QFETCH(QString, energy);
+        QFETCH(QString, ship);
+        QFETCH(QString, error);
+        QFETCH(QString, contains);
+        UnitTable table = workedExample();
+        QStringList categories;
+        AIScriptWriter writer(table, { QStringLiteral("ARM") }, categories);
+        QStringList reported;
+        writer.reportError = [&](const ExportError &e) { reported.append(e.message()); };
+        ExportOptions o = baseOptions();
+        o.Hard = true;
+        o.IncludeAdditionalWeights = true;
+        o.weights = allOnes();
+        o.weights.Energy = energy;
+        o.weights.Ship = ship;
+        const QString text = writer.ExportAI(o);
+        QCOMPARE(reported, error.isEmpty() ? QStringList() : QStringList { error });
+        QVERIFY2(text.contains(contains), qPrintable(text));
+        // The plan after it is whole.
+        QVERIFY(text.endsWith(QStringLiteral("// TANK\r\nlimit ARMUNIT3 5\r\n")));
+
+        // Without global weights the boxes are not written, so not looked at.
+        o.IncludeAdditionalWeights = false;
+        reported.clear();
+        writer.ExportAI(o);
+        QCOMPARE(reported, QStringList());
     }
 
     void progressReports()

@@ -42,8 +42,10 @@ private slots:
                                       << QStringLiteral("%1:1: warning: The weight 5.5 changes nothing");
         QTest::newRow("crash") << QByteArray("// ").append(QByteArray(130, 'a')) << 1
                                << QStringLiteral("%1:1: crash: The words of this line take 134 bytes");
-        QTest::newRow("spawn") << QByteArray("\ncorak\n") << 1
-                               << QStringLiteral("%1:2: misdirect: \"corak\" is not a command but names units");
+        QTest::newRow("spawn")
+            << QByteArray("\ncorak\n") << 1
+            << QStringLiteral(
+                   "%1:2: misdirect: \"corak\" is not a command but names 1 unit (CORAK): the game spawns it");
     }
 
     void exitStatus()

@@ -89,6 +89,31 @@ private slots:
         QVERIFY(!r.out.contains(QStringLiteral("Global Weights")));
     }
 
+    // A UnitName of two unit files is written once, from the first; the
+    // duplicate and a unit without a race are named on standard error, and
+    // the export succeeds.
+    void repeatedAndLeftOutUnits()
+    {
+        TestSupport::writeFile(m_data + QStringLiteral("/units/armpw2.fbi"),
+            TestSupport::unitFileText(QStringLiteral("ARMPW"), QStringLiteral("Peewee 2"), QStringLiteral("ARM"),
+                QStringLiteral("KBOT"), QStringLiteral("d")));
+        TestSupport::writeFile(m_data + QStringLiteral("/units/nomad.fbi"),
+            TestSupport::unitFileText(QStringLiteral("NOMAD"), QStringLiteral("Nomad"), QString(),
+                QStringLiteral("KBOT"), QStringLiteral("d")));
+        const QString out = m_data + QStringLiteral("/Blitz");
+        const Result r = runCli(
+            { QStringLiteral("export-ai"), out, QStringLiteral("--hard"), QStringLiteral("--data-dir"), m_data });
+        QCOMPARE(r.err,
+            QStringLiteral("tactiko: UnitName ARMPW is used by 2 unit files: written once, from armpw.fbi "
+                           "(the first, which the game uses); left out: armpw2.fbi.\n"
+                           "tactiko: Left out, 1 unit without a race: NOMAD.\n"));
+        QCOMPARE(r.code, 0);
+        const QByteArray text = TestSupport::readFile(out);
+        QCOMPARE(text.count("weight ARMPW 5.5\r\n"), 1);
+        QCOMPARE(text.count("limit ARMPW 10\r\n"), 1);
+        QVERIFY(!text.contains("NOMAD"));
+    }
+
     // A failed export leaves the file it would have written as it was.
     void failures_data()
     {
@@ -101,6 +126,13 @@ private slots:
             << QStringList{QStringLiteral("--hard"), QStringLiteral("bad-weight")} << 1
             << QStringLiteral("tactiko: Error Number: 13 Error Description: Type mismatch: the Weight of the unit "
                               "ARMPW is \"5,5\", which is not a number.\n");
+        // Stored by another program: the import would refuse the file.
+        QTest::newRow("bad global weight")
+            << QStringList { QStringLiteral("--hard"), QStringLiteral("--global-weights"),
+                   QStringLiteral("bad-global") }
+            << 1
+            << QStringLiteral("tactiko: Error Number: 13 Error Description: Type mismatch: the global weight "
+                              "METAL is \"abc\", which is not a number.\n");
     }
 
     void failures()
@@ -111,6 +143,9 @@ private slots:
         if (args.removeAll(QStringLiteral("bad-weight")) > 0)
             QVERIFY(Ini::write(m_data + QStringLiteral("/UnitInfo.dat"), QStringLiteral("ARMPW;"),
                                QStringLiteral("Weight"), QStringLiteral("5,5")));
+        if (args.removeAll(QStringLiteral("bad-global")) > 0)
+            QVERIFY(Ini::write(m_data + QStringLiteral("/UnitInfo.dat"), QStringLiteral("AdvancedWeights"),
+                QStringLiteral("metal"), QStringLiteral("abc")));
         const QString out = m_data + QStringLiteral("/BLITZ.TXT");
         const QByteArray before = "weight ARMPW 0.5\r\nplan easy\r\nlimit ARMPW 3\r\n";
         TestSupport::writeFile(out, before);

@@ -454,13 +454,50 @@ private slots:
         }
         QCOMPARE(MessageBox::takeLog(), QStringList());
 
-        // The import's own verdict on the line that the box would give.
+        // The import's own verdict on the line that the box would give, in a
+        // file that a unit line makes an AI text.
         const QString aiFile =
             m_dir.filePath(QStringLiteral("weights-") + QString::fromLatin1(QTest::currentDataTag()));
-        writeFile(aiFile, "weight CORE " + text.toLatin1() + "\r\n");
+        writeFile(aiFile, "weight ARMPW 1\r\nweight CORE " + text.toLatin1() + "\r\n");
         const QString importData = m_data + QStringLiteral("-import");
         QVERIFY(QDir().mkpath(importData));
         QCOMPARE(ImportTextAi(DataFolder(importData), aiFile), importReads);
+    }
+
+    // A global weight stored by another program as text that the import
+    // refuses is shown at its box when the export asks for its options, and
+    // OK stays disabled, ticked or not: it cannot reach the AI text.
+    void storedGlobalWeightRefused()
+    {
+        const DataFolder data(m_data);
+        QVERIFY(Ini::write(
+            data.unitInfoPath(), QStringLiteral("AdvancedWeights"), QStringLiteral("metal"), QStringLiteral("abc")));
+        UnitTable table;
+        QVERIFY(BuildUnitCollection(data, table));
+        QStringList categories;
+        AIState state;
+        QWidget main;
+        ExportContext context { table, data, buildRaceList(table), categories, state, {}, {} };
+        QStringList shown;
+        QList<bool> okEnabled;
+        whenModal<AIPropertiesDialog>([](AIPropertiesDialog *d) { click(d, "Command1"); });
+        whenModal<ExportOptionsDialog>([&](ExportOptionsDialog *d) {
+            child<QCheckBox>(d, "Check3")->setChecked(true);
+            for (const bool tick : { false, true }) {
+                child<QCheckBox>(d, "Check5")->setChecked(tick);
+                shown.append(child<QLabel>(d, "lblWeightProblem")->text());
+                okEnabled.append(child<QPushButton>(d, "Command1")->isEnabled());
+            }
+            click(d, "Command1"); // disabled: nothing happens
+            click(d, "Command2");
+        });
+        runExportCommand(&main, context);
+        QVERIFY(state.IsCancel);
+        QCOMPARE(okEnabled, (QList<bool> { false, false }));
+        QCOMPARE(shown.size(), 2);
+        for (const QString &text : std::as_const(shown))
+            QVERIFY2(text.startsWith(QStringLiteral("Metal: \"abc\" is not a number")), qPrintable(text));
+        QCOMPARE(MessageBox::takeLog(), QStringList());
     }
 
     // Edits typed into the preview are not lost without a question.
@@ -761,6 +798,30 @@ private slots:
         // The same but for the date of the header line, should midnight pass.
         QCOMPARE(withoutDateLine(*stored), withoutDateLine(saved));
         QCOMPARE(stored->size(), saved.size());
+    }
+
+    // Without a preview, the archive export names what the text leaves out
+    // in a box once the archive is written.
+    void exportArchiveNamesLeftOutUnits()
+    {
+        writeFile(m_data + QStringLiteral("/units/nomad.fbi"),
+            TestSupport::unitFileText(QStringLiteral("NOMAD"), QStringLiteral("Nomad"), QString(),
+                QStringLiteral("KBOT"), QStringLiteral("d")));
+        const DataFolder data(m_data);
+        UnitTable table;
+        QVERIFY(BuildUnitCollection(data, table));
+        QStringList categories;
+        AIState state;
+        QWidget main;
+        ExportContext context { table, data, buildRaceList(table), categories, state, {}, {} };
+        const QString ufo = m_data + QStringLiteral("/Blitz.ufo");
+        answerExportDialogs();
+        FileDialog::queueFileName(ufo);
+        QCOMPARE(runExportArchiveCommand(&main, context), ufo);
+        QCOMPARE(MessageBox::takeLog(),
+            QStringList { kTitle + QStringLiteral("The AI archive \"") + QDir::toNativeSeparators(ufo)
+                + QStringLiteral("\" was written.\n\nLeft out, 1 unit without a race: NOMAD.") });
+        FileDialog::takeLog();
     }
 
     // A name the archive reader would refuse, or a target that cannot be

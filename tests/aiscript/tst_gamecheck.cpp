@@ -212,6 +212,7 @@ private slots:
 
     // A first word with wildcards names the units it matches, without regard
     // to case, in table order; the same pattern twice gives the same units.
+    // Patterns of only "*" and "?" match by length.
     void wildcardUnits_data()
     {
         QTest::addColumn<QString>("pattern");
@@ -230,6 +231,13 @@ private slots:
         row("*\xc5*", "\xc5RMX");
         row("ARM_?", "ARM_1");
         row("A*K", "ARMROCK");
+        row("*", "ARMPW, ARMROCK, CORAK, ARMSOLAR, armlower, XARMY, \xc5RMX, ARM_1");
+        row("?????", "ARMPW, CORAK, XARMY, ARM_1");
+        row("??*??", "ARMPW, ARMROCK, CORAK, ARMSOLAR, armlower, XARMY, \xc5RMX, ARM_1");
+        row("*???????*", "ARMROCK, ARMSOLAR, armlower");
+        row("????", "\xc5RMX");
+        row("??????", "");
+        row("*?????????", "");
     }
 
     void wildcardUnits()
@@ -240,15 +248,89 @@ private slots:
                                        unit("ARMSOLAR", "ARM"),  unit("armlower", "ARM"), unit("XARMY", "X"),
                                        unit("\xc5RMX", "X"),     unit("ARM_1", "ARM")};
         const GameCheck check = checkAiText(pattern + QLatin1Char('\n') + pattern, table);
-        static const QRegularExpression listed(QStringLiteral("names units \\((.*)\\): the game spawns"));
+        static const QRegularExpression listed(QStringLiteral("names (\\d+) units? \\((.*)\\): the game spawns"));
         QStringList got;
         for (const GameFinding &f : check.findings) {
             if (f.kind == GameFindingKind::UnnamedUnit || f.kind == GameFindingKind::HighBytes)
                 continue;
+            if (names.isEmpty()) {
+                QCOMPARE(f.kind, GameFindingKind::UnknownWord);
+                continue;
+            }
             QCOMPARE(f.kind, GameFindingKind::SpawnsUnit);
-            got.append(listed.match(f.text).captured(1));
+            const QRegularExpressionMatch match = listed.match(f.text);
+            QCOMPARE(match.captured(1).toInt(), int(names.split(QStringLiteral(", ")).size()));
+            got.append(match.captured(2));
         }
-        QCOMPARE(got, QStringList({names, names}));
+        QCOMPARE(got, names.isEmpty() ? QStringList() : QStringList({ names, names }));
+    }
+
+    // A finding gives the count of the units a first word names and the
+    // first eight of them, however many there are.
+    void spawnedUnitsListed_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("text");
+        const QString start = QStringLiteral("\"%1\" is not a command but names ");
+        QTest::newRow("all") << "*"
+                             << start
+                + "20 units (U00, U01, U02, U03, U04, U05, U06, U07 and 12 more): the game "
+                  "spawns them for player 0.";
+        QTest::newRow("by length") << "??*"
+                                   << start
+                + "20 units (U00, U01, U02, U03, U04, U05, U06, U07 and 12 more): the "
+                  "game spawns them for player 0.";
+        QTest::newRow("ten") << "u1?"
+                             << start
+                + "10 units (U10, U11, U12, U13, U14, U15, U16, U17 and 2 more): the game "
+                  "spawns them for player 0.";
+        QTest::newRow("eight") << "U0[0-7]*"
+                               << start
+                + "8 units (U00, U01, U02, U03, U04, U05, U06, U07): the game spawns them "
+                  "for player 0.";
+        QTest::newRow("one") << "U05" << start + "1 unit (U05): the game spawns it for player 0.";
+    }
+
+    void spawnedUnitsListed()
+    {
+        QFETCH(QString, word);
+        QFETCH(QString, text);
+        QList<GameUnit> table;
+        for (int i = 0; i < 20; ++i)
+            table.append(
+                { QStringLiteral("U%1").arg(i, 2, 10, QLatin1Char('0')), { QStringLiteral("X") }, QString(), i });
+        const GameCheck check = checkAiText(word, table);
+        QCOMPARE(check.findings.first().kind, GameFindingKind::SpawnsUnit);
+        QCOMPARE(check.findings.first().text, text.arg(word));
+    }
+
+    // Many patterns that each match most of many units: every finding stays
+    // short (the text no longer grows with the units each one matches).
+    void manyPatternsAgainstManyUnits()
+    {
+        QList<GameUnit> table;
+        for (int i = 0; i < 5000; ++i)
+            table.append({ QStringLiteral("ARMU%1").arg(i), { QStringLiteral("KBOT") }, QString(), i });
+        QString text;
+        for (int i = 0; i < 300; ++i) {
+            for (int v = i + 2; v > 1; v >>= 1)
+                text += (v & 1) ? QLatin1Char('*') : QLatin1Char('?');
+            text += QLatin1Char('\n');
+        }
+        const GameCheck check = checkAiText(text, table);
+        int spawns = 0;
+        for (const GameFinding &f : check.findings) {
+            if (f.kind != GameFindingKind::SpawnsUnit)
+                continue;
+            ++spawns;
+            QVERIFY2(f.text.size() < 200, qPrintable(f.text.left(300)));
+        }
+        QVERIFY(spawns > 250);
+        // Line 2 is "*": every unit.
+        QCOMPARE(check.findings.at(1).line, 2);
+        QCOMPARE(check.findings.at(1).text,
+            QStringLiteral("\"*\" is not a command but names 5000 units (ARMU0, ARMU1, ARMU2, ARMU3, ARMU4, ARMU5, "
+                           "ARMU6, ARMU7 and 4992 more): the game spawns them for player 0."));
     }
 
     void severities()

@@ -1,29 +1,33 @@
-#include "common/settings.h"
+#include "aiscript/widgets/aipreviewdialog.h"
+#include "aiscript/widgets/exportoptionsdialog.h"
 #include "app/widgets/headerstrip.h"
 #include "app/widgets/mainwindow.h"
 #include "app/widgets/shell.h"
+#include "common/settings.h"
 #include "common/widgets/filedialog.h"
 #include "common/widgets/messagebox.h"
 #include "editor/widgets/categoryview.h"
+#include "editor/widgets/unittablewindow.h"
 #include "editor/widgets/unittile.h"
 #include "profiles/widgets/aipropertiesdialog.h"
-#include "editor/widgets/unittablewindow.h"
 #include "support/testsupport.h"
 #include "support/whenmodal.h"
 #include "unitdb/core/inifile.h"
 #include "unitdb/widgets/changecategoriesdialog.h"
 
 #include <QAction>
-#include <QMenu>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableView>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -484,6 +488,63 @@ private slots:
         QCOMPARE(window()->windowTitle(), QStringLiteral("Total Annihilation Tactiko v2.5a - "));
         QVERIFY(!QFileInfo::exists(m_dir->path() + QStringLiteral("/profiles/Rush.dat")));
         QCOMPARE(m_shell->aiState().AIName, QString());
+        QCOMPARE(MessageBox::takeLog(), QStringList());
+    }
+
+    // An export leaves the category list as it was, so a second one writes
+    // the same text: no race gets a heading of another race's category. A
+    // UnitName of two unit files is written once, and the preview names it
+    // and the unit without a race that the text leaves out.
+    void exportTwiceFromTheWindow()
+    {
+        addUnit("a.fbi", "ARMA", "ARM", "KBOT");
+        addUnit("b.fbi", "CORB", "CORE", "TOWER");
+        addUnit("c.fbi", "ARMC", "ARM", "TANK");
+        addUnit("d.fbi", "ARMA", "ARM", "KBOT"); // the UnitName of a.fbi
+        addUnit("e.fbi", "LOST", "", "KBOT"); // no Side
+        for (const char *file : { "a", "b", "c", "d", "e" })
+            addPicture(QString::fromLatin1(file));
+        startShell();
+        QCOMPARE(window()->categoryNames(), (QStringList { "KBOT", "TANK" }));
+
+        QStringList texts;
+        QList<QStringList> notes;
+        QList<bool> notesShown;
+        for (int pass = 0; pass < 2; ++pass) {
+            whenModal<AIPropertiesDialog>([](AIPropertiesDialog *d) {
+                for (const char *box : { "Text1", "Text2", "Text3", "Text4" })
+                    d->findChild<QLineEdit *>(QString::fromLatin1(box))->setText(QStringLiteral("Rush"));
+                d->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+            });
+            whenModal<ExportOptionsDialog>([](ExportOptionsDialog *d) {
+                d->findChild<QCheckBox *>(QStringLiteral("Check3"))->setChecked(true);
+                d->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+            });
+            whenModal<AIPreviewDialog>([&](AIPreviewDialog *d) {
+                // Without the date line, which may change between the two.
+                QStringList lines = d->text().split(QLatin1Char('\n'));
+                lines.removeAt(1);
+                texts.append(lines.join(QLatin1Char('\n')));
+                notes.append(d->exportNotes());
+                notesShown.append(!d->findChild<QPlainTextEdit *>(QStringLiteral("txtExportNotes"))->isHidden());
+                d->findChild<QPushButton *>(QStringLiteral("cmdclose"))->click();
+            });
+            window()->exportAiText();
+            QCOMPARE(window()->categoryNames(), (QStringList { "KBOT", "TANK" }));
+        }
+        QCOMPARE(texts.size(), 2);
+        QCOMPARE(texts.at(1), texts.at(0));
+        QVERIFY2(texts.at(1).endsWith(QStringLiteral("plan hard\n\n\n\n// ARM\n\n\n// KBOT\nlimit ARMA 0\n\n// TANK\n"
+                                                     "limit ARMC 0\n\n\n// CORE\n\n\n// TOWER\nlimit CORB 0\n")),
+            qPrintable(texts.at(1)));
+        QCOMPARE(texts.at(1).count(QStringLiteral("ARMA")), 2);
+        QCOMPARE(texts.at(1).count(QStringLiteral("LOST")), 0);
+        const QStringList expected { QStringLiteral(
+                                         "UnitName ARMA is used by 2 unit files: written once, from a.fbi (the "
+                                         "first, which the game uses); left out: d.fbi."),
+            QStringLiteral("Left out, 1 unit without a race: LOST.") };
+        QCOMPARE(notes, (QList<QStringList> { expected, expected }));
+        QCOMPARE(notesShown, (QList<bool> { true, true }));
         QCOMPARE(MessageBox::takeLog(), QStringList());
     }
 

@@ -95,6 +95,17 @@ private slots:
         QTest::newRow("names that cannot be sections are skipped")
             << QByteArray("weight A]B 1\r\nweight OK 1\r\n")
             << QByteArray("[OK;]\r\nweight=10\r\nBuildMe=1\r\nIncludeMe=1\r\n");
+        // A community template: limits only, every value 0, no weight line.
+        QTest::newRow("limits only, every value 0")
+            << QByteArray("// AI template\r\n\r\nLimit ARMCOM 0\r\nLimit ARMPW 0\r\nplan easy\r\nlimit ARMPW 3\r\n")
+            << QByteArray("[ARMCOM;]\r\nLimit=0\r\nBuildMe=0\r\nIncludeMe=1\r\n"
+                          "[ARMPW;]\r\nLimit=0\r\nBuildMe=0\r\nIncludeMe=1\r\n");
+        QTest::newRow("one whole line is enough")
+            << QByteArray("limit ARMX\r\nweight ARMY\r\nfoo ARMZ 2\r\nlimit ARMW 4\r\n")
+            << QByteArray("[ARMX;]\r\nlimit=\r\nBuildMe=1\r\nIncludeMe=1\r\n"
+                          "[ARMY;]\r\nweight=0\r\nBuildMe=1\r\nIncludeMe=1\r\n"
+                          "[ARMZ;]\r\nfoo=2\r\nBuildMe=1\r\nIncludeMe=1\r\n"
+                          "[ARMW;]\r\nlimit=4\r\nBuildMe=1\r\nIncludeMe=1\r\n");
         QTest::newRow("too small for a double reads 0")
             << QByteArray("weight A 1e-400\r\n") << QByteArray("[A;]\r\nweight=0\r\nBuildMe=1\r\nIncludeMe=1\r\n");
         QTest::newRow("largest float") << QByteArray("weight A 3.4e38\r\nweight B -3e38\r\n")
@@ -135,15 +146,17 @@ private slots:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("empty") << QByteArray() << "holds no weight line";
-        QTest::newRow("only comments and a plan") << QByteArray("// nothing\r\nplan easy\r\nweight A 1\r\n")
-                                                  << "holds no weight line";
-        QTest::newRow("limits only") << QByteArray("limit A 1\r\nlimit B 2\r\n") << "holds no weight line";
+        const QString noLine = "holds no weight or limit line with a unit name and a value before its first plan line";
+        QTest::newRow("empty") << QByteArray() << noLine;
+        QTest::newRow("only comments and a plan") << QByteArray("// nothing\r\nplan easy\r\nweight A 1\r\n") << noLine;
+        QTest::newRow("commands without a value")
+            << QByteArray("limit A\r\nweight B\r\nLIMIT\r\nweight\t\r\n") << noLine;
+        QTest::newRow("other first words") << QByteArray("spawn ARMPW 1\r\nset X 2\r\n") << noLine;
         QTest::newRow("the unit database file") << QByteArray("[Info]\r\nVersion=2.0\r\n[ARMPW;]\r\nWeight=55\r\n"
                                                               "Limit=10\r\nBuildMe=1\r\nIncludeMe=1\r\n")
-                                                << "holds no weight line";
+                                                << noLine;
         QTest::newRow("a log") << QByteArray("2024-05-01 12:00:01 started\n2024-05-01 12:00:02 weight of the map\n")
-                               << "holds no weight line";
+                               << noLine;
         QTest::newRow("binary") << (QByteArray("weight A 1\r\nHAPI") + QByteArray(4, '\0') + "weight B 2\r\n")
                                 << "NUL bytes";
         QTest::newRow("1e400") << QByteArray("weight A 1\r\nweight B 1e400\r\n")
@@ -217,6 +230,10 @@ private slots:
         QString out, err;
         QTextStream os(&out), es(&err);
         QCOMPARE(Cli::run({"tactiko", "import-ai", file, "--data-dir", m_dir->path()}, os, es), 0);
+        QCOMPARE(out, QStringLiteral("Read 2 data lines.\n"));
+        out.clear();
+        writeFile(file, "Limit ARMCOM 0\r\nLimit ARMPW 0\r\n");
+        QCOMPARE(Cli::run({ "tactiko", "import-ai", file, "--data-dir", m_dir->path() }, os, es), 0);
         QCOMPARE(out, QStringLiteral("Read 2 data lines.\n"));
         writeFile(file, "weight A x\n");
         QCOMPARE(Cli::run({"tactiko", "import-ai", file, "--data-dir", m_dir->path()}, os, es), 1);

@@ -195,11 +195,11 @@ private slots:
         QCOMPARE(err, QString());
         const QByteArray text = readFile(aiFile);
         QVERIFY(text.startsWith("// ---Created By Tactiko 2.5--- \\\\\r\n"));
+        // CORE has no KBOT: no heading for it there.
         const QByteArray blocks = "\r\n\r\n// ARM\r\n\r\n"
                                   "\r\n// KBOT\r\nKEY ARMKBOT 0\r\n"
                                   "\r\n// TANK\r\nKEY ARMTANK 0\r\n"
                                   "\r\n\r\n// CORE\r\n\r\n"
-                                  "\r\n// KBOT\r\n"
                                   "\r\n// TANK\r\nKEY CORTANK 0\r\n";
         const QByteArray sections = "// **Weights for all units** \\\\\r\n\r\n"
             + QByteArray(blocks).replace("KEY", "weight") + "\r\nplan easy\r\n\r\n"

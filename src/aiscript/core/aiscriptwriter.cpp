@@ -2,10 +2,14 @@
 
 #include "common/numbertext.h"
 #include "unitdb/core/categories.h"
+#include "unitdb/core/races.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Tactiko {
@@ -264,6 +268,17 @@ bool AIScriptWriter::appendGlobalWeights(const GlobalWeights &weights)
             m_buffer += CRLF;
             return fail(longLine(QStringLiteral("the global weight ") + name, bytes));
         }
+        // A value that the text import refuses would make a file that cannot
+        // be read back; blanks around a number are passed over by both.
+        double number = 0;
+        const NumberRead read = readWeightNumber(value->trimmed(), &number);
+        if (read != NumberRead::Ok) {
+            m_buffer += CRLF;
+            const QString what = QStringLiteral("the global weight %1 is \"%2\", which is ").arg(name, *value);
+            if (read == NumberRead::OutOfRange)
+                return fail({ kOverflow, QStringLiteral("Overflow: ") + what + QStringLiteral("out of range.") });
+            return fail({ kTypeMismatch, QStringLiteral("Type mismatch: ") + what + QStringLiteral("not a number.") });
+        }
         m_buffer += CRLF + line;
     }
     return true;
@@ -293,9 +308,13 @@ bool AIScriptWriter::GenerateAISection(const SectionSpec &section, const ExportO
     // race and category are found once instead of scanning the whole table
     // for every heading.
     m_selected.clear();
+    m_repeats.clear();
+    QHash<QString, int> firstOf; // case-folded UnitName -> its first record
     m_values = QStringList(m_table.size(), QString());
     for (int i = 0; i < m_table.size(); ++i) {
         const UnitRecord &unit = m_table.at(i);
+        if (isRepeat(i, firstOf))
+            continue;
         if (unit.IncludeMe == 1 || unit.BuildMe == 0)
             m_selected[{unit.Side.toLower(), unit.TedClass.toLower()}].append(i);
     }
@@ -311,9 +330,12 @@ bool AIScriptWriter::GenerateAISection(const SectionSpec &section, const ExportO
         const QString raceKey = race.toLower() + QLatin1Char(';');
         for (int position = 1; position <= count; ++position) {
             const QString category = m_categories.at(position - 1);
-            m_buffer += CRLF + commentLine(category) + CRLF;
-            setProgress(label, position, count);
             const QList<int> selected = m_selected.value({raceKey, category.toLower() + QLatin1Char(';')});
+            // The list holds the categories of every race: a heading without
+            // units of this race would stand empty.
+            if (!selected.isEmpty())
+                m_buffer += CRLF + commentLine(category) + CRLF;
+            setProgress(label, position, count);
             if (!valuesKnown) {
                 // The first heading visits every record in table order: each
                 // value is computed (empty values become "0" in the table),
@@ -342,6 +364,94 @@ bool AIScriptWriter::GenerateAISection(const SectionSpec &section, const ExportO
     return true;
 }
 
+bool AIScriptWriter::isRepeat(int index, QHash<QString, int> &firstOf)
+{
+    // Two unit files may name the same unit: the game uses the first, and a
+    // second line for it would be dead.
+    const QString &name = m_table.at(index).UnitName;
+    if (name.isEmpty())
+        return false;
+    const QString folded = name.toCaseFolded();
+    const auto first = firstOf.constFind(folded);
+    if (first == firstOf.cend()) {
+        firstOf.insert(folded, index);
+        return false;
+    }
+    m_repeats.append({ index, first.value() });
+    return true;
+}
+
+void AIScriptWriter::findNotes()
+{
+    // After the weights section: its selection, and the race and category
+    // pairs that its headings look up, with the category list as it grows
+    // (even when a failure ended the section early).
+    QStringList categories = m_categories;
+    for (const QString &race : std::as_const(m_races))
+        GenerateCategoryList(m_table, race, categories);
+    QSet<QPair<QString, QString>> reached;
+    for (const QString &race : std::as_const(m_races)) {
+        for (const QString &category : std::as_const(categories))
+            reached.insert({ race.toLower() + QLatin1Char(';'), category.toLower() + QLatin1Char(';') });
+    }
+    m_notes = ExportNotes();
+    m_notes.repeats = m_repeats;
+    for (auto it = m_selected.cbegin(); it != m_selected.cend(); ++it) {
+        if (reached.contains(it.key()))
+            continue;
+        for (const int i : it.value()) {
+            const UnitRecord &unit = m_table.at(i);
+            if (unit.UnitName.isEmpty())
+                continue; // not a unit file; nothing is lost
+            if (m_races.contains(raceOf(unit), Qt::CaseInsensitive))
+                m_notes.withoutCategory.append(i);
+            else
+                m_notes.withoutRace.append(i);
+        }
+    }
+    std::sort(m_notes.withoutRace.begin(), m_notes.withoutRace.end());
+    std::sort(m_notes.withoutCategory.begin(), m_notes.withoutCategory.end());
+}
+
+QStringList exportNoteLines(const ExportNotes &notes, const UnitTable &table)
+{
+    auto fileName = [&table](int i) { return QFileInfo(table.at(i).FbiPath).fileName(); };
+    auto unitName = [&table](int i) { return table.at(i).UnitName.chopped(1); };
+    QStringList lines;
+
+    // One line per name, in the order of the first records.
+    QList<int> firsts;
+    QHash<int, QStringList> leftOut;
+    for (const auto &[record, first] : notes.repeats) {
+        if (!leftOut.contains(first))
+            firsts.append(first);
+        leftOut[first].append(fileName(record));
+    }
+    std::sort(firsts.begin(), firsts.end());
+    for (const int first : std::as_const(firsts)) {
+        const QStringList &files = leftOut.value(first);
+        lines.append(QStringLiteral("UnitName %1 is used by %2 unit files: written once, from %3 (the first, which "
+                                    "the game uses); left out: %4.")
+                         .arg(unitName(first))
+                         .arg(files.size() + 1)
+                         .arg(fileName(first), files.join(QLatin1String(", "))));
+    }
+
+    auto leftOutLine = [&](const QString &reason, const QList<int> &records) {
+        if (records.isEmpty())
+            return;
+        QStringList names;
+        for (const int i : records)
+            names.append(unitName(i));
+        const QString count
+            = records.size() == 1 ? QStringLiteral("1 unit") : QStringLiteral("%1 units").arg(records.size());
+        lines.append(QStringLiteral("Left out, %1 %2: %3.").arg(count, reason, names.join(QLatin1String(", "))));
+    };
+    leftOutLine(QStringLiteral("without a race"), notes.withoutRace);
+    leftOutLine(QStringLiteral("without a category"), notes.withoutCategory);
+    return lines;
+}
+
 void AIScriptWriter::storeSection(int index)
 {
     m_AISections[index] = m_buffer;
@@ -355,8 +465,11 @@ QString AIScriptWriter::ExportAI(const ExportOptions &options)
         section.clear();
     m_buffer.clear();
     m_errors.clear();
+    m_selected.clear();
+    m_repeats.clear();
 
     GenerateAISection(weightsSection(), options);
+    findNotes();
     storeSection(0);
     if (options.IncludeAdditionalWeights)
         appendGlobalWeights(options.weights);

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 namespace Tactiko {
 
@@ -55,17 +56,43 @@ struct ExportError
     bool operator==(const ExportError &) const = default;
 };
 
+/// What an export leaves out without the user having asked for it, for its
+/// summary. Records are table positions, in table order.
+struct ExportNotes
+{
+    /// Records whose UnitName (any case) an earlier record has, each with
+    /// that first record: the first one's lines are written, these are not.
+    QList<std::pair<int, int>> repeats;
+    /// Records with a UnitName that would be written but that no heading
+    /// takes: their race is none of the race list, or they have no category.
+    QList<int> withoutRace;
+    QList<int> withoutCategory;
+
+    bool isEmpty() const { return repeats.isEmpty() && withoutRace.isEmpty() && withoutCategory.isEmpty(); }
+};
+
+/// The summary lines of `notes`: one per UnitName used more than once,
+/// naming the unit file written and those left out, then one per reason for
+/// which units were left out, naming every unit. None when `notes` is empty.
+QStringList exportNoteLines(const ExportNotes &notes, const UnitTable &table);
+
 /// Turns the unit table into the text of the game's AI file.
 ///
 /// The table is changed in one way only: a record marked to build whose
 /// Weight (or, in a plan, Limit) is empty gets "0" there, in the table only.
 /// The category list grows by the categories of every race, as
-/// GenerateCategoryList adds them; the caller hands the grown list back to
-/// its window.
+/// GenerateCategoryList adds them; it orders the headings of every race. The
+/// window's own list keeps the categories of its race.
 ///
-/// A Weight, Limit or difficulty percentage that is not a number, a selected
-/// unit without a UnitName, or a unit or global weight line that would take
-/// 100 bytes or more (the game's reader crashes on it), ends the section being
+/// Each UnitName is written once, from its first record (the one the game
+/// uses). Under a race, a category heading is written only when units of
+/// that race are written under it.
+///
+/// A Weight, Limit or difficulty percentage that is not a number, a written
+/// global weight that is not a number the text import reads back (blanks
+/// around it aside; empty is fine), a selected unit without a UnitName, or a
+/// unit or global weight line that would take 100 bytes or more (the game's
+/// reader crashes on it), ends the section being
 /// generated: what was appended before stays, the failing line is not
 /// written, the failure is passed to `reportError` (and kept in errors()), and
 /// the export goes on with the next section. Such a line carries a name and a
@@ -101,11 +128,16 @@ public:
     /// The failures of the last ExportAI, or of the sections since then.
     const QList<ExportError> &errors() const { return m_errors; }
 
+    /// What the last ExportAI left out (see ExportNotes).
+    const ExportNotes &notes() const { return m_notes; }
+
 private:
     bool fail(const ExportError &error);
     bool unitValue(UnitRecord &unit, const SectionSpec &section, int percent, QString *value);
     bool appendUnitLine(const SectionSpec &section, int index);
     bool appendGlobalWeights(const GlobalWeights &weights);
+    bool isRepeat(int index, QHash<QString, int> &firstOf);
+    void findNotes();
     void storeSection(int index);
     void setProgress(const QString &label, int value, int maximum);
 
@@ -121,6 +153,9 @@ private:
     // records by lower-cased Side and TedClass, in table order.
     QStringList m_values;
     QHash<QPair<QString, QString>, QList<int>> m_selected;
+    // Records whose UnitName an earlier record has, with that record.
+    QList<std::pair<int, int>> m_repeats;
+    ExportNotes m_notes;
     QString m_label;
     int m_maximum = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "unitdb/core/inifile.h"
 
+#include <QDir>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -287,11 +288,16 @@ private:
         // unit and as a console command and finds neither.
         if (first.startsWith(QLatin1String("//")))
             return;
-        const QStringList spawned = unitsMatching(first);
-        if (!spawned.isEmpty()) {
+        const Matches spawned = unitsMatching(first);
+        if (spawned.count > 0) {
+            QString listed = spawned.first.join(QLatin1String(", "));
+            if (spawned.count > spawned.first.size())
+                listed += QStringLiteral(" and %1 more").arg(spawned.count - spawned.first.size());
             add(lineNumber, GameSeverity::Misdirect, GameFindingKind::SpawnsUnit,
-                QStringLiteral("\"%1\" is not a command but names units (%2): the game spawns them for player 0.")
-                    .arg(first, spawned.join(QLatin1String(", "))));
+                QStringLiteral("\"%1\" is not a command but names %2 (%3): the game spawns %4 for player 0.")
+                    .arg(first,
+                        spawned.count == 1 ? QStringLiteral("1 unit") : QStringLiteral("%1 units").arg(spawned.count),
+                        listed, spawned.count == 1 ? QStringLiteral("it") : QStringLiteral("them")));
             return;
         }
         add(lineNumber, GameSeverity::Misdirect, GameFindingKind::UnknownWord,
@@ -300,26 +306,85 @@ private:
                 .arg(first));
     }
 
-    QStringList unitsMatching(const QString &word)
+    // The units a first word names: how many, and the first few in table
+    // order. A finding lists no more, so that a pattern matching every unit
+    // costs no more text than one matching a few.
+    struct Matches
     {
-        QStringList names;
+        int count = 0;
+        QStringList first;
+
+        void add(const QString &name)
+        {
+            if (first.size() < kListedUnits)
+                first.append(name);
+            ++count;
+        }
+    };
+    static constexpr int kListedUnits = 8;
+
+    Matches unitsMatching(const QString &word)
+    {
+        Matches matches;
         if (word.contains(QLatin1Char('*')) || word.contains(QLatin1Char('?'))) {
             // Each pattern is compiled and matched once per file.
             const auto known = m_wildcardMatches.constFind(word);
             if (known != m_wildcardMatches.cend())
                 return known.value();
-            const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(word),
-                                             QRegularExpression::CaseInsensitiveOption);
-            for (const int u : wildcardCandidates(word)) {
-                if (pattern.match(m_units.at(u).name).hasMatch())
-                    names.append(m_units.at(u).name);
+            if (std::all_of(word.cbegin(), word.cend(),
+                    [](QChar c) { return c == QLatin1Char('*') || c == QLatin1Char('?'); })) {
+                matches = wildcardsOnly(int(word.count(QLatin1Char('?'))), word.contains(QLatin1Char('*')));
+            } else {
+                const QRegularExpression pattern(
+                    QRegularExpression::wildcardToRegularExpression(word), QRegularExpression::CaseInsensitiveOption);
+                for (const int u : wildcardCandidates(word)) {
+                    if (pattern.match(m_units.at(u).name).hasMatch())
+                        matches.add(m_units.at(u).name);
+                }
             }
-            m_wildcardMatches.insert(word, names);
+            m_wildcardMatches.insert(word, matches);
         } else {
             for (int u : m_byName.value(word.toLower()))
-                names.append(m_units.at(u).name);
+                matches.add(m_units.at(u).name);
         }
-        return names;
+        return matches;
+    }
+
+    // A pattern of nothing but "*" and "?" asks only for a length: exactly
+    // `questionMarks` characters, or at least that many with a "*". The
+    // answer depends on nothing else, so each of the few such lengths (a first
+    // word is at most kGameFirstWordBytes long) takes one pass over the
+    // units. The wildcards, as the other patterns' expressions have them,
+    // match no path separator.
+    Matches wildcardsOnly(int questionMarks, bool star)
+    {
+        const int key = questionMarks * 2 + (star ? 1 : 0);
+        const auto known = m_lengthMatches.constFind(key);
+        if (known != m_lengthMatches.cend())
+            return known.value();
+        if (m_lengths.isEmpty() && !m_units.isEmpty()) {
+            m_lengths.reserve(m_units.size());
+            for (const GameUnit &unit : m_units) {
+                int length = 0;
+                for (const QChar c : unit.name) {
+                    if (c == QLatin1Char('/') || (QDir::separator() == QLatin1Char('\\') && c == QLatin1Char('\\'))) {
+                        length = -1;
+                        break;
+                    }
+                    if (!c.isLowSurrogate())
+                        ++length;
+                }
+                m_lengths.append(length);
+            }
+        }
+        Matches matches;
+        for (int u = 0; u < m_units.size(); ++u) {
+            const int length = m_lengths.at(u);
+            if (length == questionMarks || (star && length > questionMarks))
+                matches.add(m_units.at(u).name);
+        }
+        m_lengthMatches.insert(key, matches);
+        return matches;
     }
 
     static bool isPlainAscii(QChar c)
@@ -574,7 +639,13 @@ private:
     QHash<QString, QList<int>> m_byCategory; // lower-cased category word
     QList<std::pair<QString, int>> m_sortedNames; // lower-cased 7-bit names, sorted
     QList<int> m_otherNames;                       // names with other characters
-    QHash<QString, QStringList> m_wildcardMatches; // pattern -> matching names
+    // Pattern -> the units it matches.
+    QHash<QString, Matches> m_wildcardMatches;
+    // Patterns of "*" and "?" only: twice the count of "?", plus 1 with a
+    // "*" -> the units of such names.
+    QHash<int, Matches> m_lengthMatches;
+    // Per unit: the length of its name, -1 when it holds a path separator.
+    QList<int> m_lengths;
     std::array<QList<UnitState>, kGameDifficultyCount> m_state;
     std::array<bool, kGameDifficultyCount> m_active {};
     QList<bool> m_named;

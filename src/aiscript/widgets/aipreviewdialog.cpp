@@ -117,6 +117,13 @@ QString AIPreviewDialog::text() const
     return raw;
 }
 
+void AIPreviewDialog::setExportNotes(const QStringList &lines)
+{
+    m_notes = lines;
+    m_ui->txtExportNotes->setPlainText(lines.join(QLatin1Char('\n')));
+    m_ui->txtExportNotes->setVisible(!lines.isEmpty());
+}
+
 void AIPreviewDialog::setSaveTarget(const QString &folder, const QString &aiName)
 {
     m_folder = folder;

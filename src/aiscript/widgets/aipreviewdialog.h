@@ -51,6 +51,11 @@ public:
     /// message box). The window stays open either way.
     bool save();
 
+    /// The export's summary of what the text leaves out (exportNoteLines),
+    /// shown under the text, one line each; hidden when there is none.
+    void setExportNotes(const QStringList &lines);
+    QStringList exportNotes() const { return m_notes; }
+
     /// True when the text was edited since setText or the last Save.
     bool hasUnsavedEdits() const { return m_edited; }
 
@@ -88,6 +93,7 @@ private:
     QString m_folder;
     QString m_aiName;
     QString m_source; // the text as given, until the user edits it
+    QStringList m_notes;
     QList<GameUnit> m_units;
     GameCheck m_check;
     QTimer *m_checkTimer = nullptr;

@@ -99,8 +99,9 @@ namespace {
     }
 
     // Steps 3 to 8: the sections, with the progress window over `parent`
-    // (which the caller has disabled); failures shown as they happen.
-    QString writeSections(QWidget *parent, ExportContext &context, const ExportOptions &options)
+    // (which the caller has disabled); failures shown as they happen. `notes`
+    // receives the summary of what the text leaves out.
+    QString writeSections(QWidget *parent, ExportContext &context, const ExportOptions &options, QStringList *notes)
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         auto progress = std::make_unique<AIProgressDialog>(parent);
@@ -118,6 +119,7 @@ namespace {
             MessageBox::critical(progressWindow, error.message());
         };
         const QString text = writer.ExportAI(options);
+        *notes = exportNoteLines(writer.notes(), context.table);
 
         progress.reset();
         QApplication::restoreOverrideCursor();
@@ -134,12 +136,14 @@ void runExportCommand(QWidget *parent, ExportContext &context)
 
     // 3-8.
     const DisabledWindow disabled(parent);
-    const QString text = writeSections(parent, context, *options);
+    QStringList notes;
+    const QString text = writeSections(parent, context, *options, &notes);
 
     // 9.
     AIPreviewDialog preview(parent);
     preview.setEnabled(true);
     preview.setText(text);
+    preview.setExportNotes(notes);
     // The "Game check" page and the summary beside the buttons.
     preview.setUnitTable(context.table);
     preview.setSaveTarget(aiSaveFolder(Settings::get(Settings::Key::PreferencesTADir), context.data),
@@ -165,11 +169,12 @@ QString runExportArchiveCommand(QWidget *parent, ExportContext &context)
         return QString();
 
     QByteArray bytes;
+    QStringList notes;
     {
         // The window is enabled again before the file dialog, which it owns.
         const DisabledWindow disabled(parent);
         // The bytes the preview's Save writes for the text as generated.
-        bytes = aiFileBytes(writeSections(parent, context, *options));
+        bytes = aiFileBytes(writeSections(parent, context, *options, &notes));
     }
 
     const QString aiName = context.state.AIName;
@@ -202,6 +207,12 @@ QString runExportArchiveCommand(QWidget *parent, ExportContext &context)
     if (!writer.addFile(entry, bytes)) {
         error = QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path), writer.error());
     } else if (writer.save(path, &error)) {
+        // No preview shows the summary here.
+        if (!notes.isEmpty()) {
+            MessageBox::information(parent,
+                QStringLiteral("The AI archive \"%1\" was written.\n\n%2")
+                    .arg(QDir::toNativeSeparators(path), notes.join(QLatin1Char('\n'))));
+        }
         return path;
     }
     MessageBox::critical(parent, error);

@@ -22,7 +22,8 @@ struct ExportContext
     /// The race list, in list order.
     QStringList races;
     /// The category list as the window shows it. The export adds every race's
-    /// categories; the window takes the grown list back afterwards.
+    /// categories, which order the headings of every race; the window's own
+    /// list keeps the categories of its race.
     QStringList categories;
     /// The main window's AI properties and IsCancel.
     AIState &state;
@@ -41,7 +42,8 @@ struct ExportContext
 
 /// "&Save .txt file": the AI properties dialog, the export options dialog,
 /// then the sections with the progress window over the disabled `parent`, and
-/// the preview, whose Save writes the file. Returns when the preview has
+/// the preview, whose Save writes the file; the preview shows the export's
+/// summary of the units the text leaves out. Returns when the preview has
 /// closed, or at once when a dialog was cancelled (`state.IsCancel`).
 ///
 /// `parent` is the main window: it owns the export options dialog, which is
@@ -54,7 +56,8 @@ void runExportCommand(QWidget *parent, ExportContext &context);
 /// progress as runExportCommand, then, instead of the preview, asks for a
 /// ".ufo" file (proposed: archiveProposal) and writes it atomically as a game
 /// archive whose only file is "ai/<AIName>.txt", holding exactly the bytes
-/// the preview's Save writes for the generated text. Returns the archive's
+/// the preview's Save writes for the generated text; the export's summary of
+/// the units left out, if any, follows in a message box. Returns the archive's
 /// path, or "" when a dialog was cancelled or the archive could not be
 /// written (shown in a message box naming the file and the reason).
 QString runExportArchiveCommand(QWidget *parent, ExportContext &context);

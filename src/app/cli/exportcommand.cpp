@@ -61,6 +61,9 @@ int exportAiCommand(Context &c)
         ok = false;
     };
     const QByteArray bytes = aiFileBytes(writer.ExportAI(options));
+    // Units the file does not carry although nobody left them out.
+    for (const QString &line : exportNoteLines(writer.notes(), table))
+        c.err << "tactiko: " << line << Qt::endl;
     // A section that failed is cut short: such a text must not take the place
     // of a whole file.
     if (!ok)

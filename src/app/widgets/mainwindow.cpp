@@ -1081,13 +1081,9 @@ void MainWindow::runExport(const std::function<void(ExportContext &)> &exportCom
                               showWritten(QStringLiteral("AI file saved to ") + QDir::toNativeSeparators(path));
                           }};
     context.history = m_shell.history();
-    const qsizetype before = m_listView1->topLevelItemCount();
+    // The export adds the categories of every race to its own copy; the list
+    // keeps those of the race shown, each holding units.
     exportCommand(context);
-    // The export lists every race's categories; the list keeps them, as it
-    // keeps its entries in the order added.
-    const QSignalBlocker block(m_listView1);
-    for (qsizetype i = before; i < context.categories.size(); ++i)
-        new QTreeWidgetItem(m_listView1, QStringList{context.categories.at(i)});
 }
 
 void MainWindow::importTextAi()

@@ -141,7 +141,7 @@ bool ImportTextAi(const DataFolder &data, const QString &aiFile, TextAiImportRep
         return fail(QStringLiteral("it is not a text file (it holds NUL bytes)."));
     const QStringList lines = splitLines(bytes);
     NewDatabase db; // the new unit database file, written whole at the end
-    int weightLines = 0;
+    int commandLines = 0;
     for (int n = 0; n < lines.size(); ++n) {
         const QString words = normalizeWords(lines.at(n));
         if (words.left(4).toLower() == QLatin1String("plan"))
@@ -172,8 +172,11 @@ bool ImportTextAi(const DataFolder &data, const QString &aiFile, TextAiImportRep
                                                                            : QStringLiteral("not a number")));
             }
             stored = shortestDecimal(number * 10);
-            ++weightLines;
         }
+        // What makes the file an AI text: a command of the game with a unit
+        // name and a value. Templates may hold only limits, every one 0.
+        if ((isWeight || keyword.toLower() == QLatin1String("limit")) && !name.isEmpty() && !value.isEmpty())
+            ++commandLines;
         const QString section = name + QLatin1Char(';');
         db.setValue(section, keyword, stored);
         db.setValue(section, QStringLiteral("BuildMe"), value == QLatin1String("0") ? QStringLiteral("0")
@@ -187,8 +190,9 @@ bool ImportTextAi(const DataFolder &data, const QString &aiFile, TextAiImportRep
     }
     // Any other file (an empty one, a log, the unit database file itself)
     // would replace the unit database with nothing.
-    if (weightLines == 0)
-        return fail(QStringLiteral("it holds no weight line before its first plan line, so it is no AI text file."));
+    if (commandLines == 0)
+        return fail(QStringLiteral("it holds no weight or limit line with a unit name and a value before its first "
+                                   "plan line, so it is no AI text file."));
 
     QString writeError;
     const FolderLock lock(data.root());

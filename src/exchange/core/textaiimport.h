@@ -31,9 +31,11 @@ struct TextAiImportReport
 /// export options' boxes in "AdvancedWeights".
 ///
 /// Returns false with an error text naming the file, the line and the reason
-/// when the file cannot be read, holds NUL bytes or no weight line, a weight
-/// is not a number or beyond the range of the game's float, or the unit
-/// database file cannot be written; the unit database file is then unchanged.
+/// when the file cannot be read, holds NUL bytes, holds no "weight" or
+/// "limit" line (any case) with a unit name and a value before its first
+/// "plan" line, a weight is not a number or beyond the range of the game's
+/// float, or the unit database file cannot be written; the unit database file
+/// is then unchanged.
 /// Numbers are read with a point whatever the C library's locale.
 bool ImportTextAi(const DataFolder &data, const QString &aiFile, TextAiImportReport *report = nullptr,
                   QString *error = nullptr);
