@@ -801,6 +801,8 @@ void MainWindow::buildMenus()
     file->addSeparator()->setObjectName(QStringLiteral("mnuspc2"));
     m_mnusavetxt = addMenuItem(file, "mnusavetxt", QStringLiteral("&Save .txt file"), {});
     m_mnusaveufo = addMenuItem(file, "mnusaveufo", QStringLiteral("Export AI as &Archive..."), {});
+    // The text import, else only in the Options button's drop-down.
+    QAction *mnuimporttext = addMenuItem(file, "mnuimporttext", QStringLiteral("Import AI Text..."), {});
     file->addSeparator()->setObjectName(QStringLiteral("mnuspc3"));
     QAction *mnuexi = addMenuItem(file, "mnuexi", QStringLiteral("&Exit"), {});
 
@@ -871,6 +873,7 @@ void MainWindow::buildMenus()
     connect(mnuimport, &QAction::triggered, this, [this] { toolbar2Menu(QStringLiteral("import")); });
     connect(mnuexport, &QAction::triggered, this, [this] { toolbar2Menu(QStringLiteral("export")); });
     connect(mnuimptxt, &QAction::triggered, this, [this] { toolbar2Menu(QStringLiteral("imptext")); });
+    connect(mnuimporttext, &QAction::triggered, this, [this] { toolbar2Menu(QStringLiteral("imptext")); });
     connect(m_mnuproperties, &QAction::triggered, this, [this] {
         if (m_commands.aiPropertiesModeless)
             m_commands.aiPropertiesModeless(*this);
