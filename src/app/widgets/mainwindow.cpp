@@ -323,7 +323,8 @@ TileSettings MainWindow::LoadSettings()
 void MainWindow::startUp()
 {
     // 1. The start-up chooser, unless a restart asked to skip it.
-    if (Settings::get(Settings::Key::ShowLoad) == QLatin1String("1") && m_shell.hooks().startupChooser
+    const bool skipChooser = m_shell.takeSkipChooser();
+    if (!skipChooser && Settings::get(Settings::Key::ShowLoad) == QLatin1String("1") && m_shell.hooks().startupChooser
         && !m_shell.hooks().startupChooser(*this)) {
         // "Exit" in the chooser ends the program at once.
         UnloadMe = false;
