@@ -4,6 +4,7 @@
 #include "app/widgets/shell.h"
 #include "common/widgets/filedialog.h"
 #include "common/widgets/messagebox.h"
+#include "aiscript/widgets/exportoptionsdialog.h"
 #include "editor/widgets/categoryview.h"
 #include "editor/widgets/unittile.h"
 #include "profiles/widgets/aipropertiesdialog.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTableView>
 #include <QPushButton>
 #include <QScrollBar>
@@ -588,6 +590,59 @@ private slots:
         QTRY_COMPARE(window()->windowTitle(), title + QStringLiteral(" *"));
         window()->categoryView()->tile(0)->sldUnitWeight->setValue(30);
         QTRY_COMPARE(window()->windowTitle(), title);
+    }
+
+    // The mark compares the values of the two files, not their bytes: a
+    // write that changes no value leaves it off.
+    void unsavedMarkComparesValues_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("the export's empty global weights") << "export options" << false;
+        QTest::newRow("a number spelt anew") << "Weight=0\r\n>Weight = 0.0\r\n" << false;
+        QTest::newRow("a global weight") << "export options 5" << true;
+        QTest::newRow("a weight") << "Weight=0\r\n>Weight=5\r\n" << true;
+        QTest::newRow("the AI description") << "+[AIProperties]\r\nDescription=fast\r\n" << true;
+    }
+
+    void unsavedMarkComparesValues()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, marked);
+        addUnit("a.fbi", "ARMA", "ARM", "KBOT");
+        addPicture("a");
+        Settings::set(Settings::Key::LastProfile, QStringLiteral("Mine"));
+        startShell();
+        window()->saveProfile();
+        const QString title = QStringLiteral("Total Annihilation Tactiko v2.5a - Mine");
+        QCOMPARE(window()->windowTitle(), title);
+        const QString unitInfo = m_dir->path() + QStringLiteral("/UnitInfo.dat");
+        const QByteArray saved = readFile(unitInfo);
+        if (change.startsWith(QLatin1String("export options"))) {
+            // The dialog's own write of its eleven boxes, as every export makes it.
+            ExportOptionsDialog options(unitInfo, window());
+            options.history = m_shell->history();
+            options.findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(change.section(QLatin1Char(' '), 2));
+            options.SaveAdditionalWeights();
+        } else if (change.startsWith(QLatin1Char('+'))) {
+            writeFile(unitInfo, saved + change.mid(1).toLatin1());
+        } else {
+            QByteArray bytes = saved;
+            QVERIFY(bytes.contains(change.section(QLatin1Char('>'), 0, 0).toLatin1()));
+            writeFile(unitInfo,
+                bytes.replace(
+                    change.section(QLatin1Char('>'), 0, 0).toLatin1(), change.section(QLatin1Char('>'), 1).toLatin1()));
+        }
+        QVERIFY(readFile(unitInfo) != saved);
+        window()->updateModifiedMark();
+        QCOMPARE(window()->windowTitle(), marked ? title + QStringLiteral(" *") : title);
+        // Exit asks only when the mark is on.
+        QSignalSpy quit(m_shell.get(), &Shell::quitRequested);
+        MessageBox::takeLog();
+        MessageBox::queueAnswer(QMessageBox::Discard);
+        window()->findChild<QAction *>(QStringLiteral("mnuexi"))->trigger();
+        QCOMPARE(MessageBox::takeLog().size(), marked ? 1 : 0);
+        QCOMPARE(quit.count(), 1);
     }
 
     // Exit with unsaved values asks Save / Discard / Cancel.

@@ -3,6 +3,7 @@
 #include "app/core/mainlayout.h"
 #include "common/settings.h"
 #include "common/savefile.h"
+#include "common/textfile.h"
 #include "common/widgets/filedialog.h"
 #include "common/widgets/messagebox.h"
 #include "pictures/core/taunitpic.h"
@@ -27,6 +28,7 @@
 #include "splashwindow.h"
 #include "unitdb/core/categories.h"
 #include "unitdb/core/races.h"
+#include "unitdb/core/storedvalues.h"
 #include "unitdb/core/unittable.h"
 #include "unitdb/widgets/changecategoriesdialog.h"
 #include "extract/core/extraction.h"
@@ -1143,19 +1145,22 @@ void MainWindow::CheckSaveMenu()
 
 bool MainWindow::unitDatabaseDiffers() const
 {
-    // Byte comparison of the two files: the unit database file is small (a
-    // few hundred bytes per unit), and it is read once per batch of edits.
+    // The two files' values, not their bytes: a write that changes no value
+    // (the export's section of empty global weights) is no change. The unit
+    // database file is small, and it is read once per batch of edits.
     const QString current = ProfileActions::GetLastProfile();
     if (current.isEmpty())
         return false;
-    QFile unitInfo(m_shell.data().unitInfoPath());
-    QFile saved(ProfileStore(m_shell.data()).pathOf(current));
+    const QString savedPath = ProfileStore(m_shell.data()).pathOf(current);
     // A profile named but never written has no saved copy to differ from.
-    if (!saved.open(QIODevice::ReadOnly))
+    if (!QFileInfo::exists(savedPath))
         return false;
-    if (!unitInfo.open(QIODevice::ReadOnly))
+    QByteArray saved;
+    QByteArray unitInfo;
+    if (!readFileBytes(savedPath, &saved, nullptr, MaxIniFileBytes)
+        || !readFileBytes(m_shell.data().unitInfoPath(), &unitInfo, nullptr, MaxIniFileBytes))
         return true;
-    return unitInfo.size() != saved.size() || unitInfo.readAll() != saved.readAll();
+    return saved != unitInfo && !storedValueChanges(saved, unitInfo, 1).isEmpty();
 }
 
 void MainWindow::updateModifiedMark()
