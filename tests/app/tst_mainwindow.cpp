@@ -135,8 +135,11 @@ private slots:
         QVERIFY(!window()->categoryList()->isEnabled());
         QVERIFY(!window()->saveAiAction()->isEnabled());
         QCOMPARE(MessageBox::takeLog(), QStringList{kNoUnits});
-        QCOMPARE(m_calls, (QStringList{"chooser", "properties", "extraction"}));
-        QCOMPARE(window()->windowTitle(), QStringLiteral("Total Annihilation Tactiko v2.5a - "));
+        // No AI properties before there are units: the extraction's restart
+        // asks for them, once.
+        QCOMPARE(m_calls, (QStringList { "chooser", "extraction" }));
+        // No current profile: the title names none.
+        QCOMPARE(window()->windowTitle(), QStringLiteral("Total Annihilation Tactiko v2.5a"));
         QVERIFY(window()->isVisible());
         QCOMPARE(Settings::get(Settings::Key::ShowLoad), QStringLiteral("1"));
     }
@@ -483,7 +486,7 @@ private slots:
         QCOMPARE(Settings::get(Settings::Key::LastProfile), QString());
         QVERIFY(!window()->findChild<QAction *>(QStringLiteral("mnusave"))->isEnabled());
         QVERIFY(!window()->findChild<QToolButton *>(QStringLiteral("Toolbar2Button5"))->isEnabled());
-        QCOMPARE(window()->windowTitle(), QStringLiteral("Total Annihilation Tactiko v2.5a - "));
+        QCOMPARE(window()->windowTitle(), QStringLiteral("Total Annihilation Tactiko v2.5a"));
         QVERIFY(!QFileInfo::exists(m_dir->path() + QStringLiteral("/profiles/Rush.dat")));
         QCOMPARE(m_shell->aiState().AIName, QString());
         QCOMPARE(MessageBox::takeLog(), QStringList());

@@ -355,8 +355,10 @@ void MainWindow::startUp()
     CheckSaveMenu();
     doLayout();
 
-    // 8. No current profile: ask for the AI's properties.
-    if (Settings::get(Settings::Key::LastProfile).isEmpty() && m_shell.hooks().aiProperties)
+    // 8. No current profile: ask for the AI's properties, once there are
+    // units for it. With none, step 10 offers the extraction, whose restart
+    // clears the current profile and asks then: the first run asks once.
+    if (Settings::get(Settings::Key::LastProfile).isEmpty() && m_list1->count() > 0 && m_shell.hooks().aiProperties)
         m_shell.hooks().aiProperties(*this);
 
     // 9.
@@ -1166,8 +1168,11 @@ bool MainWindow::unitDatabaseDiffers() const
 void MainWindow::updateModifiedMark()
 {
     m_modified = unitDatabaseDiffers();
-    setWindowTitle(QStringLiteral("Total Annihilation Tactiko v2.5a - ") + ProfileActions::GetLastProfile()
-                   + (m_modified ? QStringLiteral(" *") : QString()));
+    // With no current profile the title names none.
+    const QString current = ProfileActions::GetLastProfile();
+    setWindowTitle(QStringLiteral("Total Annihilation Tactiko v2.5a")
+        + (current.isEmpty() ? QString() : QStringLiteral(" - ") + current)
+        + (m_modified ? QStringLiteral(" *") : QString()));
 }
 
 bool MainWindow::maySaveBeforeExit()
