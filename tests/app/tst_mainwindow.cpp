@@ -648,6 +648,27 @@ private slots:
         QCOMPARE(quit.count(), 1);
     }
 
+    // The exit question's buttons carry Alt letters.
+    void exitQuestionHasAltLetters()
+    {
+        addUnit("a.fbi", "ARMA", "ARM", "KBOT");
+        addPicture("a");
+        Settings::set(Settings::Key::LastProfile, QStringLiteral("Mine"));
+        startShell();
+        window()->saveProfile();
+        window()->categoryView()->tile(0)->sldUnitWeight->setValue(40);
+        MessageBox::setTestMode(false);
+        QStringList captions;
+        whenModal<QMessageBox>([&captions](QMessageBox *box) {
+            for (QMessageBox::StandardButton button : { QMessageBox::Save, QMessageBox::Discard, QMessageBox::Cancel })
+                captions.append(box->button(button) ? box->button(button)->text() : QString());
+            box->button(QMessageBox::Cancel)->click();
+        });
+        QVERIFY(!window()->maySaveBeforeExit());
+        MessageBox::setTestMode(true);
+        QCOMPARE(captions, (QStringList { "&Save", "&Discard", "&Cancel" }));
+    }
+
     // Exit with unsaved values asks Save / Discard / Cancel.
     void exitAsksToSave_data()
     {
