@@ -49,25 +49,26 @@ private slots:
             << QStringList();
         QTest::newRow("letter case of sections and keys")
             << unit << QByteArray("[arma;]\r\nWEIGHT=5\r\nlimit=2\r\nBuildMe=1\r\nIncludeMe=1\r\n") << QStringList();
-        QTest::newRow("a unit's defaults") << QByteArray("[ARMA;]\r\n")
-                                           << QByteArray("[ARMA;]\r\nWeight=0\r\nLimit=\r\nBuildMe=1\r\nIncludeMe=1\r\n")
-                                           << QStringList();
+        QTest::newRow("a unit's defaults")
+            << QByteArray("[ARMA;]\r\n") << QByteArray("[ARMA;]\r\nWeight=0\r\nLimit=\r\nBuildMe=1\r\nIncludeMe=1\r\n")
+            << QStringList();
         QTest::newRow("a unit added with its defaults")
-            << unit << unit + "[ARMB;]\r\nWeight=0\r\nLimit=0\r\nBuildMe=1\r\nIncludeMe=1\r\n" << QStringList();
+            << unit << unit + "[ARMB;]\r\nWeight=0\r\nLimit=0\r\nBuildMe=1\r\nIncludeMe=1\r\n"
+            << QStringList();
         QTest::newRow("the version line") << unit << "[Info]\r\nVersion=2.0\r\n" + unit << QStringList();
         QTest::newRow("a weight") << unit << QByteArray(unit).replace("Weight=5", "Weight=7")
                                   << QStringList { "ARMA;|Weight|5|7" };
-        QTest::newRow("a missing key of a unit") << unit << QByteArray("[ARMA;]\r\nWeight=5\r\nLimit=2\r\n")
-                                                 << QStringList();
+        QTest::newRow("a missing key of a unit")
+            << unit << QByteArray("[ARMA;]\r\nWeight=5\r\nLimit=2\r\n") << QStringList();
         QTest::newRow("Don't Build") << unit << QByteArray(unit).replace("BuildMe=1", "BuildMe=0")
                                      << QStringList { "ARMA;|BuildMe|1|0" };
         QTest::newRow("a unit added") << unit << unit + "[ARMB;]\r\nLimit=4\r\n" << QStringList { "ARMB;|Limit|0|4" };
         QTest::newRow("a unit gone") << unit + "[ARMB;]\r\nLimit=4\r\n" << unit << QStringList { "ARMB;|Limit|4|0" };
         QTest::newRow("the AI name") << unit << unit + "[AIProperties]\r\nAIName=Rush\r\n"
                                      << QStringList { "AIProperties|AIName||Rush" };
-        QTest::newRow("a text that is no number") << QByteArray("[AIProperties]\r\nAuthor=Me\r\n")
-                                                  << QByteArray("[AIProperties]\r\nAuthor=me\r\n")
-                                                  << QStringList { "AIProperties|Author|Me|me" };
+        QTest::newRow("a text that is no number")
+            << QByteArray("[AIProperties]\r\nAuthor=Me\r\n") << QByteArray("[AIProperties]\r\nAuthor=me\r\n")
+            << QStringList { "AIProperties|Author|Me|me" };
         QTest::newRow("sections in another order")
             << QByteArray("[A;]\r\nWeight=1\r\n[B;]\r\nWeight=2\r\n[C;]\r\nWeight=3\r\n")
             << QByteArray("[A;]\r\nWeight=1\r\n[C;]\r\nWeight=3\r\n[B;]\r\nWeight=2\r\n") << QStringList();
@@ -86,12 +87,12 @@ private slots:
             << QStringList { "A;|Weight|1|8" };
         QTest::newRow("a duplicate key") << QByteArray("[A;]\r\nWeight=1\r\nWeight=2\r\n")
                                          << QByteArray("[A;]\r\nWeight=1\r\nWeight=5\r\n") << QStringList();
-        QTest::newRow("line ends of CR only") << QByteArray("[A;]\rWeight=1\r[B;]\rWeight=2\r[C;]\rWeight=3\r")
-                                              << QByteArray("[A;]\rWeight=1\r[B;]\rWeight=5\r[C;]\rWeight=3\r")
-                                              << QStringList { "B;|Weight|2|5" };
-        QTest::newRow("line ends of LF and CR LF") << QByteArray("[A;]\nWeight=1\n[B;]\r\nWeight=2\r\n[C;]\nWeight=3\n")
-                                                   << QByteArray("[A;]\nWeight=1\n[B;]\nWeight=6\n[C;]\nWeight=3\n")
-                                                   << QStringList { "B;|Weight|2|6" };
+        QTest::newRow("line ends of CR only")
+            << QByteArray("[A;]\rWeight=1\r[B;]\rWeight=2\r[C;]\rWeight=3\r")
+            << QByteArray("[A;]\rWeight=1\r[B;]\rWeight=5\r[C;]\rWeight=3\r") << QStringList { "B;|Weight|2|5" };
+        QTest::newRow("line ends of LF and CR LF")
+            << QByteArray("[A;]\nWeight=1\n[B;]\r\nWeight=2\r\n[C;]\nWeight=3\n")
+            << QByteArray("[A;]\nWeight=1\n[B;]\nWeight=6\n[C;]\nWeight=3\n") << QStringList { "B;|Weight|2|6" };
         QTest::newRow("a key line made a header")
             << QByteArray("[A;]\r\nWeight=1\r\n[B;]\r\nWeight=2\r\n[C;]\r\nWeight=3\r\n")
             << QByteArray("[A;]\r\nWeight=1\r\n[B;]\r\n[X]Weight=2\r\n[C;]\r\nWeight=3\r\n")
@@ -100,16 +101,17 @@ private slots:
             << manyUnits(3000, [](int) { return 5; })
             << manyUnits(3000, [](int i) { return i == 0 || i == 2999 ? 6 : 5; })
             << QStringList { "ARM0;|Weight|5|6", "ARM2999;|Weight|5|6" };
-        QTest::newRow("one of many units") << manyUnits(3000, [](int) { return 5; })
-                                           << manyUnits(3000, [](int i) { return i == 1500 ? 15 : 5; })
-                                           << QStringList { "ARM1500;|Weight|5|15" };
+        QTest::newRow("one of many units")
+            << manyUnits(3000, [](int) { return 5; }) << manyUnits(3000, [](int i) { return i == 1500 ? 15 : 5; })
+            << QStringList { "ARM1500;|Weight|5|15" };
         QTest::newRow("one of many units, spelt anew")
             << manyUnits(3000, [](int) { return 5; })
             << manyUnits(3000, [](int) { return 5; }).replace("[ARM1500;]\r\nWeight=5", "[ARM1500;]\r\nWeight=5.0")
             << QStringList();
         QTest::newRow("a unit of many, appended again")
             << manyUnits(3000, [](int) { return 5; })
-            << manyUnits(3000, [](int) { return 5; }) + "[ARM17;]\r\nWeight=9\r\n" << QStringList();
+            << manyUnits(3000, [](int) { return 5; }) + "[ARM17;]\r\nWeight=9\r\n"
+            << QStringList();
     }
     void changes()
     {
