@@ -250,6 +250,45 @@ private slots:
         QCOMPARE(Settings::get(Settings::Key::LastProfile), QString());
     }
 
+    // The boxes left empty are marked, the first of them takes the focus,
+    // and a box loses its mark once something is typed into it.
+    void propertiesMarkTheEmptyBoxes()
+    {
+        AIState state;
+        AIPropertiesDialog dialog(DataFolder(m_data), state);
+        dialog.show();
+        setText(&dialog, "Text1", QStringLiteral("Blitz"));
+        setText(&dialog, "Text2", QString());
+        setText(&dialog, "Text3", QStringLiteral("A"));
+        setText(&dialog, "Text4", QString());
+        auto marked = [&dialog] {
+            QStringList names;
+            for (const char *box : { "Text1", "Text2", "Text3", "Text4" }) {
+                if (child<QLineEdit>(&dialog, box)->property("missing").toBool())
+                    names.append(QString::fromLatin1(box));
+            }
+            return names;
+        };
+        const QColor plain = child<QLineEdit>(&dialog, "Text2")->palette().color(QPalette::Base);
+        QCOMPARE(marked(), QStringList());
+        click(&dialog, "Command1");
+        QCOMPARE(
+            MessageBox::takeLog(), QStringList { kTitle + QStringLiteral("You must enter the requested information") });
+        QCOMPARE(marked(), (QStringList { "Text2", "Text4" }));
+        QCOMPARE(dialog.focusWidget(), child<QLineEdit>(&dialog, "Text2"));
+        QVERIFY(child<QLineEdit>(&dialog, "Text2")->palette().color(QPalette::Base) != plain);
+        QVERIFY(child<QLabel>(&dialog, "Label2")->palette().color(QPalette::WindowText)
+            != child<QLabel>(&dialog, "Label1")->palette().color(QPalette::WindowText));
+
+        setText(&dialog, "Text2", QStringLiteral("D"));
+        QCOMPARE(marked(), QStringList { "Text4" });
+        QCOMPARE(child<QLineEdit>(&dialog, "Text2")->palette().color(QPalette::Base), plain);
+        setText(&dialog, "Text4", QStringLiteral("C"));
+        click(&dialog, "Command1");
+        QCOMPARE(MessageBox::takeLog(), QStringList());
+        QCOMPARE(state.AIName, QStringLiteral("Blitz"));
+    }
+
     // Cancel, Esc and the close box leave the dialog without changing
     // anything, and cancel what opened it.
     void propertiesLeftWithoutOK_data()

@@ -123,6 +123,11 @@ private slots:
         QTest::newRow("Import text") << "mnuimptxt" << "" << ""
                                      << "Are you sure ?|This will overwrite your current settings, are you sure "
                                         "you wish to continue ?";
+        QTest::newRow("Import text (File menu)")
+            << "mnuimporttext"
+            << ""
+            << ""
+            << "Are you sure ?|This will overwrite your current settings, are you sure you wish to continue ?";
         QTest::newRow("A.I. Properties") << "mnuproperties" << "Ctrl+Z" << "" << "aiProperties";
         QTest::newRow("Profile Manager") << "mnuprofmgr" << "Ctrl+M" << "frmProfileMgr" << "";
         QTest::newRow("Maps") << "mnumaps" << "" << "frmMaps" << "";
@@ -163,6 +168,24 @@ private slots:
         QVERIFY(!window()->findChild<QAction *>("mnusave")->isEnabled());
         QVERIFY(!window()->findChild<QToolButton *>("Toolbar2Button5")->isEnabled());
         QCOMPARE(window()->findChild<QAction *>("mnuloadunits")->text(), QStringLiteral("&Load Untis..."));
+    }
+
+    // The text import is found in the File menu too, beside the exports;
+    // the hidden Edit item stays.
+    void fileMenuImportsText()
+    {
+        startWithUnits(1);
+        auto *file = window()->findChild<QMenu *>("mnufile");
+        QVERIFY(file);
+        QStringList visible;
+        for (const QAction *action : file->actions()) {
+            if (action->isVisible())
+                visible.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        }
+        QCOMPARE(visible,
+            (QStringList { "&New", "-", "&Save - Current", "-", "&Save .txt file", "Export AI as &Archive...",
+                "Import AI Text...", "-", "&Exit" }));
+        QVERIFY(!window()->findChild<QAction *>("mnuimptxt")->isVisible());
     }
 
     void newAnsweredNoChangesNothing()

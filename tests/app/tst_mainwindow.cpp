@@ -6,6 +6,7 @@
 #include "common/settings.h"
 #include "common/widgets/filedialog.h"
 #include "common/widgets/messagebox.h"
+#include "aiscript/widgets/exportoptionsdialog.h"
 #include "editor/widgets/categoryview.h"
 #include "editor/widgets/unittablewindow.h"
 #include "editor/widgets/unittile.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -137,8 +139,11 @@ private slots:
         QVERIFY(!window()->categoryList()->isEnabled());
         QVERIFY(!window()->saveAiAction()->isEnabled());
         QCOMPARE(MessageBox::takeLog(), QStringList{kNoUnits});
-        QCOMPARE(m_calls, (QStringList{"chooser", "properties", "extraction"}));
-        QCOMPARE(window()->windowTitle(), QStringLiteral("Total Annihilation Tactiko v2.5a - "));
+        // No AI properties before there are units: the extraction's restart
+        // asks for them, once.
+        QCOMPARE(m_calls, (QStringList { "chooser", "extraction" }));
+        // No current profile: the title names none.
+        QCOMPARE(window()->windowTitle(), QStringLiteral("Total Annihilation Tactiko v2.5a"));
         QVERIFY(window()->isVisible());
         QCOMPARE(Settings::get(Settings::Key::ShowLoad), QStringLiteral("1"));
     }
@@ -485,7 +490,7 @@ private slots:
         QCOMPARE(Settings::get(Settings::Key::LastProfile), QString());
         QVERIFY(!window()->findChild<QAction *>(QStringLiteral("mnusave"))->isEnabled());
         QVERIFY(!window()->findChild<QToolButton *>(QStringLiteral("Toolbar2Button5"))->isEnabled());
-        QCOMPARE(window()->windowTitle(), QStringLiteral("Total Annihilation Tactiko v2.5a - "));
+        QCOMPARE(window()->windowTitle(), QStringLiteral("Total Annihilation Tactiko v2.5a"));
         QVERIFY(!QFileInfo::exists(m_dir->path() + QStringLiteral("/profiles/Rush.dat")));
         QCOMPARE(m_shell->aiState().AIName, QString());
         QCOMPARE(MessageBox::takeLog(), QStringList());
@@ -649,6 +654,80 @@ private slots:
         QTRY_COMPARE(window()->windowTitle(), title + QStringLiteral(" *"));
         window()->categoryView()->tile(0)->sldUnitWeight->setValue(30);
         QTRY_COMPARE(window()->windowTitle(), title);
+    }
+
+    // The mark compares the values of the two files, not their bytes: a
+    // write that changes no value leaves it off.
+    void unsavedMarkComparesValues_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("the export's empty global weights") << "export options" << false;
+        QTest::newRow("a number spelt anew") << "Weight=0\r\n>Weight = 0.0\r\n" << false;
+        QTest::newRow("a global weight") << "export options 5" << true;
+        QTest::newRow("a weight") << "Weight=0\r\n>Weight=5\r\n" << true;
+        QTest::newRow("the AI description") << "+[AIProperties]\r\nDescription=fast\r\n" << true;
+    }
+
+    void unsavedMarkComparesValues()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, marked);
+        addUnit("a.fbi", "ARMA", "ARM", "KBOT");
+        addPicture("a");
+        Settings::set(Settings::Key::LastProfile, QStringLiteral("Mine"));
+        startShell();
+        window()->saveProfile();
+        const QString title = QStringLiteral("Total Annihilation Tactiko v2.5a - Mine");
+        QCOMPARE(window()->windowTitle(), title);
+        const QString unitInfo = m_dir->path() + QStringLiteral("/UnitInfo.dat");
+        const QByteArray saved = readFile(unitInfo);
+        if (change.startsWith(QLatin1String("export options"))) {
+            // The dialog's own write of its eleven boxes, as every export makes it.
+            ExportOptionsDialog options(unitInfo, window());
+            options.history = m_shell->history();
+            options.findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(change.section(QLatin1Char(' '), 2));
+            options.SaveAdditionalWeights();
+        } else if (change.startsWith(QLatin1Char('+'))) {
+            writeFile(unitInfo, saved + change.mid(1).toLatin1());
+        } else {
+            QByteArray bytes = saved;
+            QVERIFY(bytes.contains(change.section(QLatin1Char('>'), 0, 0).toLatin1()));
+            writeFile(unitInfo,
+                bytes.replace(
+                    change.section(QLatin1Char('>'), 0, 0).toLatin1(), change.section(QLatin1Char('>'), 1).toLatin1()));
+        }
+        QVERIFY(readFile(unitInfo) != saved);
+        window()->updateModifiedMark();
+        QCOMPARE(window()->windowTitle(), marked ? title + QStringLiteral(" *") : title);
+        // Exit asks only when the mark is on.
+        QSignalSpy quit(m_shell.get(), &Shell::quitRequested);
+        MessageBox::takeLog();
+        MessageBox::queueAnswer(QMessageBox::Discard);
+        window()->findChild<QAction *>(QStringLiteral("mnuexi"))->trigger();
+        QCOMPARE(MessageBox::takeLog().size(), marked ? 1 : 0);
+        QCOMPARE(quit.count(), 1);
+    }
+
+    // The exit question's buttons carry Alt letters.
+    void exitQuestionHasAltLetters()
+    {
+        addUnit("a.fbi", "ARMA", "ARM", "KBOT");
+        addPicture("a");
+        Settings::set(Settings::Key::LastProfile, QStringLiteral("Mine"));
+        startShell();
+        window()->saveProfile();
+        window()->categoryView()->tile(0)->sldUnitWeight->setValue(40);
+        MessageBox::setTestMode(false);
+        QStringList captions;
+        whenModal<QMessageBox>([&captions](QMessageBox *box) {
+            for (QMessageBox::StandardButton button : { QMessageBox::Save, QMessageBox::Discard, QMessageBox::Cancel })
+                captions.append(box->button(button) ? box->button(button)->text() : QString());
+            box->button(QMessageBox::Cancel)->click();
+        });
+        QVERIFY(!window()->maySaveBeforeExit());
+        MessageBox::setTestMode(true);
+        QCOMPARE(captions, (QStringList { "&Save", "&Discard", "&Cancel" }));
     }
 
     // Exit with unsaved values asks Save / Discard / Cancel.

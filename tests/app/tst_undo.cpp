@@ -1,3 +1,4 @@
+#include "aiscript/widgets/exportoptionsdialog.h"
 #include "app/widgets/mainwindow.h"
 #include "app/widgets/shell.h"
 #include "common/settings.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QStandardPaths>
@@ -214,6 +216,135 @@ private slots:
         restartAndWait();
         QCOMPARE(readFile(unitInfo()), imported);
         QCOMPARE(MessageBox::takeLog(), QStringList {}); // nothing was asked: the files were as the steps left them
+    }
+
+    // Undo and redo of a command that replaced the whole unit database file
+    // restart the window as the command itself did: without the start-up
+    // chooser (the text import's own restart may show it), and without a
+    // change to the user's settings.
+    void undoRestarts_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("profile load") << "load";
+        QTest::newRow("exchange file import") << "aip";
+        QTest::newRow("text import") << "txt";
+        QTest::newRow("New") << "new";
+    }
+    void undoRestarts()
+    {
+        QFETCH(QString, command);
+        Settings::set(Settings::Key::ShowOnStart, QStringLiteral("0"));
+        writeFile(m_dir->path() + QStringLiteral("/profiles/Other.dat"),
+            "[ARMA;]\r\nWeight=70\r\nLimit=5\r\nBuildMe=1\r\nIncludeMe=1\r\n");
+        const QString exchange = m_dir->path() + QStringLiteral("/Rush.aip");
+        writeFile(exchange, "[ARMA;]\r\nWeight=60\r\nLimit=5\r\nBuildMe=0\r\nIncludeMe=1\r\n");
+        const QString text = m_dir->path() + QStringLiteral("/Blitz.txt");
+        writeFile(text, "weight ARMA 0.5\r\n");
+        start();
+        int choosers = 0;
+        m_shell->hooks().startupChooser = [&choosers](MainWindow &) {
+            ++choosers;
+            return true;
+        };
+        drag(tile(0)->sldUnitWeight, { 40 });
+        const QByteArray before = readFile(unitInfo());
+
+        MessageBox::queueAnswer(QMessageBox::Yes);
+        if (command == QLatin1String("load")) {
+            window()->loadProfileFromMenu(0);
+        } else if (command == QLatin1String("aip")) {
+            FileDialog::queueFileName(exchange);
+            window()->findChild<QAction *>(QStringLiteral("mnuimport"))->trigger();
+        } else if (command == QLatin1String("txt")) {
+            FileDialog::queueFileName(text);
+            MessageBox::queueAnswer(QMessageBox::No); // no game check
+            window()->findChild<QAction *>(QStringLiteral("mnuimporttext"))->trigger();
+        } else {
+            window()->findChild<QAction *>(QStringLiteral("mnunew"))->trigger();
+        }
+        restartAndWait();
+        const QByteArray after = readFile(unitInfo());
+        const QString profileAfter = Settings::get(Settings::Key::LastProfile);
+        QVERIFY(after != before);
+        QCOMPARE(stack()->count(), 2);
+        const int choosersOfTheCommand = choosers;
+        auto preferences = [] {
+            QStringList values;
+            for (Settings::Key key : { Settings::Key::ShowLoad, Settings::Key::ShowOnStart,
+                     Settings::Key::DifficultyEasy, Settings::Key::DifficultyMedium, Settings::Key::DifficultyHard,
+                     Settings::Key::UnitMaxLimit, Settings::Key::UnitMaxWeight, Settings::Key::OverrideUnselectable,
+                     Settings::Key::PreferencesDrive, Settings::Key::PreferencesTADir })
+                values.append(Settings::get(key));
+            return values;
+        };
+        const QStringList settings = preferences();
+        QCOMPARE(Settings::get(Settings::Key::ShowOnStart), QStringLiteral("0"));
+        MessageBox::takeLog();
+
+        window()->undoAction()->trigger();
+        restartAndWait();
+        QCOMPARE(choosers, choosersOfTheCommand);
+        QCOMPARE(readFile(unitInfo()), before);
+        QCOMPARE(Settings::get(Settings::Key::LastProfile), QStringLiteral("Mine"));
+        QCOMPARE(preferences(), settings);
+        QCOMPARE(tile(0)->sldUnitWeight->value(), 40);
+
+        window()->redoAction()->trigger();
+        restartAndWait();
+        QCOMPARE(choosers, choosersOfTheCommand);
+        QCOMPARE(readFile(unitInfo()), after);
+        QCOMPARE(Settings::get(Settings::Key::LastProfile), profileAfter);
+        QCOMPARE(preferences(), settings);
+        QCOMPARE(MessageBox::takeLog(), QStringList());
+    }
+
+    // After an import, the export's write of its empty global weights changes
+    // no value: the import's undo asks nothing. A value changed since is
+    // named; No keeps it, and the status bar says that nothing was undone.
+    void wholeFileUndoNamesWhatChanged()
+    {
+        start();
+        const QByteArray before = readFile(unitInfo());
+        const QString exchange = m_dir->path() + QStringLiteral("/Rush.aip");
+        writeFile(exchange, "[ARMA;]\r\nWeight=70\r\nLimit=5\r\nBuildMe=0\r\nIncludeMe=1\r\n");
+        MessageBox::queueAnswer(QMessageBox::Yes);
+        FileDialog::queueFileName(exchange);
+        window()->findChild<QAction *>(QStringLiteral("mnuimport"))->trigger();
+        restartAndWait();
+        const QByteArray imported = readFile(unitInfo());
+        {
+            ExportOptionsDialog options(unitInfo(), window());
+            options.history = m_shell->history();
+            options.SaveAdditionalWeights();
+        }
+        QVERIFY(readFile(unitInfo()) != imported);
+        QCOMPARE(stack()->count(), 1);
+        MessageBox::takeLog();
+
+        window()->undoAction()->trigger();
+        restartAndWait();
+        QCOMPARE(MessageBox::takeLog(), QStringList());
+        QCOMPARE(readFile(unitInfo()), before);
+        window()->redoAction()->trigger();
+        restartAndWait();
+        QCOMPARE(readFile(unitInfo()), imported);
+
+        Ini::write(unitInfo(), QStringLiteral("ARMA;"), QStringLiteral("Weight"), QStringLiteral("12"));
+        const QByteArray theirs = readFile(unitInfo());
+        MainWindow *shown = window();
+        MessageBox::queueAnswer(QMessageBox::No);
+        window()->undoAction()->trigger();
+        QCoreApplication::processEvents();
+        const QStringList log = MessageBox::takeLog();
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log.first().contains(QStringLiteral("UnitInfo.dat was changed since: Weight of ARMA is \"12\", not "
+                                                     "\"70\".\nUndo \"import of Rush.aip\" anyway")),
+            qPrintable(log.first()));
+        QCOMPARE(window(), shown);
+        QCOMPARE(readFile(unitInfo()), theirs);
+        QCOMPARE(stack()->index(), 1);
+        QCOMPARE(window()->statusPanel(1)->text(),
+            QStringLiteral("Undo \"import of Rush.aip\" not done: the file keeps the change made since."));
     }
 
     // A file changed by another program since the step: undo says so and

@@ -4,6 +4,8 @@
 #include "support/testsupport.h"
 #include "unitdb/core/inifile.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -247,6 +249,118 @@ private slots:
         // A failed command is no step.
         QVERIFY(!recordUnitDatabaseChange(m_history.get(), QStringLiteral("x"), [] { return false; }));
         QCOMPARE(m_history->stack()->count(), 1);
+    }
+
+    // Before an undo each kind of step compares what it wrote with the file
+    // on disk: a question names the values changed since, and a change of
+    // bytes that leaves every value the step wrote as it was asks nothing.
+    void changesSinceTheStep_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QByteArray>("from"); // "" appends `to` to the file
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<QString>("question"); // "" for none
+
+        QTest::newRow("whole file, empty global weights added")
+            << "whole" << QByteArray() << QByteArray("[AdvancedWeights]\r\nArm=\r\nCore=\r\nKbot=\r\n") << "";
+        QTest::newRow("whole file, a number spelt anew")
+            << "whole" << QByteArray("Weight=50\r\n") << QByteArray("Weight = 50.0\r\n") << "";
+        QTest::newRow("whole file, a unit added with the defaults")
+            << "whole" << QByteArray() << QByteArray("[ARMZ;]\r\nWeight=0\r\nLimit=\r\nBuildMe=1\r\n") << "";
+        QTest::newRow("whole file, the version line")
+            << "whole" << QByteArray() << QByteArray("[Info]\r\nVersion=2.0\r\n") << "";
+        QTest::newRow("whole file, a weight")
+            << "whole" << QByteArray("Weight=50") << QByteArray("Weight=70")
+            << "UnitInfo.dat was changed since: Weight of ARMA is \"70\", not \"50\".";
+        QTest::newRow("whole file, a unit added")
+            << "whole" << QByteArray() << QByteArray("[ARMZ;]\r\nLimit=4\r\n")
+            << "UnitInfo.dat was changed since: Limit of ARMZ is \"4\", not \"0\".";
+        QTest::newRow("whole file, the AI name")
+            << "whole" << QByteArray() << QByteArray("[AIProperties]\r\nAIName=Rush\r\n")
+            << "UnitInfo.dat was changed since: AIName of AIProperties is \"Rush\", "
+               "not \"\".";
+        QTest::newRow("whole file, many values")
+            << "whole" << QByteArray("Weight=50\r\nLimit=2\r\n")
+            << QByteArray("Weight=1\r\nLimit=3\r\nBuildMe=0\r\nIncludeMe=0\r\n")
+            << "UnitInfo.dat was changed since: Weight of ARMA is \"1\", not \"50\"; "
+               "Limit of ARMA is \"3\", not \"2\"; BuildMe of ARMA is \"0\", not "
+               "\"1\"; ....";
+        QTest::newRow("move, another key of the unit file")
+            << "move" << QByteArray("Description=d;") << QByteArray("Description=e;") << "";
+        QTest::newRow("move, the category") << "move" << QByteArray("TEDClass=SHIP;") << QByteArray("TEDClass=TANK;")
+                                            << "a.fbi was changed since: TEDClass of ARMA is \"TANK;\", not \"SHIP;\".";
+        QTest::newRow("global weights, a number spelt anew")
+            << "keys" << QByteArray("Arm=5") << QByteArray("Arm=5.0") << "";
+        QTest::newRow("global weights, a weight") << "keys" << QByteArray("Arm=5") << QByteArray("Arm=6")
+                                                  << "UnitInfo.dat was changed since: Arm of AdvancedWeights is \"6\", "
+                                                     "not \"5\".";
+    }
+    void changesSinceTheStep()
+    {
+        QFETCH(QString, step);
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(QString, question);
+        const QString unitFile = m_dir->path() + QStringLiteral("/units/a.fbi");
+        const QByteArray unitBytes
+            = "[UNITINFO]\r\n{\r\n\tUnitName=ARMA;\r\n\tTEDClass=KBOT;\r\n\tDescription=d;\r\n}\r\n";
+        writeFile(unitFile, unitBytes);
+        m_table[0].FbiPath = unitFile;
+        m_table[0].TedClass = QStringLiteral("KBOT;");
+
+        QString changed = m_data.unitInfoPath();
+        if (step == QLatin1String("whole")) {
+            QVERIFY(recordUnitDatabaseChange(m_history.get(), QStringLiteral("load of profile New"), [&] {
+                writeFile(m_data.unitInfoPath(), "[ARMA;]\r\nWeight=50\r\nLimit=2\r\n[ARMB;]\r\nWeight=10\r\n");
+                return true;
+            }));
+        } else if (step == QLatin1String("move")) {
+            QVERIFY(m_history->push(new MoveUnitCommand(*m_history, 0, QStringLiteral("SHIP"))));
+            changed = unitFile;
+        } else {
+            QVERIFY(writeSectionKeys(m_history.get(), m_data.unitInfoPath(), QStringLiteral("AdvancedWeights"),
+                { { QStringLiteral("Arm"), QStringLiteral("5") } }, QStringLiteral("global weights"), nullptr));
+        }
+        QByteArray bytes = readFile(changed);
+        QVERIFY2(from.isEmpty() || bytes.contains(from), bytes.constData());
+        if (from.isEmpty())
+            bytes += to;
+        else
+            bytes.replace(from, to);
+        writeFile(changed, bytes);
+        // Another program's write, which may fall within the file time's grain.
+        Ini::clearCache();
+
+        QStringList asked;
+        m_history->confirmOverwrite = [&](const QString &text) {
+            asked.append(text);
+            return false;
+        };
+        QSignalSpy stopped(m_history.get(), &UndoHistory::stopped);
+        m_history->stack()->undo();
+        if (question.isEmpty()) {
+            QCOMPARE(asked, QStringList());
+            QCOMPARE(m_history->stack()->index(), 0);
+            if (step == QLatin1String("whole")) {
+                QCOMPARE(readFile(m_data.unitInfoPath()), kDatabase);
+            } else if (step == QLatin1String("move")) {
+                // Only the category goes back; the other change stays.
+                QCOMPARE(readFile(unitFile), QByteArray(unitBytes).replace(from, to));
+                QCOMPARE(m_table.at(0).TedClass, QStringLiteral("KBOT;"));
+            } else {
+                QCOMPARE(stored("AdvancedWeights", "Arm"), QString());
+            }
+            return;
+        }
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().section(QLatin1Char('\n'), 0, 0),
+            QDir::toNativeSeparators(QFileInfo(changed).absolutePath() + QLatin1Char('/')) + question);
+        // No keeps the other change, and says that the step was not done.
+        QCOMPARE(readFile(changed), bytes);
+        QCOMPARE(m_history->stack()->index(), 1);
+        QCOMPARE(stopped.count(), 1);
+        QVERIFY2(stopped.first().first().toString().startsWith(QStringLiteral("Undo \"")),
+            qPrintable(stopped.first().first().toString()));
     }
 
     // Saved contents are bounded: the oldest steps give theirs up and can no

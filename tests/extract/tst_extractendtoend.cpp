@@ -145,8 +145,8 @@ private slots:
         QCOMPARE(log.size(), 2);
         QVERIFY2(log.at(1).startsWith("Extraction summary|Archives opened: 1 of 1\n"), qPrintable(log.at(1)));
         // The restarted window skips the chooser and asks for the AI's
-        // properties afresh.
-        QCOMPARE(calls, (QStringList { "chooser", "properties", "extraction", "properties" }));
+        // properties, once: with no units the first start did not.
+        QCOMPARE(calls, (QStringList { "chooser", "extraction", "properties" }));
         QCOMPARE(Settings::get(Settings::Key::PreferencesTADir), QDir::toNativeSeparators(game));
 
         // The unit table of the restarted window.

@@ -3,6 +3,7 @@
 #include "app/core/mainlayout.h"
 #include "common/settings.h"
 #include "common/savefile.h"
+#include "common/textfile.h"
 #include "common/widgets/filedialog.h"
 #include "common/widgets/messagebox.h"
 #include "pictures/core/taunitpic.h"
@@ -27,6 +28,7 @@
 #include "splashwindow.h"
 #include "unitdb/core/categories.h"
 #include "unitdb/core/races.h"
+#include "unitdb/core/storedvalues.h"
 #include "unitdb/core/unittable.h"
 #include "unitdb/widgets/changecategoriesdialog.h"
 #include "extract/core/extraction.h"
@@ -323,7 +325,8 @@ TileSettings MainWindow::LoadSettings()
 void MainWindow::startUp()
 {
     // 1. The start-up chooser, unless a restart asked to skip it.
-    if (Settings::get(Settings::Key::ShowLoad) == QLatin1String("1") && m_shell.hooks().startupChooser
+    const bool skipChooser = m_shell.takeSkipChooser();
+    if (!skipChooser && Settings::get(Settings::Key::ShowLoad) == QLatin1String("1") && m_shell.hooks().startupChooser
         && !m_shell.hooks().startupChooser(*this)) {
         // "Exit" in the chooser ends the program at once.
         UnloadMe = false;
@@ -352,8 +355,10 @@ void MainWindow::startUp()
     CheckSaveMenu();
     doLayout();
 
-    // 8. No current profile: ask for the AI's properties.
-    if (Settings::get(Settings::Key::LastProfile).isEmpty() && m_shell.hooks().aiProperties)
+    // 8. No current profile: ask for the AI's properties, once there are
+    // units for it. With none, step 10 offers the extraction, whose restart
+    // clears the current profile and asks then: the first run asks once.
+    if (Settings::get(Settings::Key::LastProfile).isEmpty() && m_list1->count() > 0 && m_shell.hooks().aiProperties)
         m_shell.hooks().aiProperties(*this);
 
     // 9.
@@ -801,6 +806,8 @@ void MainWindow::buildMenus()
     file->addSeparator()->setObjectName(QStringLiteral("mnuspc2"));
     m_mnusavetxt = addMenuItem(file, "mnusavetxt", QStringLiteral("&Save .txt file"), {});
     m_mnusaveufo = addMenuItem(file, "mnusaveufo", QStringLiteral("Export AI as &Archive..."), {});
+    // The text import, else only in the Options button's drop-down.
+    QAction *mnuimporttext = addMenuItem(file, "mnuimporttext", QStringLiteral("Import AI Text..."), {});
     file->addSeparator()->setObjectName(QStringLiteral("mnuspc3"));
     QAction *mnuexi = addMenuItem(file, "mnuexi", QStringLiteral("&Exit"), {});
 
@@ -871,6 +878,7 @@ void MainWindow::buildMenus()
     connect(mnuimport, &QAction::triggered, this, [this] { toolbar2Menu(QStringLiteral("import")); });
     connect(mnuexport, &QAction::triggered, this, [this] { toolbar2Menu(QStringLiteral("export")); });
     connect(mnuimptxt, &QAction::triggered, this, [this] { toolbar2Menu(QStringLiteral("imptext")); });
+    connect(mnuimporttext, &QAction::triggered, this, [this] { toolbar2Menu(QStringLiteral("imptext")); });
     connect(m_mnuproperties, &QAction::triggered, this, [this] {
         if (m_commands.aiPropertiesModeless)
             m_commands.aiPropertiesModeless(*this);
@@ -1135,26 +1143,32 @@ void MainWindow::CheckSaveMenu()
 
 bool MainWindow::unitDatabaseDiffers() const
 {
-    // Byte comparison of the two files: the unit database file is small (a
-    // few hundred bytes per unit), and it is read once per batch of edits.
+    // The two files' values, not their bytes: a write that changes no value
+    // (the export's section of empty global weights) is no change. The unit
+    // database file is small, and it is read once per batch of edits.
     const QString current = ProfileActions::GetLastProfile();
     if (current.isEmpty())
         return false;
-    QFile unitInfo(m_shell.data().unitInfoPath());
-    QFile saved(ProfileStore(m_shell.data()).pathOf(current));
+    const QString savedPath = ProfileStore(m_shell.data()).pathOf(current);
     // A profile named but never written has no saved copy to differ from.
-    if (!saved.open(QIODevice::ReadOnly))
+    if (!QFileInfo::exists(savedPath))
         return false;
-    if (!unitInfo.open(QIODevice::ReadOnly))
+    QByteArray saved;
+    QByteArray unitInfo;
+    if (!readFileBytes(savedPath, &saved, nullptr, MaxIniFileBytes)
+        || !readFileBytes(m_shell.data().unitInfoPath(), &unitInfo, nullptr, MaxIniFileBytes))
         return true;
-    return unitInfo.size() != saved.size() || unitInfo.readAll() != saved.readAll();
+    return saved != unitInfo && !storedValueChanges(saved, unitInfo, 1).isEmpty();
 }
 
 void MainWindow::updateModifiedMark()
 {
     m_modified = unitDatabaseDiffers();
-    setWindowTitle(QStringLiteral("Total Annihilation Tactiko v2.5a - ") + ProfileActions::GetLastProfile()
-                   + (m_modified ? QStringLiteral(" *") : QString()));
+    // With no current profile the title names none.
+    const QString current = ProfileActions::GetLastProfile();
+    setWindowTitle(QStringLiteral("Total Annihilation Tactiko v2.5a")
+        + (current.isEmpty() ? QString() : QStringLiteral(" - ") + current)
+        + (m_modified ? QStringLiteral(" *") : QString()));
 }
 
 bool MainWindow::maySaveBeforeExit()

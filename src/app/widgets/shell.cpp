@@ -12,6 +12,8 @@
 #include <QDialog>
 #include <QTimer>
 
+#include <utility>
+
 namespace Tactiko {
 
 Shell::Shell(const DataFolder &data, QObject *parent)
@@ -19,7 +21,7 @@ Shell::Shell(const DataFolder &data, QObject *parent)
     , m_data(data)
     , m_history(new UndoHistory(m_table, m_data, this))
 {
-    m_history->restartWindow = [this] { restart(); };
+    m_history->restartWindow = [this] { restartWithoutChooser(); };
     m_history->currentProfile = [] { return ProfileActions::GetLastProfile(); };
     m_history->setCurrentProfile = [this](const QString &name) {
         QString error;
@@ -32,6 +34,10 @@ Shell::Shell(const DataFolder &data, QObject *parent)
             == QMessageBox::Yes;
     };
     connect(m_history, &UndoHistory::failed, this, [this](const QString &error) { MessageBox::warning(m_window, error); });
+    connect(m_history, &UndoHistory::stopped, this, [this](const QString &text) {
+        if (m_window)
+            m_window->showWritten(text);
+    });
 }
 
 Shell::~Shell()
@@ -65,6 +71,17 @@ void Shell::restart()
         return;
     m_restartPending = true;
     QTimer::singleShot(0, this, &Shell::doRestart);
+}
+
+void Shell::restartWithoutChooser()
+{
+    m_skipChooser = true;
+    restart();
+}
+
+bool Shell::takeSkipChooser()
+{
+    return std::exchange(m_skipChooser, false);
 }
 
 void Shell::doRestart()

@@ -52,6 +52,13 @@ public:
     /// The caller writes the settings it changes first and closes its own
     /// dialog; the restart itself runs once control is back in the event loop.
     void restart();
+    /// Restarts the main window as restart() does, and the restarted window
+    /// skips the start-up chooser without a setting written for it: the undo
+    /// and redo of a step that replaced the unit database file, which put back
+    /// a state the user had, ask nothing and change no preference.
+    void restartWithoutChooser();
+    /// True once after restartWithoutChooser(): the start-up skips the chooser.
+    bool takeSkipChooser();
 
     /// Sets the hooks to the program's own dialogs.
     void useStandardDialogs();
@@ -74,6 +81,7 @@ private:
     UndoHistory *m_history;
     QPointer<MainWindow> m_window;
     bool m_restartPending = false;
+    bool m_skipChooser = false;
 };
 
 } // namespace Tactiko

@@ -1,5 +1,6 @@
 #include "messagebox.h"
 
+#include <QAbstractButton>
 #include <QInputDialog>
 #include <QList>
 
@@ -31,6 +32,16 @@ QMessageBox::StandardButton show(QWidget *parent, QMessageBox::Icon icon, const 
     }
     QMessageBox box(icon, title, text, buttons, parent);
     box.setDefaultButton(defaultButton);
+    // Yes and No come with Alt letters; these buttons get theirs here.
+    const std::pair<QMessageBox::StandardButton, const char *> mnemonics[] = {
+        { QMessageBox::Save, "&Save" },
+        { QMessageBox::Discard, "&Discard" },
+        { QMessageBox::Cancel, "&Cancel" },
+    };
+    for (const auto &[button, caption] : mnemonics) {
+        if (QAbstractButton *b = box.button(button))
+            b->setText(QString::fromLatin1(caption));
+    }
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

@@ -11,6 +11,7 @@ QString programTitle();
 /// Message boxes of the program. In normal use they show a modal box; under
 /// test they answer from a queue instead (see setTestMode), so tests never
 /// wait on a box.
+/// The buttons Save, Discard and Cancel carry Alt letters, as Yes and No do.
 QMessageBox::StandardButton question(QWidget *parent, const QString &text, const QString &title = programTitle(),
                                      QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::StandardButton defaultButton = QMessageBox::Yes);

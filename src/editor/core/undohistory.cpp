@@ -88,6 +88,8 @@ bool UndoHistory::beginStep(UnitCommand *command, bool forward)
     if (confirmOverwrite && confirmOverwrite(question))
         return true;
     m_stopAt = stopAt;
+    m_declined = QStringLiteral("%1 \"%2\" not done: the file keeps the change made since.")
+                     .arg(forward ? QStringLiteral("Redo") : QStringLiteral("Undo"), command->text());
     return false;
 }
 
@@ -99,6 +101,11 @@ void UndoHistory::indexChanged(int)
         m_suspended = true;
         m_stack->setIndex(back);
         m_suspended = false;
+    }
+    if (!m_declined.isEmpty()) {
+        const QString declined = m_declined;
+        m_declined.clear();
+        emit stopped(declined);
     }
     if (m_pushing || m_suspended || m_errors.isEmpty())
         return;

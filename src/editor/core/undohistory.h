@@ -90,6 +90,9 @@ public:
 signals:
     /// An undo or redo could not write everything (each text names a file).
     void failed(const QString &error);
+    /// An undo or redo stopped because the user kept a change made since;
+    /// the text says which step was not done.
+    void stopped(const QString &text);
 
 private:
     void indexChanged(int index);
@@ -106,6 +109,7 @@ private:
     bool m_pushing = false;
     bool m_suspended = false; // the index is being put back: steps do nothing
     int m_stopAt = -1; // where a stopped run puts the index back
+    QString m_declined; // the step the user declined to overwrite with, told once the run ends
     UnitCommand *m_settleTarget = nullptr;
 };
 

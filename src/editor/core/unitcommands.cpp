@@ -6,6 +6,7 @@
 #include "undohistory.h"
 #include "unitdb/core/categories.h"
 #include "unitdb/core/inifile.h"
+#include "unitdb/core/storedvalues.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,12 +25,17 @@ namespace {
     // another form by another program ("05"), which is the same value.
     bool sameValue(const QString &stored, const QString &expected)
     {
-        if (stored == expected)
-            return true;
-        bool okStored = false, okExpected = false;
-        const double a = stored.trimmed().toDouble(&okStored);
-        const double b = expected.trimmed().toDouble(&okExpected);
-        return okStored && okExpected && a == b;
+        return sameStoredValue(stored, expected);
+    }
+
+    // How many changed values a question names before it ends in "...".
+    constexpr qsizetype kNamedChanges = 3;
+
+    // One changed value as a question names it: `Limit of ARMC is "12", not "7"`.
+    QString changedValue(const QString &key, const QString &section, const QString &now, const QString &expected)
+    {
+        return QStringLiteral("%1 of %2 is \"%3\", not \"%4\"")
+            .arg(key, withoutSemicolon(section), now.trimmed(), expected.trimmed());
     }
 
     // The file's bytes, or none when it does not exist; `error` when it exists
@@ -57,6 +63,23 @@ namespace {
     {
         return QDir::toNativeSeparators(path);
     }
+
+    // The question's first line: the file and the values that changed in it
+    // (`found`, with "..." after the first few); "" when none did.
+    QString changedSince(const QString &path, QStringList found)
+    {
+        if (found.isEmpty())
+            return {};
+        if (found.size() > kNamedChanges) {
+            found.resize(kNamedChanges);
+            found.append(QStringLiteral("..."));
+        }
+        return QStringLiteral("%1 was changed since: %2.").arg(displayPath(path), found.join(QStringLiteral("; ")));
+    }
+
+    // The key of a unit file that a move writes.
+    const QString kUnitInfoSection = QStringLiteral("UnitInfo");
+    const QString kTedClassKey = QStringLiteral("TEDClass");
 
 } // namespace
 
@@ -203,17 +226,12 @@ QString SetUnitValuesCommand::conflict(bool forward) const
         if (!error.isEmpty())
             return error;
         if (!sameValue(stored, expected)) {
-            if (found.size() == 3) {
-                found.append(QStringLiteral("..."));
+            found.append(changedValue(keyOf(change.field), change.section, stored, expected));
+            if (found.size() > kNamedChanges)
                 break;
-            }
-            found.append(QStringLiteral("%1 of %2 is \"%3\", not \"%4\"")
-                             .arg(keyOf(change.field), withoutSemicolon(change.section), stored, expected));
         }
     }
-    if (found.isEmpty())
-        return {};
-    return QStringLiteral("%1 was changed since: %2.").arg(displayPath(path), found.join(QStringLiteral("; ")));
+    return changedSince(path, found);
 }
 
 // --- moving a unit ----------------------------------------------------------------
@@ -244,8 +262,14 @@ void MoveUnitCommand::apply(bool forward)
         ok = ReCatagorize(m_unitFile, m_category, &error);
         if (ok)
             m_after = fileBytes(m_unitFile, &error).value_or(QByteArray());
-    } else {
+    } else if (fileBytes(m_unitFile) == (forward ? m_before : m_after)) {
+        // The file as the step left it: it is given back byte for byte.
         ok = saveFileAtomically(m_unitFile, forward ? m_after : m_before, &error);
+    } else {
+        // Changed since in what the step did not write: only the category
+        // goes back, and the rest stays as it is now.
+        const FolderLock lock(history().data().root(), FolderLock::editWaitMs());
+        ok = lock.ok(&error) && Ini::write(m_unitFile, kUnitInfoSection, kTedClassKey, tedClass(forward), &error);
     }
     if (!ok)
         history().addError(error);
@@ -261,20 +285,36 @@ void MoveUnitCommand::apply(bool forward)
         return;
     // As the move itself, the record takes the category even when the file
     // could not be written; the failure is reported.
-    table[unit].TedClass = forward ? m_category + QLatin1Char(';') : m_tedClassBefore;
+    table[unit].TedClass = tedClass(forward);
     if (UnitChanges *changes = history().changes()) {
         emit changes->unitMoved(unit);
         emit changes->unitChanged(unit);
     }
 }
 
+QString MoveUnitCommand::tedClass(bool forward) const
+{
+    return forward ? m_category + QLatin1Char(';') : m_tedClassBefore;
+}
+
 QString MoveUnitCommand::conflict(bool forward) const
 {
-    const std::optional<QByteArray> now = fileBytes(m_unitFile);
-    const QByteArray &expected = forward ? m_before : m_after;
-    if (now && *now == expected)
+    QString error;
+    const std::optional<QByteArray> now = fileBytes(m_unitFile, &error);
+    if (!error.isEmpty())
+        return error;
+    if (!now)
+        return QStringLiteral("%1 was deleted since.").arg(displayPath(m_unitFile));
+    if (*now == (forward ? m_before : m_after))
         return {};
-    return QStringLiteral("%1 was changed since.").arg(displayPath(m_unitFile));
+    // The step wrote the category only: other changes of the file are kept
+    // and need no question.
+    const QString expected = tedClass(!forward);
+    const QString stored
+        = IniDocument::fromBytes(*now, IniDocument::Dialect::UnitFile).value(kUnitInfoSection, kTedClassKey);
+    if (sameValue(stored, expected))
+        return {};
+    return changedSince(m_unitFile, { changedValue(kTedClassKey, m_section, stored, expected) });
 }
 
 void MoveUnitCommand::dropContents()
@@ -312,13 +352,19 @@ QString SectionKeysCommand::conflict(bool forward) const
 {
     const QString path = history().values().unitInfoPath();
     const KeyValues &expected = forward ? m_before : m_after;
+    QStringList found;
     for (const auto &[key, value] : expected) {
-        const QString stored = Ini::read(path, m_section, key);
-        if (stored != value)
-            return QStringLiteral("%1 was changed since: %2 of %3 is \"%4\", not \"%5\".")
-                .arg(displayPath(path), key, m_section, stored, value);
+        QString error;
+        const QString stored = Ini::read(path, m_section, key, &error);
+        if (!error.isEmpty())
+            return error;
+        if (!sameValue(stored, value)) {
+            found.append(changedValue(key, m_section, stored, value));
+            if (found.size() > kNamedChanges)
+                break;
+        }
     }
-    return {};
+    return changedSince(path, found);
 }
 
 // --- the whole unit database file ---------------------------------------------------
@@ -384,9 +430,20 @@ QString UnitDatabaseCommand::conflict(bool forward) const
     const std::optional<QByteArray> now = fileBytes(path, &error);
     if (!error.isEmpty())
         return error;
-    if (now == (forward ? m_before : m_after))
+    const std::optional<QByteArray> &expected = forward ? m_before : m_after;
+    if (now == expected)
         return {};
-    return QStringLiteral("%1 was changed since.").arg(displayPath(path));
+    if (!now)
+        return QStringLiteral("%1 was deleted since.").arg(displayPath(path));
+    // The step puts back the whole file: any value changed since would be
+    // lost, while bytes that read as the same values may go (a section of
+    // empty keys, another spelling of a number).
+    QStringList found;
+    const QList<StoredValueChange> changes
+        = storedValueChanges(expected.value_or(QByteArray()), *now, kNamedChanges + 1);
+    for (const StoredValueChange &change : changes)
+        found.append(changedValue(change.key, change.section, change.now, change.was));
+    return changedSince(path, found);
 }
 
 void UnitDatabaseCommand::settle()

@@ -95,7 +95,9 @@ private:
 };
 
 /// A unit moved to another category: its unit file's TedClass changes. Undo
-/// gives the unit file back as it was, byte for byte.
+/// gives the unit file back as it was, byte for byte; when the file was
+/// changed since in other keys, only its TedClass goes back and the other
+/// changes stay.
 class MoveUnitCommand : public UnitCommand
 {
 public:
@@ -108,6 +110,9 @@ protected:
     void dropContents() override;
 
 private:
+    /// The TEDClass value the step gives for a redo (`forward`) or an undo.
+    QString tedClass(bool forward) const;
+
     int m_unit;
     QString m_section;
     QString m_unitFile;

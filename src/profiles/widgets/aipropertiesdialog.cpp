@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 
 namespace Tactiko {
 
@@ -23,6 +25,13 @@ AIPropertiesDialog::AIPropertiesDialog(const DataFolder &data, AIState &state, Q
     connect(m_ui->Command2, &QPushButton::clicked, this, &AIPropertiesDialog::reject);
     for (QLineEdit *box : {m_ui->Text2, m_ui->Text3, m_ui->Text4})
         connect(box, &QLineEdit::textChanged, this, &AIPropertiesDialog::updateWrapHint);
+    // A box marked as missing loses the mark once something is typed into it.
+    for (QLineEdit *box : { m_ui->Text1, m_ui->Text2, m_ui->Text3, m_ui->Text4 }) {
+        connect(box, &QLineEdit::textChanged, this, [this, box](const QString &text) {
+            if (!text.trimmed().isEmpty())
+                markMissing(box, false);
+        });
+    }
     loadProperties();
 }
 
@@ -39,6 +48,36 @@ void AIPropertiesDialog::loadProperties()
     m_ui->Text3->setText(properties.Username);
     m_ui->Text4->setText(properties.Usercontact);
     updateWrapHint();
+}
+
+void AIPropertiesDialog::markMissing(QLineEdit *box, bool missing)
+{
+    if (box->property("missing").toBool() == missing)
+        return;
+    box->setProperty("missing", missing);
+    // Its label turns red and the box takes a light red ground; the hover
+    // text says why.
+    QWidget *label = nullptr;
+    for (QLabel *l : findChildren<QLabel *>()) {
+        if (l->buddy() == box)
+            label = l;
+    }
+    if (missing) {
+        QPalette boxPalette = box->palette();
+        boxPalette.setColor(QPalette::Base, QColor(255, 220, 220));
+        box->setPalette(boxPalette);
+        box->setToolTip(QStringLiteral("This box must not be empty."));
+        if (label) {
+            QPalette labelPalette = label->palette();
+            labelPalette.setColor(QPalette::WindowText, QColor(192, 0, 0));
+            label->setPalette(labelPalette);
+        }
+    } else {
+        box->setPalette(QPalette());
+        box->setToolTip(QString());
+        if (label)
+            label->setPalette(QPalette());
+    }
 }
 
 void AIPropertiesDialog::updateWrapHint()
@@ -62,6 +101,15 @@ void AIPropertiesDialog::confirm()
     if (properties.AIName.isEmpty() || properties.AIDes.isEmpty() || properties.Username.isEmpty()
         || properties.Usercontact.isEmpty()) {
         MessageBox::warning(this, QStringLiteral("You must enter the requested information"));
+        // The empty boxes are marked, and the first of them takes the focus.
+        QLineEdit *first = nullptr;
+        for (QLineEdit *box : { m_ui->Text1, m_ui->Text2, m_ui->Text3, m_ui->Text4 }) {
+            markMissing(box, box->text().isEmpty());
+            if (!first && box->text().isEmpty())
+                first = box;
+        }
+        if (first)
+            first->setFocus(Qt::OtherFocusReason);
         return;
     }
     // The AI name becomes the profile's file name: it must not name a path.

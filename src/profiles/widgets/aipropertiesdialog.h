@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+class QLineEdit;
+
 #include <functional>
 #include <memory>
 
@@ -55,6 +57,9 @@ protected:
 
 private:
     void updateWrapHint();
+    /// Marks `box` as one that must be filled in (its "missing" property,
+    /// colours and hover text), or takes the mark away.
+    void markMissing(QLineEdit *box, bool missing);
 
     DataFolder m_data;
     AIState &m_state;

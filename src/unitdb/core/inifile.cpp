@@ -218,6 +218,19 @@ QStringList IniDocument::sectionNames() const
     return names;
 }
 
+QStringList IniDocument::keyNames(QStringView section) const
+{
+    QStringList names;
+    const int s = findSection(QStringView(section).trimmed());
+    if (s < 0)
+        return names;
+    for (const Line &line : m_sections[s].lines) {
+        if (line.isKey())
+            names.append(line.key().toString());
+    }
+    return names;
+}
+
 // ---------------------------------------------------------------------------
 
 namespace {

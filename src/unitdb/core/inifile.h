@@ -52,6 +52,9 @@ public:
 
     /// The names of all sections, in file order, as written in the file.
     QStringList sectionNames() const;
+    /// The keys of the first matching section, in file order, as written
+    /// (with duplicates); none for a missing section.
+    QStringList keyNames(QStringView section) const;
 
 private:
     struct Line
