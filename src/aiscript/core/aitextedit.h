@@ -30,7 +30,7 @@ struct AiSetRequest
     /// game value asked for is the weight the line "weight UNIT value" gives a
     /// unit nothing else touched. Limit: a whole number of -1 or more.
     QString value;
-    DifficultySet difficulties {true, true, true};
+    DifficultySet difficulties { true, true, true };
 };
 
 /// Reads a request's value as the game value it asks for (weight 0..100, or
@@ -40,10 +40,10 @@ bool readAiSetValue(AiValue what, const QString &value, int *target, QString *er
 struct AiSetResult
 {
     bool ok = false;
-    QString error;        // when not ok: why, naming the line in the way where there is one
-    QByteArray text;      // the new text; the given one when nothing changed or not ok
+    QString error; // when not ok: why, naming the line in the way where there is one
+    QByteArray text; // the new text; the given one when nothing changed or not ok
     bool changed = false; // false: the game already used the value, the text is the same
-    int target = 0;       // the game value asked for
+    int target = 0; // the game value asked for
     /// Lines (from 1) of the new text that are new or changed; a line taken
     /// out of play is commented out ("// " in front) and counts as changed.
     QList<int> changedLines;
@@ -65,10 +65,10 @@ AiSetResult setAiValue(const QByteArray &text, const QList<GameUnit> &units, con
 
 /// Where a unit's value at one difficulty comes from.
 enum class AiValueSource {
-    Default,      // no line touches the unit: the game's default
-    UnitLine,     // a line naming the unit itself
+    Default, // no line touches the unit: the game's default
+    UnitLine, // a line naming the unit itself
     CategoryLine, // a category (or ALL) line scaled or set it last
-    UnitFile,     // the unit file's ai_weight=
+    UnitFile, // the unit file's ai_weight=
 };
 
 struct AiValueCell

@@ -16,7 +16,8 @@ namespace Tactiko::Cli {
 int aiSetCommand(Context &c)
 {
     if (c.args.size() != 4)
-        return c.usage(QStringLiteral("use 'ai-set FILE UNIT weight|limit VALUE [--easy] [--medium] [--hard] [--out OUT]'."));
+        return c.usage(
+            QStringLiteral("use 'ai-set FILE UNIT weight|limit VALUE [--easy] [--medium] [--hard] [--out OUT]'."));
     const QString file = c.args.at(0);
     AiSetRequest request;
     request.unit = c.args.at(1);
@@ -28,7 +29,7 @@ int aiSetCommand(Context &c)
     else
         return c.usage(QStringLiteral("'ai-set' sets a weight or a limit, not '%1'.").arg(c.args.at(2)));
     request.value = c.args.at(3);
-    const char *const flags[kGameDifficultyCount] = {"easy", "medium", "hard"};
+    const char *const flags[kGameDifficultyCount] = { "easy", "medium", "hard" };
     bool any = false;
     for (int d = 0; d < kGameDifficultyCount; ++d) {
         request.difficulties[d] = c.parser.isSet(QString::fromLatin1(flags[d]));
@@ -50,9 +51,8 @@ int aiSetCommand(Context &c)
         || !BuildUnitCollection(c.data, table, {}, &error))
         return c.fail(error);
     const QList<GameUnit> units = gameUnits(table);
-    const auto installed = std::find_if(units.begin(), units.end(), [&request](const GameUnit &u) {
-        return u.name.compare(request.unit, Qt::CaseInsensitive) == 0;
-    });
+    const auto installed = std::find_if(units.begin(), units.end(),
+        [&request](const GameUnit &u) { return u.name.compare(request.unit, Qt::CaseInsensitive) == 0; });
     if (installed == units.end() || request.unit.isEmpty())
         return c.usage(QStringLiteral("'%1' is no installed unit (no UnitName of %2).")
                            .arg(request.unit, QDir::toNativeSeparators(c.data.unitsDir())));
@@ -67,7 +67,8 @@ int aiSetCommand(Context &c)
             chosen.append(gameDifficultyName(d));
     }
     const QString last = chosen.takeLast();
-    const QString difficulties = chosen.isEmpty() ? last : chosen.join(QLatin1String(", ")) + QLatin1String(" and ") + last;
+    const QString difficulties
+        = chosen.isEmpty() ? last : chosen.join(QLatin1String(", ")) + QLatin1String(" and ") + last;
     const QString asked = QStringLiteral("the %1 of %2 at %3").arg(what, installed->name, difficulties);
     if (!result.ok)
         return c.fail(QStringLiteral("%1: cannot set %2 to %3: %4").arg(file, asked, request.value, result.error));

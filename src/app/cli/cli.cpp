@@ -10,11 +10,11 @@
 #include "unitdb/core/unittable.h"
 
 #include <QCommandLineParser>
-#include <QRegularExpression>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <functional>
