@@ -282,9 +282,11 @@ namespace {
     class Editor
     {
     public:
-        Editor(const QList<GameUnit> &units, int unit, const AiSetRequest &request, int target,
-            const std::array<int, kGameDifficultyCount> &oldValues, const TextLines &original)
+        // `before` is the check of `original`, the text to edit.
+        Editor(const QList<GameUnit> &units, int unit, const AiSetRequest &request, int target, const GameCheck &before,
+            const TextLines &original)
             : m_units(units)
+            , m_before(before)
             , m_unit(units.at(unit))
             , m_key(unitKey(units.at(unit).name))
             , m_what(request.what)
@@ -303,8 +305,10 @@ namespace {
             m_hasAiWeight = !aiWeight.isEmpty();
             if (m_hasAiWeight)
                 m_aiWeight = gameWeightNumber(aiWeight);
-            for (int d = 0; d < kGameDifficultyCount; ++d)
-                m_want[d] = m_chosen[d] ? target : oldValues[d];
+            for (int d = 0; d < kGameDifficultyCount; ++d) {
+                const EffectiveValues &was = before.units.at(unit).values[d];
+                m_want[d] = m_chosen[d] ? target : (m_what == AiValue::Weight ? was.weight : was.limit);
+            }
             if (m_what == AiValue::Weight) {
                 double typed = 0.0;
                 if (readWeightNumber(request.value, &typed) == NumberRead::Ok && typed <= 1.0)
@@ -356,7 +360,7 @@ namespace {
                 if (m_units.at(u).aiWeight.trimmed().isEmpty())
                     continue;
                 const QString key = unitKey(m_units.at(u).name);
-                for (const EffectiveValues &v : m_before->units.at(u).values) {
+                for (const EffectiveValues &v : m_before.units.at(u).values) {
                     if (v.weightLine <= 0)
                         return true;
                     const QString name = m_originalReading.lines.value(v.weightLine - 1).name;
@@ -381,7 +385,8 @@ namespace {
                 .arg(difficultyList(m_chosen));
         }
 
-        /// Checks a result with the model; records why not.
+    private:
+        // Checks a result with the model; records why not.
         bool judge(const GameCheck &before, const QString &text, const TextLines &lines)
         {
             for (const TextLines::Line &line : lines.lines) {
@@ -426,16 +431,13 @@ namespace {
             return true;
         }
 
-        void setBefore(const GameCheck *before) { m_before = before; }
-
-    private:
         template <typename Build> std::optional<TextLines> attempt(Build build)
         {
             TextLines text = m_original;
             if (!build(text))
                 return std::nullopt;
             tidy(text);
-            if (!judge(*m_before, text.render(), text))
+            if (!judge(m_before, text.render(), text))
                 return std::nullopt;
             return text;
         }
@@ -1102,6 +1104,7 @@ namespace {
         }
 
         const QList<GameUnit> &m_units;
+        const GameCheck &m_before;
         const GameUnit &m_unit;
         QString m_key;
         QSet<QString> m_unitKeys;
@@ -1117,7 +1120,6 @@ namespace {
         const TextLines &m_original;
         Reading m_originalReading;
         Trace m_originalTrace;
-        const GameCheck *m_before = nullptr;
         LetterCase m_case = LetterCase::Lower;
         QString m_name; // the unit's name in new lines
         bool m_restoreEnd = false;
@@ -1179,11 +1181,10 @@ AiSetResult setAiValue(const QByteArray &bytes, const QList<GameUnit> &units, co
         return fail(QStringLiteral("its lines end in CR only, so the game reads the whole file as one line."));
     const GameCheck before = checkAiText(text, units);
     const UnitEffect &effect = before.units.at(unit);
-    std::array<int, kGameDifficultyCount> old {};
     bool already = true;
     for (int d = 0; d < kGameDifficultyCount; ++d) {
-        old[d] = request.what == AiValue::Weight ? effect.values[d].weight : effect.values[d].limit;
-        already = already && (!request.difficulties[d] || old[d] == result.target);
+        const int old = request.what == AiValue::Weight ? effect.values[d].weight : effect.values[d].limit;
+        already = already && (!request.difficulties[d] || old == result.target);
     }
     if (already) {
         result.ok = true;
@@ -1191,8 +1192,7 @@ AiSetResult setAiValue(const QByteArray &bytes, const QList<GameUnit> &units, co
     }
 
     const TextLines original = TextLines::split(text);
-    Editor editor(units, unit, request, result.target, old, original);
-    editor.setBefore(&before);
+    Editor editor(units, unit, request, result.target, before, original);
     const std::optional<TextLines> edited = editor.run();
     if (!edited)
         return fail(editor.reason());
