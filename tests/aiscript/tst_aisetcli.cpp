@@ -3,6 +3,7 @@
 #include "support/testsupport.h"
 #include "unitdb/core/inifile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -124,6 +125,21 @@ private slots:
         QCOMPARE(r.code, 0);
         QCOMPARE(readFile(m_file), before);
         QCOMPARE(readFile(out), after);
+    }
+
+    // A negative number is an argument, also after an option, and the value
+    // of an option that takes one.
+    void negativeNumbers()
+    {
+        const QString cwd = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_data));
+        const Result r = aiSet({ m_file, QStringLiteral("ARMLAB"), QStringLiteral("limit"), QStringLiteral("--hard"),
+            QStringLiteral("-1"), QStringLiteral("--out"), QStringLiteral("-1.txt") });
+        QVERIFY(QDir::setCurrent(cwd));
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.code, 0);
+        QCOMPARE(values(m_data + QStringLiteral("/-1.txt"), QStringLiteral("ARMLAB")),
+            QStringLiteral("100/1 100/-1 100/-1"));
     }
 
     // Exit 1 when no edit gives the value: a message naming the file and the

@@ -288,7 +288,8 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
 
     // A negative number ("limit -1") is an argument, never an option: where
     // the parser takes one for an unknown option, it is marked for the parser
-    // and given back after it.
+    // and given back after it. One that an option takes as its value is that
+    // value, unmarked.
     static const QRegularExpression negativeNumber(QStringLiteral("^-[0-9.]"));
     const QChar mark(0x1);
     QStringList marked = arguments;
@@ -298,7 +299,25 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         if (negativeNumber.match(marked.at(i)).hasMatch())
             marked[i].prepend(mark);
     }
-    if (!parser.parse(arguments) && (marked == arguments || !parser.parse(marked))) {
+    bool parsed = parser.parse(arguments);
+    if (!parsed && marked != arguments) {
+        parsed = parser.parse(marked);
+        for (bool unmarked = true; parsed && unmarked;) {
+            unmarked = false;
+            for (const QString &name : parser.optionNames()) {
+                for (const QString &value : parser.values(name)) {
+                    const qsizetype i = value.startsWith(mark) ? marked.indexOf(value) : -1;
+                    if (i > 0) {
+                        marked[i].remove(0, 1);
+                        unmarked = true;
+                    }
+                }
+            }
+            if (unmarked)
+                parsed = parser.parse(marked);
+        }
+    }
+    if (!parsed) {
         err << "tactiko: " << parser.errorText() << Qt::endl << "Try 'tactiko --help' for more information."
             << Qt::endl;
         return UsageError;
