@@ -397,6 +397,55 @@ private slots:
         QCOMPARE(gameCheckSummary(QStringLiteral("weight KBOT 2"), table), QStringLiteral("1 warning, 1 note"));
     }
 
+    // Each line as the game reads it, with the difficulties it acts at: a
+    // plan line gives those of the lines after it.
+    void gameLines()
+    {
+        const QList<GameLine> lines = readGameLines(QStringLiteral(
+            "// c\n# weight ARMPW 0\nplan easy\nWEIGHT armpw .5 # x\nplan any\n\tlimit KBOT 3.9\nplan Hard\nweight\n"
+            "limit ARMPW\nfoo bar\nplan easy hard\nweight ARMPW#1 2"));
+        QCOMPARE(lines.size(), 12);
+        auto kinds = [&lines] {
+            QStringList list;
+            for (const GameLine &g : lines) {
+                static const char *const names[] = { "empty", "plan", "weight", "limit", "other" };
+                list.append(QString::fromLatin1(names[int(g.kind)]));
+            }
+            return list.join(QLatin1Char(' '));
+        };
+        QCOMPARE(kinds(), QStringLiteral("other empty plan weight plan limit plan weight limit other plan weight"));
+        auto active = [&lines](int line) {
+            QString set;
+            for (int d = 0; d < kGameDifficultyCount; ++d)
+                set += lines.at(line - 1).active[d] ? QLatin1Char('x') : QLatin1Char('-');
+            return set;
+        };
+        const QStringList expected
+            = { QStringLiteral("xxx"), QStringLiteral("xxx"), QStringLiteral("x--"), QStringLiteral("x--"),
+                  QStringLiteral("xxx"), QStringLiteral("xxx"), QStringLiteral("---"), QStringLiteral("---"),
+                  QStringLiteral("---"), QStringLiteral("---"), QStringLiteral("x-x"), QStringLiteral("x-x") };
+        for (int line = 1; line <= 12; ++line)
+            QCOMPARE(active(line), expected.at(line - 1));
+        QCOMPARE(lines.at(3).firstWord, QStringLiteral("WEIGHT"));
+        QCOMPARE(lines.at(3).name, QStringLiteral("armpw"));
+        QVERIFY(lines.at(3).hasValue);
+        QCOMPARE(lines.at(3).weight, 0.5);
+        QCOMPARE(lines.at(5).name, QStringLiteral("KBOT"));
+        QCOMPARE(lines.at(5).limit, 3);
+        QCOMPARE(lines.at(7).name, QString());
+        QVERIFY(!lines.at(8).hasValue);
+        QCOMPARE(lines.at(8).limit, 0);
+        QCOMPARE(lines.at(11).name, QStringLiteral("ARMPW"));
+        QVERIFY(!lines.at(11).hasValue);
+        QCOMPARE(gameLineWords(QStringLiteral(" weight\tARMPW#x 0.5")),
+            (QStringList { QStringLiteral("weight"), QStringLiteral("ARMPW") }));
+        // 0.7 is a float a little below it.
+        QCOMPARE(gameWeightAfter(100, gameWeightNumber(QStringLiteral("0.7"))), 69);
+        QCOMPARE(gameWeightAfter(50, gameWeightNumber(QStringLiteral("1.4"))), 69);
+        QCOMPARE(gameWeightAfter(50, gameWeightNumber(QStringLiteral("3"))), 100);
+        QCOMPARE(gameWeightAfter(100, gameWeightNumber(QStringLiteral("1e10"))), 0);
+    }
+
     // What the export writes for the fixture's units, all sections and long
     // header texts included, neither crashes nor misdirects the game.
     void writerOutputIsSafe()

@@ -776,6 +776,69 @@ GameCheck checkAiText(const QString &text, const QList<GameUnit> &units)
     return check;
 }
 
+QList<GameLine> readGameLines(const QString &text)
+{
+    // As Reader::readLine, readPlan and readCommand read the lines.
+    QList<GameLine> result;
+    std::array<bool, kGameDifficultyCount> active;
+    active.fill(true);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    result.reserve(lines.size());
+    for (const QString &line : lines) {
+        GameLine g;
+        const QStringList used = usedWords(splitGameWords(line));
+        if (!used.isEmpty()) {
+            g.firstWord = used.first();
+            const QString keyword = g.firstWord.toLower();
+            if (keyword == QLatin1String("plan")) {
+                g.kind = GameLine::Kind::Plan;
+                active.fill(false);
+                for (qsizetype i = 1; i < used.size(); ++i) {
+                    const QString &word = used.at(i);
+                    if (i == 1 && word == QLatin1String("any"))
+                        active.fill(true);
+                    for (int d = 0; d < kGameDifficultyCount; ++d) {
+                        if (word == QLatin1String(kDifficultyNames[d]))
+                            active[d] = true;
+                    }
+                }
+            } else if (keyword == QLatin1String("weight") || keyword == QLatin1String("limit")) {
+                g.kind = keyword == QLatin1String("weight") ? GameLine::Kind::Weight : GameLine::Kind::Limit;
+                g.name = used.value(1);
+                g.hasValue = used.size() >= 3;
+                if (g.hasValue) {
+                    qsizetype consumed = 0;
+                    if (g.kind == GameLine::Kind::Weight)
+                        g.weight = gameAtof(used.at(2), &consumed);
+                    else
+                        g.limit = gameAtoi(used.at(2), &consumed);
+                }
+            } else {
+                g.kind = GameLine::Kind::Other;
+            }
+        }
+        g.active = active;
+        result.append(g);
+    }
+    return result;
+}
+
+double gameWeightNumber(const QString &word)
+{
+    qsizetype consumed = 0;
+    return gameAtof(word, &consumed);
+}
+
+int gameWeightAfter(int old, double value)
+{
+    return multiplyWeight(old, value);
+}
+
+QStringList gameLineWords(const QString &line)
+{
+    return usedWords(splitGameWords(line));
+}
+
 QString gameCheckSummary(const QString &aiText, const UnitTable &table)
 {
     return checkAiText(aiText, gameUnits(table)).summary();

@@ -124,6 +124,43 @@ struct GameCheck
 /// Reads `text` as the game reads it (lines end at LF only) against `units`.
 GameCheck checkAiText(const QString &text, const QList<GameUnit> &units);
 
+/// One line of an AI text as the game reads it, for tools that change a file
+/// line by line and must know what each line does.
+struct GameLine
+{
+    enum class Kind {
+        Empty,  // no word the game acts on (blank, or a "#" comment)
+        Plan,   // a plan line
+        Weight, // a weight line
+        Limit,  // a limit line
+        Other,  // any other first word ("//" comments included)
+    };
+    Kind kind = Kind::Empty;
+    QString firstWord;     // as written; "" for Empty
+    QString name;          // weight, limit: the name as written, "" when missing
+    bool hasValue = false; // weight, limit: a value follows the name
+    double weight = 0.0;   // weight: the value as the game reads it (0 when missing)
+    int limit = 0;         // limit: the value as the game reads it (0 when missing)
+    /// The difficulties the line acts at; for a plan line, those of the
+    /// lines after it.
+    std::array<bool, kGameDifficultyCount> active {};
+};
+
+/// The lines of `text`, split at LF only as the game splits them (a text
+/// ending in LF has an empty last line), each as the game reads it.
+QList<GameLine> readGameLines(const QString &text);
+
+/// A weight value word as the game reads it: C's atof, narrowed to a float.
+double gameWeightNumber(const QString &word);
+
+/// The weight a unit of weight `old` gets from a weight line of `value`:
+/// clamp(truncate(old x value), 0, 100), products of 2^31 and more 0.
+int gameWeightAfter(int old, double value);
+
+/// The words of `line` the game acts on, as it splits them: at blanks (space,
+/// tab, VT, FF, CR), up to a "#", at most kGameMaxWords.
+QStringList gameLineWords(const QString &line);
+
 /// The one-line summary of `aiText` checked against the units of `table`
 /// (their unit files are read for the categories).
 QString gameCheckSummary(const QString &aiText, const UnitTable &table);

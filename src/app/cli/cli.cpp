@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <functional>
@@ -169,6 +170,13 @@ const QList<Command> &commands()
          "                                      every unit's weight and limit per difficulty. Exit status 1\n"
          "                                      when a finding would crash or misdirect the game.",
          checkAiCommand},
+        {"ai-set",
+         "ai-set FILE UNIT weight|limit VALUE [--easy] [--medium] [--hard] [--out OUT]\n"
+         "                                      Set UNIT's weight or limit in an AI file at the difficulties\n"
+         "                                      given (none: all three) so that the game uses VALUE, every\n"
+         "                                      line not naming UNIT kept; FILE is rewritten, or OUT written.\n"
+         "                                      Exit status 1 when no such change gives the value.",
+         aiSetCommand},
         {"pack-ai",
          "pack-ai AIFILE OUT.ufo [--name NAME]\n"
          "                                      Pack an AI text file, unchanged, as ai/NAME.txt into a new\n"
@@ -250,9 +258,10 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
     parser.addOption(jsonOption);
     parser.addOption({QStringLiteral("stats"), QStringLiteral("Add each unit's numbers from its unit file (units --json).")});
     parser.addOptions({
-        {QStringLiteral("easy"), QStringLiteral("Write the easy plan (export-ai).")},
-        {QStringLiteral("medium"), QStringLiteral("Write the medium plan (export-ai).")},
-        {QStringLiteral("hard"), QStringLiteral("Write the hard plan (export-ai).")},
+        {QStringLiteral("easy"), QStringLiteral("Write the easy plan (export-ai); set the easy value (ai-set).")},
+        {QStringLiteral("medium"),
+         QStringLiteral("Write the medium plan (export-ai); set the medium value (ai-set).")},
+        {QStringLiteral("hard"), QStringLiteral("Write the hard plan (export-ai); set the hard value (ai-set).")},
         {QStringLiteral("global-weights"), QStringLiteral("Write the global weights (export-ai).")},
         {QStringLiteral("author"), QStringLiteral("The author in the header (export-ai)."), QStringLiteral("TEXT")},
         {QStringLiteral("contact"), QStringLiteral("The contact in the header (export-ai)."), QStringLiteral("TEXT")},
@@ -272,10 +281,43 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
     });
     parser.addOption({QStringLiteral("name"), QStringLiteral("The AI's name in the archive (pack-ai)."),
                       QStringLiteral("NAME")});
+    parser.addOption({QStringLiteral("out"), QStringLiteral("Write the changed file here, not over FILE (ai-set)."),
+                      QStringLiteral("OUT")});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run."),
                                  QStringLiteral("[command [arguments...]]"));
 
-    if (!parser.parse(arguments)) {
+    // A negative number ("limit -1") is an argument, never an option: where
+    // the parser takes one for an unknown option, it is marked for the parser
+    // and given back after it. One that an option takes as its value is that
+    // value, unmarked.
+    static const QRegularExpression negativeNumber(QStringLiteral("^-[0-9.]"));
+    const QChar mark(0x1);
+    QStringList marked = arguments;
+    for (qsizetype i = 1; i < marked.size(); ++i) {
+        if (marked.at(i) == QLatin1String("--"))
+            break;
+        if (negativeNumber.match(marked.at(i)).hasMatch())
+            marked[i].prepend(mark);
+    }
+    bool parsed = parser.parse(arguments);
+    if (!parsed && marked != arguments) {
+        parsed = parser.parse(marked);
+        for (bool unmarked = true; parsed && unmarked;) {
+            unmarked = false;
+            for (const QString &name : parser.optionNames()) {
+                for (const QString &value : parser.values(name)) {
+                    const qsizetype i = value.startsWith(mark) ? marked.indexOf(value) : -1;
+                    if (i > 0) {
+                        marked[i].remove(0, 1);
+                        unmarked = true;
+                    }
+                }
+            }
+            if (unmarked)
+                parsed = parser.parse(marked);
+        }
+    }
+    if (!parsed) {
         err << "tactiko: " << parser.errorText() << Qt::endl << "Try 'tactiko --help' for more information."
             << Qt::endl;
         return UsageError;
@@ -290,6 +332,10 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         return Success;
     }
     QStringList positional = parser.positionalArguments();
+    for (QString &argument : positional) {
+        if (argument.startsWith(mark))
+            argument.remove(0, 1);
+    }
     if (positional.isEmpty()) {
         err << "tactiko: no command given." << Qt::endl << "Try 'tactiko --help' for more information." << Qt::endl;
         return UsageError;

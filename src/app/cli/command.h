@@ -70,6 +70,9 @@ int packAiCommand(Context &c);
 /// check-ai (checkcommand.cpp): what the game will make of an AI file.
 int checkAiCommand(Context &c);
 
+/// ai-set (aisetcommand.cpp): one unit's weight or limit in an AI text file.
+int aiSetCommand(Context &c);
+
 /// diff (diffcommand.cpp): the differences of two sets of unit values.
 int diffCommand(Context &c);
 
