@@ -2,6 +2,7 @@
 
 #include "common/numbertext.h"
 #include "unitdb/core/categories.h"
+#include "unitdb/core/unittable.h"
 
 #include <QDir>
 #include <QLocale>
@@ -296,7 +297,7 @@ bool AIScriptWriter::GenerateAISection(const SectionSpec &section, const ExportO
     m_values = QStringList(m_table.size(), QString());
     for (int i = 0; i < m_table.size(); ++i) {
         const UnitRecord &unit = m_table.at(i);
-        if (unit.IncludeMe == 1 || unit.BuildMe == 0)
+        if (countsAsIncluded(unit, options.UnlockUnitsWithoutPicture) || unit.BuildMe == 0)
             m_selected[{unit.Side.toLower(), unit.TedClass.toLower()}].append(i);
     }
 
