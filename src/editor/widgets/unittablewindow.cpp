@@ -112,6 +112,8 @@ UnitTableWindow::UnitTableWindow(UnitTable &table, const DataFolder &data, UndoH
     m_view->horizontalHeader()->setStretchLastSection(true);
     m_view->setColumnWidth(UnitTableModel::Picture, 32);
     m_view->setColumnWidth(UnitTableModel::Description, 200);
+    // Room for a weight with its note, "10 (game reads 1)".
+    m_view->setColumnWidth(UnitTableModel::Weight, 130);
 
     auto *setWeight = makeButton("setWeightButton", QStringLiteral("Set weight..."), this);
     auto *setLimit = makeButton("setLimitButton", QStringLiteral("Set limit..."), this);
