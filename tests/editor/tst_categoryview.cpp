@@ -351,6 +351,21 @@ private slots:
         QCOMPARE(tile(1)->sldUnitLimit->maximum(), 50);
     }
 
+    // A huge stored weight (an import takes any float): the slider widens to
+    // show it, with a bounded number of ticks, and nothing is written.
+    void hugeStoredWeight()
+    {
+        addUnit("ARMBIG");
+        writeFile(m_data.unitInfoPath(), "[ARMBIG;]\r\nWeight=1e30\r\n");
+        open();
+        UnitTile *t = tile(0);
+        QCOMPARE(t->sldUnitWeight->value(), 1000000000);
+        QVERIFY(t->sldUnitWeight->maximum() / t->sldUnitWeight->tickInterval() <= 10);
+        QVERIFY(!t->grab().isNull()); // painted in no time
+        QCOMPARE(stored("ARMBIG", "Weight"), QStringLiteral("1e30"));
+        QVERIFY(t->txtunitinfo->text().contains(QStringLiteral("(game reads 1)")));
+    }
+
     void layoutAndScrolling()
     {
         for (int i = 0; i < 5; ++i)

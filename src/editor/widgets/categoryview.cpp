@@ -53,13 +53,15 @@ int limitPosition(const QString &text)
 }
 
 // Sets a slider's position, widening its range for a stored value beyond the
-// maximum instead of cutting the stored value down.
+// maximum instead of cutting the stored value down. The ticks stay about ten
+// however wide the range (an imported weight may be huge).
 void setSliderPosition(QSlider *slider, int value)
 {
     if (value > slider->maximum()) {
         const QSignalBlocker block(slider);
         slider->setMaximum(value);
     }
+    slider->setTickInterval(std::max(10, (slider->maximum() - slider->minimum()) / 10));
     slider->setValue(value);
 }
 
