@@ -613,8 +613,8 @@ int CategoryView::chooseCategory(const QString &race, const QString &category)
     first->picUnit->setPicture(QPixmap());
     unloadFrames();
     m_pictureFolder.clear();
-    // Filling a tile stores its values; the unit database file is written
-    // once when all tiles are built.
+    // Filling the tiles stores nothing but what the unlock option changes;
+    // that reaches the unit database file once, when all tiles are built.
     const FolderLock lock = FolderLock::forFileIn(m_history->values().unitInfoPath());
     m_sharedNames.clear();
     QSet<QString> names;
