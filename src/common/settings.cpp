@@ -37,6 +37,9 @@ constexpr KeyInfo kKeys[] = {
     {kExecutable, "Window", "Category", ""},
     {kExecutable, "Window", "TileScroll", ""},
     {kExecutable, "Window", "PreviewSize", ""},
+    {kShared, "UnitMax", "WeightHundredths", "0"},
+    {kExecutable, "Window", "AllUnitsGeometry", ""},
+    {kExecutable, "Window", "AllUnitsOpen", "0"},
 };
 
 // QSettings' INI backend compares names with case outside Windows; every name

@@ -30,6 +30,9 @@ enum class Key {
     WindowCategory,       // "Category": the category last opened
     WindowTileScroll,     // "TileScroll": the tile view's scroll position
     WindowPreviewSize,    // "PreviewSize": the AI preview's size, "WxH"
+    WeightHundredths,     // "TA Tactiko 2.0", "UnitMax", "WeightHundredths", "0": "1" for a weight slider of 0 to 1
+    AllUnitsGeometry,     // executable, "Window", "AllUnitsGeometry", "": the All Units window's geometry, base64
+    AllUnitsOpen,         // executable, "Window", "AllUnitsOpen", "0": "1" when it was open as the program ended
 };
 
 struct KeyInfo

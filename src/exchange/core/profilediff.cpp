@@ -204,6 +204,7 @@ bool readEffectiveSide(const DataFolder &data, const UnitTable &table, const QSt
             GenerateCategoryList(values, races.first(), categories);
         ExportOptions options;
         options.Easy = options.Medium = options.Hard = true;
+        options.UnlockUnitsWithoutPicture = percents.unlockUnitsWithoutPicture;
         options.EasyPercent = percents.easy;
         options.MediumPercent = percents.medium;
         options.HardPercent = percents.hard;
@@ -251,6 +252,31 @@ QList<ProfileDifference> diffEffectiveSides(const EffectiveSide &left, const Eff
         });
 }
 
+namespace {
+
+    // A unit without a picture counts as not included while such units are
+    // locked, whatever either side stores; with a UnitName used twice, the
+    // first unit file (the one the game takes) decides.
+    void applyPictureRule(ProfileSide &side, const UnitTable &table, bool unlocked)
+    {
+        if (unlocked)
+            return;
+        QHash<QString, bool> noPicture; // by unit, as the sides name it
+        for (const UnitRecord &r : table) {
+            if (r.FbiPath.isEmpty() || r.UnitName.isEmpty())
+                continue;
+            const QString name = (r.UnitName.endsWith(QLatin1Char(';')) ? r.UnitName.chopped(1) : r.UnitName).toLower();
+            if (!noPicture.contains(name))
+                noPicture.insert(name, r.NoPicture);
+        }
+        for (StoredUnitValues &u : side.units) {
+            if (noPicture.value(u.unit.toLower(), false))
+                u.includeMe = QStringLiteral("0");
+        }
+    }
+
+} // namespace
+
 bool compareSides(const DataFolder &data, const UnitTable &table, const QString &left, const QString &right,
     const ComparePercents &percents, QList<ProfileDifference> *diffs, QString *error)
 {
@@ -267,6 +293,8 @@ bool compareSides(const DataFolder &data, const UnitTable &table, const QString 
     ProfileSide r;
     if (!readProfileSide(data, left, &l, error) || !readProfileSide(data, right, &r, error))
         return false;
+    applyPictureRule(l, table, percents.unlockUnitsWithoutPicture);
+    applyPictureRule(r, table, percents.unlockUnitsWithoutPicture);
     *diffs = diffProfileSides(l, r);
     return true;
 }

@@ -5,6 +5,8 @@
 #include "common/folderlock.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 
@@ -49,6 +51,23 @@ int readFlag(const QString &value)
     bool ok = false;
     const double number = value.trimmed().toDouble(&ok);
     return ok && number == 1.0 ? 1 : 0;
+}
+
+bool countsAsIncluded(const UnitRecord &unit, bool unlockWithoutPicture)
+{
+    return unit.IncludeMe == 1 && (unlockWithoutPicture || !unit.NoPicture);
+}
+
+void notePictures(UnitTable &table, const QString &convertedPicsDir)
+{
+    QSet<QString> pictures;
+    const QStringList names = QDir(convertedPicsDir).entryList(QDir::Files);
+    for (const QString &name : names)
+        pictures.insert(name.toLower());
+    for (UnitRecord &r : table) {
+        if (!r.FbiPath.isEmpty())
+            r.NoPicture = !pictures.contains(QFileInfo(r.PicturePath).fileName().toLower());
+    }
 }
 
 bool BuildUnitCollection(const DataFolder &data, UnitTable &table, const ProgressFn &progress, QString *error)
@@ -121,6 +140,7 @@ bool BuildUnitCollection(const DataFolder &data, UnitTable &table, const Progres
     }
     QString err;
     check(batch.commit(&err), err);
+    notePictures(table, data.convertedPicsDir());
     if (!firstError.isEmpty() && error)
         *error = firstError;
     return firstError.isEmpty();

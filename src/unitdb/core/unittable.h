@@ -21,11 +21,25 @@ bool isUnitFileName(const QString &fileName);
 /// (blanks around it allowed), else 0.
 int readFlag(const QString &value);
 
+/// Whether a unit counts as included: its IncludeMe is 1 and, unless units
+/// without a picture are unlocked (the option "OverrideUnselectable"), it has
+/// a picture. The one rule of the tiles, the unit table, the export and the
+/// comparison: a unit without a picture is left out while the option is off,
+/// whatever its stored IncludeMe says, and nothing is written for that.
+bool countsAsIncluded(const UnitRecord &unit, bool unlockWithoutPicture);
+
+/// Sets every record's NoPicture from one listing of the converted pictures'
+/// folder: a record whose PicturePath names no file there (names compared
+/// without regard to case) has no picture. Records of other files are left
+/// alone.
+void notePictures(UnitTable &table, const QString &convertedPicsDir);
+
 /// Fills `table` from the units folder and the unit database file: one record
 /// per listed file, unit files filled, other files empty. Writes what is
 /// missing: "No Description Found;" into unit files without a description,
 /// and the defaults (Weight "0", Limit "0", BuildMe "1", IncludeMe "1") into
 /// the unit database file. A units folder without files gives an empty table.
+/// Each record's NoPicture is noted (notePictures).
 ///
 /// `progress` is called with (i, number of files) for every unit file whose
 /// position i is a multiple of 5. Every touched file is written once at the
