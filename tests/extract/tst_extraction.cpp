@@ -486,9 +486,11 @@ private slots:
         QVERIFY(!QFileInfo::exists(dataPath("unitpics/A.PCX")));
         QCOMPARE(readFile(dataPath("UnitInfo.dat")), QByteArray("[A;]\r\nWeight=55\r\n"));
         QCOMPARE(Settings::get(Settings::Key::LastProfile), QStringLiteral("Mine"));
-        QCOMPARE(report.problems,
-            QStringList { "No unit file came out of the archives: the current units, pictures and unit database "
-                          "file are kept." });
+        QVERIFY(noUnitFileCameOut(report));
+        QCOMPARE(noUnitFileText(),
+            QStringLiteral("No unit file came out of the archives: the current units, pictures and unit database "
+                           "file are kept."));
+        QCOMPARE(report.problems, QStringList());
     }
 
     void summaries()

@@ -61,6 +61,8 @@ int extractCommand(Context &c)
     // failure, and with --verbose one line for each file.
     for (const QString &problem : report.problems)
         c.err << "tactiko: " << problem << Qt::endl;
+    if (noUnitFileCameOut(report))
+        c.err << "tactiko: " << noUnitFileText() << Qt::endl;
     const QStringList leftOut = unreadableEntriesSummary(report);
     for (qsizetype i = 0; i < leftOut.size(); ++i) {
         c.err << "tactiko: " << leftOut[i] << Qt::endl;

@@ -7,32 +7,33 @@ namespace Tactiko::MessageBox {
 
 namespace {
 
-struct TestState
-{
-    bool on = false;
-    QList<QMessageBox::StandardButton> answers;
-    QStringList inputs;
-    QStringList log;
-};
+    struct TestState
+    {
+        bool on = false;
+        QList<QMessageBox::StandardButton> answers;
+        QStringList inputs;
+        QStringList log;
+        QStringList details;
+    };
 
-TestState &testState()
-{
-    static TestState state;
-    return state;
-}
-
-QMessageBox::StandardButton show(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
-                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
-{
-    TestState &t = testState();
-    if (t.on) {
-        t.log.append(title + QLatin1Char('|') + text);
-        return t.answers.isEmpty() ? defaultButton : t.answers.takeFirst();
+    TestState &testState()
+    {
+        static TestState state;
+        return state;
     }
-    QMessageBox box(icon, title, text, buttons, parent);
-    box.setDefaultButton(defaultButton);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
-}
+
+    QMessageBox::StandardButton show(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+    {
+        TestState &t = testState();
+        if (t.on) {
+            t.log.append(title + QLatin1Char('|') + text);
+            return t.answers.isEmpty() ? defaultButton : t.answers.takeFirst();
+        }
+        QMessageBox box(icon, title, text, buttons, parent);
+        box.setDefaultButton(defaultButton);
+        return static_cast<QMessageBox::StandardButton>(box.exec());
+    }
 
 } // namespace
 
@@ -42,7 +43,7 @@ QString programTitle()
 }
 
 QMessageBox::StandardButton question(QWidget *parent, const QString &text, const QString &title,
-                                     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     return show(parent, QMessageBox::Question, title, text, buttons, defaultButton);
 }
@@ -60,6 +61,19 @@ void warning(QWidget *parent, const QString &text, const QString &title)
 void critical(QWidget *parent, const QString &text, const QString &title)
 {
     show(parent, QMessageBox::Critical, title, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void information(QWidget *parent, const QString &text, const QString &title, const QString &details)
+{
+    TestState &t = testState();
+    if (t.on) {
+        t.log.append(title + QLatin1Char('|') + text);
+        t.details.append(details);
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+    box.setDetailedText(details);
+    box.exec();
 }
 
 QString inputText(QWidget *parent, const QString &prompt, const QString &title)
@@ -95,6 +109,13 @@ QStringList takeLog()
     QStringList log;
     log.swap(testState().log);
     return log;
+}
+
+QStringList takeDetails()
+{
+    QStringList details;
+    details.swap(testState().details);
+    return details;
 }
 
 } // namespace Tactiko::MessageBox

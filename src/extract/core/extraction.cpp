@@ -175,11 +175,8 @@ namespace {
         if (m_report.opened.isEmpty())
             return m_report; // nothing opened: the failures have been told
         if (m_report.unitFilesExtracted == 0) {
-            // A damaged archive, one without units, or one refused whole: what
-            // is there stays as it is, deletion included.
-            m_report.problems.append(QStringLiteral(
-                "No unit file came out of the archives: the current units, pictures and unit database file are "
-                "kept."));
+            // A damaged archive, or one without units: what is there stays as
+            // it is, deletion included.
             return m_report;
         }
         // Units came out: they take the place of the current ones. Units
@@ -512,6 +509,17 @@ QString proposeGameFolder(const QStringList &folders)
             return folder;
     }
     return QString();
+}
+
+bool noUnitFileCameOut(const ExtractionReport &report)
+{
+    return !report.opened.isEmpty() && report.unitFilesExtracted == 0;
+}
+
+QString noUnitFileText()
+{
+    return QStringLiteral(
+        "No unit file came out of the archives: the current units, pictures and unit database file are kept.");
 }
 
 bool extractionSucceeded(const ExtractionReport &report)

@@ -105,6 +105,12 @@ struct ExtractionReport
     QStringList problems; // other failures passed over, one text each
 };
 
+/// True when archives opened but no unit file came out of them: the run kept
+/// everything as it was.
+bool noUnitFileCameOut(const ExtractionReport &report);
+/// What a run for which noUnitFileCameOut() holds tells the user.
+QString noUnitFileText();
+
 /// True when the run loaded units and wrote every file it had to.
 bool extractionSucceeded(const ExtractionReport &report);
 
