@@ -247,7 +247,9 @@ void FolderTreeModel::continueReveal()
         }
         node = child;
     }
-    const QString path = node->path;
+    // Told as asked for: where names match without regard to case, the
+    // row's spelling may differ.
+    const QString path = m_revealing;
     m_revealing.clear();
     emit revealed(path);
 }

@@ -59,7 +59,8 @@ public:
     void fetchMore(const QModelIndex &parent) override;
 
 signals:
-    /// The folder asked for by reveal() has its row now.
+    /// The folder asked for by reveal() has its row now; `path` is spelled as
+    /// it was asked for, cleaned.
     void revealed(const QString &path);
 
 private:

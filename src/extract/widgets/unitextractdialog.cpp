@@ -26,6 +26,17 @@ namespace Tactiko {
 
 namespace {
 
+    /// Whether two paths name one folder: without regard to case where the
+    /// file system does so.
+    bool samePath(const QString &a, const QString &b)
+    {
+#ifdef Q_OS_WIN
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+#else
+        return a == b;
+#endif
+    }
+
     /// The part of a volume list text that names the volume: the text less a
     /// trailing " [name]", with "/" separators and no trailing one. A drive
     /// letter is compared without regard to case.
@@ -202,7 +213,7 @@ bool UnitExtractDialog::chooseFolder(const QString &folder)
 void UnitExtractDialog::folderRevealed(const QString &path)
 {
     // A folder chosen meanwhile, in the tree or otherwise, stays chosen.
-    if (path != m_folder)
+    if (!samePath(path, m_folder))
         return;
     const QModelIndex index = m_model->index(path);
     if (!index.isValid())
@@ -219,7 +230,7 @@ void UnitExtractDialog::folderChanged(const QModelIndex &current)
     if (!current.isValid())
         return;
     const QString path = m_model->filePath(current);
-    if (path == m_folder)
+    if (samePath(path, m_folder))
         return;
     m_folder = path;
     ShowFiles();
