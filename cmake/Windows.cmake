@@ -71,7 +71,7 @@ function(tactiko_windows_program target)
   target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/tactiko.rc)
   set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/tactiko.rc PROPERTIES OBJECT_DEPENDS ${ico})
 
-  tactiko_windows_resources(tactiko_widgets ${CMAKE_CURRENT_SOURCE_DIR}/resources/resources.qrc)
+  tactiko_windows_resources(tactiko_app_widgets ${CMAKE_CURRENT_SOURCE_DIR}/resources/resources.qrc)
 
   # The folder a player unzips: everything beside the program, Qt's plugins
   # in the subfolders Qt looks for them in.
