@@ -101,6 +101,17 @@ bool beyondDoubleIsLarge(std::string_view text)
 // values too small for a double are 0.
 } // namespace
 
+std::optional<double> readStoredNumber(const QString &text)
+{
+    // QString::toDouble reads the C locale whatever the process's locale, and
+    // passes over blanks at either end.
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
 NumberRead readWeightNumber(const QString &text, double *value)
 {
     if (text.isEmpty()) {

@@ -3,6 +3,8 @@
 #include <QChar>
 #include <QString>
 
+#include <optional>
+
 namespace Tactiko {
 
 /// A number in its shortest decimal form of at most 15 significant digits:
@@ -25,5 +27,12 @@ enum class NumberRead { Ok, NotANumber, OutOfRange };
 /// the C library's locale; the empty text is 0. The game keeps a weight as a
 /// float: a larger magnitude is OutOfRange, one too small for a double is 0.
 NumberRead readWeightNumber(const QString &text, double *value);
+
+/// Reads a number as the unit database file and the settings store keep
+/// Weight, Limit and the difficulty percentages: "." is the decimal point
+/// whatever the C library's locale, blanks around the number are passed over,
+/// and an exponent is allowed. Nothing for a text that is no finite number
+/// ("", "abc", "inf").
+std::optional<double> readStoredNumber(const QString &text);
 
 } // namespace Tactiko

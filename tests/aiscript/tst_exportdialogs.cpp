@@ -1,12 +1,13 @@
 #include "aiscript/widgets/aipreviewdialog.h"
 #include "aiscript/widgets/aiprogressdialog.h"
-#include "aiscript/widgets/exportcommand.h"
 #include "aiscript/widgets/exportoptionsdialog.h"
 #include "app/cli/cli.h"
+#include "app/widgets/exportcommand.h"
 #include "common/datafolder.h"
 #include "common/settings.h"
 #include "common/widgets/filedialog.h"
 #include "common/widgets/messagebox.h"
+#include "exchange/core/textaiimport.h"
 #include "extract/core/hpiarchive.h"
 #include "profiles/widgets/aipropertiesdialog.h"
 #include "support/testsupport.h"
@@ -15,7 +16,6 @@
 #include "unitdb/core/inifile.h"
 #include "unitdb/core/races.h"
 #include "unitdb/core/unittable.h"
-#include "exchange/core/textaiimport.h"
 
 #include <QApplication>
 #include <QCheckBox>

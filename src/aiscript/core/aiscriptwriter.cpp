@@ -2,6 +2,7 @@
 
 #include "common/numbertext.h"
 #include "unitdb/core/categories.h"
+#include "unitdb/core/difficultylimits.h"
 #include "unitdb/core/races.h"
 #include "unitdb/core/unittable.h"
 
@@ -25,15 +26,13 @@ constexpr int kInvalidArgument = 5;
 constexpr int kOverflow = 6;
 constexpr int kTypeMismatch = 13;
 
-// Reads a stored number: "." is the decimal point, blanks around it are
-// allowed.
+// Reads a stored number (readStoredNumber).
 bool readNumber(const QString &text, double *value)
 {
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    const std::optional<double> v = readStoredNumber(text);
+    if (!v)
         return false;
-    *value = v;
+    *value = *v;
     return true;
 }
 
@@ -70,27 +69,27 @@ PercentOf percentOf(Difficulty difficulty)
     return {"Hard", &ExportOptions::HardPercent};
 }
 
-// A difficulty percentage as a 16-bit whole number (an exact half rounds to
-// the even neighbour).
+// A plan's difficulty percentage (readDifficultyPercent), or the error that
+// names it.
 bool readPercentage(const ExportOptions &options, Difficulty difficulty, int *percent, ExportError *error)
 {
     const PercentOf p = percentOf(difficulty);
     const QString &text = options.*p.text;
-    double value = 0;
-    if (!readNumber(text, &value)) {
+    switch (readDifficultyPercent(text, percent)) {
+    case NumberRead::Ok:
+        return true;
+    case NumberRead::NotANumber:
         *error = {kTypeMismatch, QStringLiteral("Type mismatch: the difficulty percentage \"%1\" is \"%2\", which is "
                                                 "not a number.")
                                      .arg(QLatin1String(p.key), text)};
         return false;
+    case NumberRead::OutOfRange:
+        break;
     }
-    const double rounded = std::nearbyint(value);
-    if (rounded < -32768 || rounded > 32767) {
-        *error = {kOverflow, QStringLiteral("Overflow: the difficulty percentage \"%1\" is %2, which is out of range.")
-                                 .arg(QLatin1String(p.key), text)};
-        return false;
-    }
-    *percent = int(rounded);
-    return true;
+    *error = { kOverflow,
+        QStringLiteral("Overflow: the difficulty percentage \"%1\" is %2, which is out of range.")
+            .arg(QLatin1String(p.key), text) };
+    return false;
 }
 
 // The bytes of a line of the AI file with its CR LF: one byte per character,
@@ -123,14 +122,6 @@ void closeLine(QStringList &lines, const QString &line)
 }
 
 } // namespace
-
-double scaledLimit(double limit, int percent)
-{
-    // In this order, in double precision: the factor first. The default
-    // rounding mode takes an exact half to the even neighbour.
-    const double factor = percent * 0.01;
-    return std::nearbyint(limit * factor);
-}
 
 QString ExportError::message() const
 {

@@ -188,10 +188,6 @@ inline constexpr int kMaxGlobalWeightLength = kMaxAILineBytes - 2 - 14;
 /// (isPlainDecimalNumber) of at most kMaxGlobalWeightLength characters.
 QString globalWeightProblem(const QString &text);
 
-/// A plan's limit as the AI file writes it: `limit` times `percent` per cent,
-/// to the nearest whole number, an exact half to the even neighbour.
-double scaledLimit(double limit, int percent);
-
 /// The bytes of the AI file for `text`: every line break (CR LF, LF or CR)
 /// written as CR LF, one CR LF added at the end, 8-bit (Latin-1; characters
 /// outside it become "?").

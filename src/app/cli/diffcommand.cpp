@@ -1,8 +1,9 @@
 // The "diff" command: the differences of two sets of unit values.
+#include "app/core/exportsettings.h"
 #include "command.h"
 #include "common/savefile.h"
-#include "common/settings.h"
 #include "exchange/core/profilediff.h"
+#include "profiles/core/comparesource.h"
 #include "unitdb/core/unittable.h"
 
 #include <QFileInfo>
@@ -34,13 +35,11 @@ int diffCommand(Context &c)
     QList<ProfileDifference> diffs;
     // The units of the data folder, as "check-ai" builds them, for an AI
     // text side.
-    ComparePercents percents;
-    percents.easy = Settings::get(Settings::Key::DifficultyEasy);
-    percents.medium = Settings::get(Settings::Key::DifficultyMedium);
-    percents.hard = Settings::get(Settings::Key::DifficultyHard);
-    percents.unlockUnitsWithoutPicture = Settings::get(Settings::Key::OverrideUnselectable).toInt() != 0;
+    const ComparePercents percents = compareSettings();
+    const CompareSource left = compareSource(c.data, c.args[0]);
+    const CompareSource right = compareSource(c.data, c.args[1]);
     UnitTable table;
-    if (isAiTextSide(c.args[0]) || isAiTextSide(c.args[1])) {
+    if (left.aiText || right.aiText) {
         if (c.data.ensureExists(&error) && ensureFolder(c.data.unitsDir(), &error))
             BuildUnitCollection(c.data, table, {}, &error);
     } else if (!percents.unlockUnitsWithoutPicture && QFileInfo(c.data.unitsDir()).isDir()) {
@@ -49,7 +48,7 @@ int diffCommand(Context &c)
         BuildUnitCollection(c.data, table, {}, &error);
     }
     // A side that cannot be read is a usage error, as for diff(1).
-    if (!compareSides(c.data, table, c.args[0], c.args[1], percents, &diffs, &error)) {
+    if (!compareSides(table, left, right, percents, &diffs, &error)) {
         c.err << "tactiko: " << error << Qt::endl;
         return UsageError;
     }

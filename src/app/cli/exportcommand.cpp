@@ -1,9 +1,9 @@
 #include "command.h"
 
 #include "aiscript/core/aiscriptwriter.h"
+#include "app/core/exportsettings.h"
 #include "common/savefile.h"
-#include "common/settings.h"
-#include "profiles/core/aiproperties.h"
+#include "unitdb/core/aiproperties.h"
 #include "unitdb/core/categories.h"
 #include "unitdb/core/races.h"
 #include "unitdb/core/unittable.h"
@@ -43,10 +43,7 @@ int exportAiCommand(Context &c)
 
     const QString unitInfo = c.data.unitInfoPath();
     options.weights = readGlobalWeights(unitInfo);
-    options.EasyPercent = Settings::get(Settings::Key::DifficultyEasy);
-    options.MediumPercent = Settings::get(Settings::Key::DifficultyMedium);
-    options.HardPercent = Settings::get(Settings::Key::DifficultyHard);
-    options.UnlockUnitsWithoutPicture = Settings::get(Settings::Key::OverrideUnselectable).toInt() != 0;
+    applyExportSettings(options);
     const AIProperties properties = readAIProperties(unitInfo);
     auto textOption = [&c](const char *name, const QString &stored) {
         const QString option = QString::fromLatin1(name);

@@ -1,12 +1,34 @@
 #include "command.h"
 
-#include "extract/core/hpiwriter.h"
+#include "aiscript/core/aiarchive.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace Tactiko::Cli {
+
+namespace {
+
+    // The command's message and exit code for a failure of packAiArchive: a
+    // name or entry that cannot be stored is a usage error.
+    int packFailure(Context &c, AiArchiveFailure failure, const QString &name, const QString &reason)
+    {
+        switch (failure) {
+        case AiArchiveFailure::AiName:
+            return c.usage(QStringLiteral("the AI name cannot be stored in an archive: %1.").arg(reason));
+        case AiArchiveFailure::ArchiveName:
+            return c.usage(QStringLiteral("the archive cannot be named so: %1.").arg(reason));
+        case AiArchiveFailure::Entry:
+            return c.usage(QStringLiteral("the entry \"%1\" cannot be stored: %2.").arg(aiArchiveEntry(name), reason));
+        case AiArchiveFailure::None:
+        case AiArchiveFailure::Write:
+            break;
+        }
+        return c.fail(reason);
+    }
+
+} // namespace
 
 int packAiCommand(Context &c)
 {
@@ -16,12 +38,12 @@ int packAiCommand(Context &c)
     const QString outPath = c.args[1];
     const QString name = c.parser.isSet(QStringLiteral("name")) ? c.parser.value(QStringLiteral("name"))
                                                                 : QFileInfo(aiPath).completeBaseName();
-    const QString entryProblem = HpiWriter::nameProblem(name);
-    if (!entryProblem.isEmpty())
-        return c.usage(QStringLiteral("the AI name cannot be stored in an archive: %1.").arg(entryProblem));
-    const QString archiveProblem = HpiWriter::nameProblem(QFileInfo(outPath).fileName());
-    if (!archiveProblem.isEmpty())
-        return c.usage(QStringLiteral("the archive cannot be named so: %1.").arg(archiveProblem));
+    // The names are checked before the AI file is read: a name that cannot
+    // be stored is a usage error whatever the file holds.
+    if (const QString problem = aiNameProblem(name); !problem.isEmpty())
+        return packFailure(c, AiArchiveFailure::AiName, name, problem);
+    if (const QString problem = aiArchiveNameProblem(outPath); !problem.isEmpty())
+        return packFailure(c, AiArchiveFailure::ArchiveName, name, problem);
 
     QFile file(aiPath);
     if (!file.open(QIODevice::ReadOnly))
@@ -32,15 +54,11 @@ int packAiCommand(Context &c)
         return c.fail(QStringLiteral("cannot read the AI file \"%1\": %2.")
                           .arg(QDir::toNativeSeparators(aiPath), file.errorString()));
 
-    // Key 0 and zlib chunks: what the game and every archive tool read.
-    HpiWriter writer;
-    const QString entry = QStringLiteral("ai/") + name + QStringLiteral(".txt");
-    if (!writer.addFile(entry, bytes))
-        return c.usage(QStringLiteral("the entry \"%1\" cannot be stored: %2.").arg(entry, writer.error()));
-    QString error;
-    if (!writer.save(outPath, &error))
-        return c.fail(error);
-    c.out << "Packed \"" << QDir::toNativeSeparators(aiPath) << "\" as " << entry << " into \""
+    QString reason;
+    const AiArchiveFailure failure = packAiArchive(outPath, name, bytes, &reason);
+    if (failure != AiArchiveFailure::None)
+        return packFailure(c, failure, name, reason);
+    c.out << "Packed \"" << QDir::toNativeSeparators(aiPath) << "\" as " << aiArchiveEntry(name) << " into \""
           << QDir::toNativeSeparators(outPath) << "\"." << Qt::endl;
     return Success;
 }

@@ -1,27 +1,30 @@
 #include "mainwindow.h"
 
+#include "aboutdialog.h"
+#include "aiscript/widgets/aipreviewdialog.h"
+#include "app/core/exportsettings.h"
 #include "app/core/mainlayout.h"
-#include "common/settings.h"
 #include "common/savefile.h"
+#include "common/settings.h"
 #include "common/textfile.h"
 #include "common/widgets/filedialog.h"
 #include "common/widgets/messagebox.h"
-#include "pictures/core/taunitpic.h"
-#include "aiscript/widgets/aipreviewdialog.h"
-#include "aiscript/widgets/exportcommand.h"
-#include "editor/widgets/categoryview.h"
 #include "editor/core/undohistory.h"
 #include "editor/core/unitcommands.h"
 #include "editor/core/unitfactsloader.h"
+#include "editor/widgets/categoryview.h"
 #include "editor/widgets/unittablewindow.h"
-#include "profiles/widgets/aipropertiesdialog.h"
 #include "exchange/core/textaiimport.h"
-#include "aboutdialog.h"
+#include "exportcommand.h"
+#include "extract/core/extraction.h"
 #include "headerstrip.h"
 #include "helpwindow.h"
+#include "maps/widgets/mapsdialog.h"
 #include "optionsdialog.h"
+#include "pictures/core/taunitpic.h"
 #include "profiles/core/profileactions.h"
 #include "profiles/core/profilestore.h"
+#include "profiles/widgets/aipropertiesdialog.h"
 #include "profiles/widgets/comparedialog.h"
 #include "profiles/widgets/profilemanagerdialog.h"
 #include "shell.h"
@@ -31,8 +34,6 @@
 #include "unitdb/core/storedvalues.h"
 #include "unitdb/core/unittable.h"
 #include "unitdb/widgets/changecategoriesdialog.h"
-#include "extract/core/extraction.h"
-#include "maps/widgets/mapsdialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -991,10 +992,12 @@ void MainWindow::showAllUnits()
             m_unitTable->resize(1100, 600);
     }
     m_unitTable->setSettings(LoadSettings());
+    ExportOptions stored;
+    applyExportSettings(stored);
     DifficultyPercents percents;
-    percents.Easy = DifficultyPercents::read(Settings::get(Settings::Key::DifficultyEasy));
-    percents.Medium = DifficultyPercents::read(Settings::get(Settings::Key::DifficultyMedium));
-    percents.Hard = DifficultyPercents::read(Settings::get(Settings::Key::DifficultyHard));
+    percents.Easy = DifficultyPercents::read(stored.EasyPercent);
+    percents.Medium = DifficultyPercents::read(stored.MediumPercent);
+    percents.Hard = DifficultyPercents::read(stored.HardPercent);
     m_unitTable->setPercents(percents);
     if (!m_unitTable->isVisible())
         m_unitTable->reload();
@@ -1313,12 +1316,7 @@ void MainWindow::newProfile()
 
 void MainWindow::openCompare()
 {
-    ComparePercents percents;
-    percents.easy = Settings::get(Settings::Key::DifficultyEasy);
-    percents.medium = Settings::get(Settings::Key::DifficultyMedium);
-    percents.hard = Settings::get(Settings::Key::DifficultyHard);
-    percents.unlockUnitsWithoutPicture = LoadSettings().Override != 0;
-    CompareDialog dialog(m_shell.data(), m_shell.table(), percents, this);
+    CompareDialog dialog(m_shell.data(), m_shell.table(), compareSettings(), this);
     connect(&dialog, &CompareDialog::unitActivated, this, &MainWindow::showUnitTile);
     dialog.exec();
 }

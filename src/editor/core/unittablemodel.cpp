@@ -1,17 +1,15 @@
 #include "unittablemodel.h"
 
-#include "aiscript/core/aiscriptwriter.h"
 #include "common/numbertext.h"
 #include "undohistory.h"
 #include "unitchanges.h"
 #include "unitcommands.h"
+#include "unitdb/core/difficultylimits.h"
 #include "unitdb/core/inifile.h"
 #include "unitdb/core/unittable.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-#include <cmath>
 
 namespace Tactiko {
 
@@ -20,15 +18,6 @@ namespace {
     QString chopLast(const QString &s)
     {
         return s.isEmpty() ? s : s.chopped(1);
-    }
-
-    std::optional<double> readNumber(const QString &text)
-    {
-        bool ok = false;
-        const double v = text.trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(v))
-            return std::nullopt;
-        return v;
     }
 
     const UnitFacts &emptyFacts()
@@ -45,13 +34,10 @@ namespace {
 
 std::optional<int> DifficultyPercents::read(const QString &text)
 {
-    const std::optional<double> v = readNumber(text);
-    if (!v)
+    int percent = 0;
+    if (readDifficultyPercent(text, &percent) != NumberRead::Ok)
         return std::nullopt;
-    const double rounded = std::nearbyint(*v);
-    if (rounded < -32768 || rounded > 32767)
-        return std::nullopt;
-    return int(rounded);
+    return percent;
 }
 
 UnitTableModel::UnitTableModel(UnitTable &table, const DataFolder &data, UndoHistory *history, QObject *parent)
@@ -146,7 +132,7 @@ UnitDomain UnitTableModel::domain(int row) const
 
 double UnitTableModel::weightTenths(int row) const
 {
-    return readNumber(record(row).Weight).value_or(0.0);
+    return readStoredNumber(record(row).Weight).value_or(0.0);
 }
 
 bool UnitTableModel::matchesSearch(int row, const QString &foldedText) const
@@ -165,7 +151,7 @@ QString UnitTableModel::effectiveLimit(int row, const std::optional<int> &percen
         return QStringLiteral("?");
     if (r.Limit.isEmpty())
         return QStringLiteral("0");
-    const std::optional<double> limit = readNumber(r.Limit);
+    const std::optional<double> limit = readStoredNumber(r.Limit);
     if (!limit)
         return QStringLiteral("?");
     return QString::number(qint64(scaledLimit(*limit, *percent)));
@@ -212,7 +198,7 @@ QVariant UnitTableModel::sortValue(int row, int column) const
     const UnitRecord &r = record(row);
     const UnitFacts &f = facts(row);
     auto number = [](const QString &text) -> QVariant {
-        const std::optional<double> v = readNumber(text);
+        const std::optional<double> v = readStoredNumber(text);
         return v ? QVariant(*v) : QVariant();
     };
     switch (column) {

@@ -25,8 +25,8 @@ struct DifficultyPercents
     std::optional<int> Medium = 75;
     std::optional<int> Hard = 100;
 
-    /// Reads a stored percentage as the export does: a number, rounded to a
-    /// whole number in 16 bits; else unknown.
+    /// Reads a stored percentage as the export does (readDifficultyPercent);
+    /// unknown when the export would refuse it.
     static std::optional<int> read(const QString &text);
 };
 

@@ -4,13 +4,11 @@
 #include "aiscript/core/gamecheck.h"
 #include "common/numbertext.h"
 #include "common/textfile.h"
-#include "profiles/core/profilestore.h"
 #include "unitdb/core/categories.h"
 #include "unitdb/core/inifile.h"
 #include "unitdb/core/races.h"
 #include "unitdb/core/unittable.h"
 
-#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -63,46 +61,18 @@ ProfileSide storedValuesOf(const QByteArray &unitDatabase)
     return side;
 }
 
-namespace {
-
-    // The unit database file a side names.
-    bool sidePath(const DataFolder &data, const QString &source, QString *out, QString *error)
-    {
-        QString path;
-        if (source == QLatin1String("current")) {
-            path = data.unitInfoPath();
-        } else if (source.startsWith(QLatin1String("profile:"))) {
-            const QString name = source.mid(8);
-            const ProfileStore store(data);
-            path = store.pathOf(name);
-            if (name.isEmpty() || !QFileInfo::exists(path)) {
-                if (error)
-                    *error = QStringLiteral("There is no profile named \"%1\" in %2.").arg(name, store.folder());
-                return false;
-            }
-        } else {
-            const QString suffix = QFileInfo(source).suffix().toLower();
-            if (suffix != QLatin1String("dat") && suffix != QLatin1String("pro") && suffix != QLatin1String("aip")) {
-                if (error)
-                    *error = QStringLiteral("%1: not a unit database file (.dat, .pro or .aip).").arg(source);
-                return false;
-            }
-            path = source;
-        }
-        *out = path;
-        return true;
-    }
-
-} // namespace
-
-bool readProfileSide(const DataFolder &data, const QString &source, ProfileSide *side, QString *error)
+bool readProfileSide(const CompareSource &source, ProfileSide *side, QString *error)
 {
-    QString path;
+    if (!source.problem.isEmpty()) {
+        if (error)
+            *error = source.problem;
+        return false;
+    }
     QByteArray bytes;
-    if (!sidePath(data, source, &path, error) || !readFileBytes(path, &bytes, error, MaxIniFileBytes))
+    if (!readFileBytes(source.path, &bytes, error, MaxIniFileBytes))
         return false;
     *side = storedValuesOf(bytes);
-    side->label = source;
+    side->label = source.label;
     return true;
 }
 
@@ -156,11 +126,6 @@ QList<ProfileDifference> diffProfileSides(const ProfileSide &left, const Profile
         });
 }
 
-bool isAiTextSide(const QString &source)
-{
-    return !source.startsWith(QLatin1String("profile:")) && QFileInfo(source).suffix().toLower() == QLatin1String("txt");
-}
-
 namespace {
 
     // The table with the unit values of a unit database file, as the table's
@@ -183,19 +148,23 @@ namespace {
 
 } // namespace
 
-bool readEffectiveSide(const DataFolder &data, const UnitTable &table, const QString &source,
-    const ComparePercents &percents, EffectiveSide *side, QString *error)
+bool readEffectiveSide(const UnitTable &table, const CompareSource &source, const ComparePercents &percents,
+    EffectiveSide *side, QString *error)
 {
+    if (!source.problem.isEmpty()) {
+        if (error)
+            *error = source.problem;
+        return false;
+    }
     QString aiText;
-    if (isAiTextSide(source)) {
+    if (source.aiText) {
         QByteArray bytes;
-        if (!readFileBytes(source, &bytes, error))
+        if (!readFileBytes(source.path, &bytes, error))
             return false;
         aiText = QString::fromLatin1(bytes);
     } else {
-        QString path;
         QByteArray bytes;
-        if (!sidePath(data, source, &path, error) || !readFileBytes(path, &bytes, error, MaxIniFileBytes))
+        if (!readFileBytes(source.path, &bytes, error, MaxIniFileBytes))
             return false;
         UnitTable values = tableWithValues(table, IniDocument::fromBytes(bytes, IniDocument::Dialect::OwnFile));
         const QStringList races = buildRaceList(values);
@@ -213,13 +182,13 @@ bool readEffectiveSide(const DataFolder &data, const UnitTable &table, const QSt
         if (!writer.errors().isEmpty()) {
             if (error) {
                 *error = QStringLiteral("%1: its AI text cannot be written: %2")
-                             .arg(source, writer.errors().first().description);
+                             .arg(source.label, writer.errors().first().description);
             }
             return false;
         }
     }
     const GameCheck check = checkAiText(aiText, gameUnits(table));
-    side->label = source;
+    side->label = source.label;
     side->units.clear();
     for (const UnitEffect &u : check.units) {
         EffectiveUnitValues v;
@@ -252,49 +221,42 @@ QList<ProfileDifference> diffEffectiveSides(const EffectiveSide &left, const Eff
         });
 }
 
-namespace {
-
-    // A unit without a picture counts as not included while such units are
-    // locked, whatever either side stores; with a UnitName used twice, the
-    // first unit file (the one the game takes) decides.
-    void applyPictureRule(ProfileSide &side, const UnitTable &table, bool unlocked)
-    {
-        if (unlocked)
-            return;
-        QHash<QString, bool> noPicture; // by unit, as the sides name it
-        for (const UnitRecord &r : table) {
-            if (r.FbiPath.isEmpty() || r.UnitName.isEmpty())
-                continue;
-            const QString name = (r.UnitName.endsWith(QLatin1Char(';')) ? r.UnitName.chopped(1) : r.UnitName).toLower();
-            if (!noPicture.contains(name))
-                noPicture.insert(name, r.NoPicture);
-        }
-        for (StoredUnitValues &u : side.units) {
-            if (noPicture.value(u.unit.toLower(), false))
-                u.includeMe = QStringLiteral("0");
-        }
+void lockUnitsWithoutPicture(ProfileSide &side, const UnitTable &table)
+{
+    QHash<QString, bool> noPicture; // by unit, as the sides name it
+    for (const UnitRecord &r : table) {
+        if (r.FbiPath.isEmpty() || r.UnitName.isEmpty())
+            continue;
+        const QString name = (r.UnitName.endsWith(QLatin1Char(';')) ? r.UnitName.chopped(1) : r.UnitName).toLower();
+        if (!noPicture.contains(name))
+            noPicture.insert(name, r.NoPicture);
     }
+    for (StoredUnitValues &u : side.units) {
+        if (noPicture.value(u.unit.toLower(), false))
+            u.includeMe = QStringLiteral("0");
+    }
+}
 
-} // namespace
-
-bool compareSides(const DataFolder &data, const UnitTable &table, const QString &left, const QString &right,
+bool compareSides(const UnitTable &table, const CompareSource &left, const CompareSource &right,
     const ComparePercents &percents, QList<ProfileDifference> *diffs, QString *error)
 {
-    if (isAiTextSide(left) || isAiTextSide(right)) {
+    if (left.aiText || right.aiText) {
         EffectiveSide l;
         EffectiveSide r;
-        if (!readEffectiveSide(data, table, left, percents, &l, error)
-            || !readEffectiveSide(data, table, right, percents, &r, error))
+        if (!readEffectiveSide(table, left, percents, &l, error)
+            || !readEffectiveSide(table, right, percents, &r, error))
             return false;
         *diffs = diffEffectiveSides(l, r);
         return true;
     }
     ProfileSide l;
     ProfileSide r;
-    if (!readProfileSide(data, left, &l, error) || !readProfileSide(data, right, &r, error))
+    if (!readProfileSide(left, &l, error) || !readProfileSide(right, &r, error))
         return false;
-    applyPictureRule(l, table, percents.unlockUnitsWithoutPicture);
-    applyPictureRule(r, table, percents.unlockUnitsWithoutPicture);
+    if (!percents.unlockUnitsWithoutPicture) {
+        lockUnitsWithoutPicture(l, table);
+        lockUnitsWithoutPicture(r, table);
+    }
     *diffs = diffProfileSides(l, r);
     return true;
 }

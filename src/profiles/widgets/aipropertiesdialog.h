@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/datafolder.h"
-#include "profiles/core/aiproperties.h"
+#include "unitdb/core/aiproperties.h"
 
 #include <QDialog>
 

@@ -1,6 +1,7 @@
 #include "comparedialog.h"
 
 #include "common/widgets/messagebox.h"
+#include "profiles/core/comparesource.h"
 #include "profiles/core/profilestore.h"
 
 #include <QComboBox>
@@ -93,8 +94,8 @@ bool CompareDialog::compare()
     m_table->clear();
     m_table->setRowCount(0);
     m_table->setColumnCount(0);
-    if (!compareSides(m_data, m_units, m_left->currentText().trimmed(), m_right->currentText().trimmed(), m_percents,
-            &diffs, &error)) {
+    if (!compareSides(m_units, compareSource(m_data, m_left->currentText().trimmed()),
+            compareSource(m_data, m_right->currentText().trimmed()), m_percents, &diffs, &error)) {
         m_count->clear();
         MessageBox::warning(this, error);
         return false;

@@ -7,21 +7,21 @@ namespace Tactiko {
 
 namespace {
 
-const QString kSection = QStringLiteral("AIProperties");
+    const QString kSection = QStringLiteral("AIProperties");
 
-struct KeyOf
-{
-    const char *key;
-    QString AIProperties::*member;
-};
+    struct KeyOf
+    {
+        const char *key;
+        QString AIProperties::*member;
+    };
 
-// In the order in which they are written.
-const KeyOf kKeys[] = {
-    {"AIName", &AIProperties::AIName},
-    {"Description", &AIProperties::AIDes},
-    {"Author", &AIProperties::Username},
-    {"Contact", &AIProperties::Usercontact},
-};
+    // In the order in which they are written.
+    const KeyOf kKeys[] = {
+        { "AIName", &AIProperties::AIName },
+        { "Description", &AIProperties::AIDes },
+        { "Author", &AIProperties::Username },
+        { "Contact", &AIProperties::Usercontact },
+    };
 
 } // namespace
 
@@ -50,7 +50,7 @@ QList<std::pair<QString, QString>> aiPropertiesKeyValues(const AIProperties &pro
 {
     QList<std::pair<QString, QString>> keyValues;
     for (const KeyOf &k : kKeys)
-        keyValues.append({QString::fromLatin1(k.key), properties.*k.member});
+        keyValues.append({ QString::fromLatin1(k.key), properties.*k.member });
     return keyValues;
 }
 

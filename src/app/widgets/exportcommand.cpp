@@ -1,14 +1,15 @@
 #include "exportcommand.h"
 
-#include "aipreviewdialog.h"
-#include "aiprogressdialog.h"
+#include "aiscript/core/aiarchive.h"
 #include "aiscript/core/aiscriptwriter.h"
+#include "aiscript/widgets/aipreviewdialog.h"
+#include "aiscript/widgets/aiprogressdialog.h"
+#include "aiscript/widgets/exportoptionsdialog.h"
+#include "app/core/exportsettings.h"
 #include "common/filenames.h"
 #include "common/settings.h"
 #include "common/widgets/filedialog.h"
 #include "common/widgets/messagebox.h"
-#include "exportoptionsdialog.h"
-#include "extract/core/hpiwriter.h"
 #include "profiles/widgets/aipropertiesdialog.h"
 
 #include <QApplication>
@@ -22,28 +23,28 @@ namespace Tactiko {
 
 namespace {
 
-// Disables the main window for the lifetime of the object. Windows it owns
-// are disabled with it and must be enabled again one by one.
-class DisabledWindow
-{
-public:
-    explicit DisabledWindow(QWidget *window)
-        : m_window(window)
+    // Disables the main window for the lifetime of the object. Windows it owns
+    // are disabled with it and must be enabled again one by one.
+    class DisabledWindow
     {
-        if (m_window)
-            m_window->setEnabled(false);
-    }
-    ~DisabledWindow()
-    {
-        if (m_window)
-            m_window->setEnabled(true);
-    }
-    DisabledWindow(const DisabledWindow &) = delete;
-    DisabledWindow &operator=(const DisabledWindow &) = delete;
+    public:
+        explicit DisabledWindow(QWidget *window)
+            : m_window(window)
+        {
+            if (m_window)
+                m_window->setEnabled(false);
+        }
+        ~DisabledWindow()
+        {
+            if (m_window)
+                m_window->setEnabled(true);
+        }
+        DisabledWindow(const DisabledWindow &) = delete;
+        DisabledWindow &operator=(const DisabledWindow &) = delete;
 
-private:
-    QWidget *m_window;
-};
+    private:
+        QWidget *m_window;
+    };
 
 } // namespace
 
@@ -73,8 +74,8 @@ namespace {
 
         // 2. The export options: one dialog per main window, kept between exports.
         state.IsCancel = false;
-        ExportOptionsDialog *optionsDialog =
-            parent ? parent->findChild<ExportOptionsDialog *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+        ExportOptionsDialog *optionsDialog
+            = parent ? parent->findChild<ExportOptionsDialog *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
         std::unique_ptr<ExportOptionsDialog> ownDialog;
         if (!optionsDialog) {
             optionsDialog = new ExportOptionsDialog(context.data.unitInfoPath(), parent);
@@ -89,10 +90,7 @@ namespace {
             return std::nullopt;
 
         ExportOptions options = optionsDialog->options();
-        options.EasyPercent = Settings::get(Settings::Key::DifficultyEasy);
-        options.MediumPercent = Settings::get(Settings::Key::DifficultyMedium);
-        options.HardPercent = Settings::get(Settings::Key::DifficultyHard);
-        options.UnlockUnitsWithoutPicture = Settings::get(Settings::Key::OverrideUnselectable).toInt() != 0;
+        applyExportSettings(options);
         options.author = state.Username;
         options.contact = state.Usercontact;
         options.description = state.AIDes;
@@ -116,9 +114,8 @@ namespace {
             progressWindow->setProgress(label, value, maximum);
             QCoreApplication::processEvents();
         };
-        writer.reportError = [progressWindow](const ExportError &error) {
-            MessageBox::critical(progressWindow, error.message());
-        };
+        writer.reportError
+            = [progressWindow](const ExportError &error) { MessageBox::critical(progressWindow, error.message()); };
         const QString text = writer.ExportAI(options);
         *notes = exportNoteLines(writer.notes(), context.table);
 
@@ -147,8 +144,8 @@ void runExportCommand(QWidget *parent, ExportContext &context)
     preview.setExportNotes(notes);
     // The "Game check" page and the summary beside the buttons.
     preview.setUnitTable(context.table);
-    preview.setSaveTarget(aiSaveFolder(Settings::get(Settings::Key::PreferencesTADir), context.data),
-        context.state.AIName);
+    preview.setSaveTarget(
+        aiSaveFolder(Settings::get(Settings::Key::PreferencesTADir), context.data), context.state.AIName);
     if (context.written)
         QObject::connect(&preview, &AIPreviewDialog::saved, &preview, context.written);
     preview.exec();
@@ -157,11 +154,33 @@ void runExportCommand(QWidget *parent, ExportContext &context)
 
 QString archiveProposal(const QString &gameFolder, const DataFolder &data, const QString &aiName)
 {
-    const QString folder = !gameFolder.isEmpty() && QFileInfo(gameFolder).isDir()
-        ? QDir(gameFolder).absolutePath()
-        : data.root();
+    const QString folder
+        = !gameFolder.isEmpty() && QFileInfo(gameFolder).isDir() ? QDir(gameFolder).absolutePath() : data.root();
     return QDir(folder).filePath(aiName + QStringLiteral(".ufo"));
 }
+
+namespace {
+
+    // The message for a failure of packAiArchive.
+    QString packFailureMessage(
+        AiArchiveFailure failure, const QString &aiName, const QString &path, const QString &reason)
+    {
+        switch (failure) {
+        case AiArchiveFailure::AiName:
+            return QStringLiteral("The AI name \"%1\" cannot be stored in a game archive: %2.").arg(aiName, reason);
+        case AiArchiveFailure::ArchiveName:
+            return QStringLiteral("Cannot write \"%1\": the archive cannot be named so: %2.")
+                .arg(QDir::toNativeSeparators(path), reason);
+        case AiArchiveFailure::Entry:
+            return QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path), reason);
+        case AiArchiveFailure::None:
+        case AiArchiveFailure::Write:
+            break;
+        }
+        return reason;
+    }
+
+} // namespace
 
 QString runExportArchiveCommand(QWidget *parent, ExportContext &context)
 {
@@ -178,36 +197,24 @@ QString runExportArchiveCommand(QWidget *parent, ExportContext &context)
         bytes = aiFileBytes(writeSections(parent, context, *options, &notes));
     }
 
+    // The AI name is checked before the file is chosen, the rest as the
+    // archive is packed.
     const QString aiName = context.state.AIName;
-    const QString entry = QStringLiteral("ai/") + aiName + QStringLiteral(".txt");
-    const QString nameProblem = HpiWriter::nameProblem(aiName + QStringLiteral(".txt"));
-    if (!nameProblem.isEmpty()) {
-        MessageBox::critical(parent,
-            QStringLiteral("The AI name \"%1\" cannot be stored in a game archive: %2.").arg(aiName, nameProblem));
+    if (const QString problem = aiNameProblem(aiName); !problem.isEmpty()) {
+        MessageBox::critical(parent, packFailureMessage(AiArchiveFailure::AiName, aiName, QString(), problem));
         return QString();
     }
-    const QString proposal =
-        archiveProposal(QDir::fromNativeSeparators(Settings::get(Settings::Key::PreferencesTADir)), context.data, aiName);
+    const QString proposal = archiveProposal(
+        QDir::fromNativeSeparators(Settings::get(Settings::Key::PreferencesTADir)), context.data, aiName);
     const QString path = FileDialog::getSaveFileName(parent, QStringLiteral("Export AI as Archive"),
         QFileInfo(proposal).absolutePath(), QStringLiteral("Game archive (*.ufo)|*.ufo"), QStringLiteral("ufo"),
         QFileInfo(proposal).fileName());
     if (path.isEmpty())
         return QString();
-    // The game reads the archive by its file name; the name is checked as the
-    // archive reader checks the names it meets.
-    const QString archiveProblem = HpiWriter::nameProblem(QFileInfo(path).fileName());
-    if (!archiveProblem.isEmpty()) {
-        MessageBox::critical(parent, QStringLiteral("Cannot write \"%1\": the archive cannot be named so: %2.")
-                                         .arg(QDir::toNativeSeparators(path), archiveProblem));
-        return QString();
-    }
 
-    // Key 0 and zlib chunks: what the game and every archive tool read.
-    HpiWriter writer;
-    QString error;
-    if (!writer.addFile(entry, bytes)) {
-        error = QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path), writer.error());
-    } else if (writer.save(path, &error)) {
+    QString reason;
+    const AiArchiveFailure failure = packAiArchive(path, aiName, bytes, &reason);
+    if (failure == AiArchiveFailure::None) {
         // No preview shows the summary here.
         if (!notes.isEmpty()) {
             MessageBox::information(parent,
@@ -216,7 +223,7 @@ QString runExportArchiveCommand(QWidget *parent, ExportContext &context)
         }
         return path;
     }
-    MessageBox::critical(parent, error);
+    MessageBox::critical(parent, packFailureMessage(failure, aiName, path, reason));
     return QString();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/datafolder.h"
-#include "profiles/core/aiproperties.h"
+#include "unitdb/core/aiproperties.h"
 #include "unitdb/core/unitrecord.h"
 
 #include <QStringList>
@@ -54,12 +54,13 @@ void runExportCommand(QWidget *parent, ExportContext &context);
 
 /// "Export AI as &Archive...": the same AI properties, export options and
 /// progress as runExportCommand, then, instead of the preview, asks for a
-/// ".ufo" file (proposed: archiveProposal) and writes it atomically as a game
-/// archive whose only file is "ai/<AIName>.txt", holding exactly the bytes
-/// the preview's Save writes for the generated text; the export's summary of
-/// the units left out, if any, follows in a message box. Returns the archive's
-/// path, or "" when a dialog was cancelled or the archive could not be
-/// written (shown in a message box naming the file and the reason).
+/// ".ufo" file (proposed: archiveProposal) and packs into it (packAiArchive)
+/// exactly the bytes the preview's Save writes for the generated text, as
+/// "ai/<AIName>.txt"; an AI name that cannot be stored is refused before the
+/// file is asked for. The export's summary of the units left out, if any,
+/// follows in a message box. Returns the archive's path, or "" when a dialog
+/// was cancelled or the archive could not be written (shown in a message box
+/// naming the file and the reason).
 QString runExportArchiveCommand(QWidget *parent, ExportContext &context);
 
 /// The archive the export proposes: "<aiName>.ufo" in the game folder when

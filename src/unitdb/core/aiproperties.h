@@ -13,8 +13,8 @@ namespace Tactiko {
 struct AIProperties
 {
     QString AIName;
-    QString AIDes;       // "Description"
-    QString Username;    // "Author"
+    QString AIDes; // "Description"
+    QString Username; // "Author"
     QString Usercontact; // "Contact"
 
     bool operator==(const AIProperties &) const = default;
