@@ -1,7 +1,7 @@
 #include "app/cli/cli.h"
+#include "app/core/demo.h"
 #include "app/widgets/mainwindow.h"
 #include "app/widgets/shell.h"
-#include "app/core/demo.h"
 #include "common/datafolder.h"
 #include "common/settings.h"
 
@@ -73,8 +73,8 @@ int main(int argc, char **argv)
     // (the environment for Qt's own, where it reads it; the store's folder for
     // ours, on every system).
     const bool demo = rawArguments(argc, argv).contains(QStringLiteral("--demo"));
-    const QString demoRoot = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                             + QStringLiteral("/tactiko-demo");
+    const QString demoRoot
+        = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/tactiko-demo");
     if (demo) {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(demoRoot + QStringLiteral("/config")));
         Tactiko::Settings::setStoreFolder(demoRoot + QStringLiteral("/config"));
@@ -82,10 +82,10 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    const QCommandLineOption dataDirOption(QStringLiteral("data-dir"), QStringLiteral("The data folder."),
-                                           QStringLiteral("DIR"));
-    const QCommandLineOption demoOption(QStringLiteral("demo"),
-                                        QStringLiteral("Start on a fresh demo unit set of its own."));
+    const QCommandLineOption dataDirOption(
+        QStringLiteral("data-dir"), QStringLiteral("The data folder."), QStringLiteral("DIR"));
+    const QCommandLineOption demoOption(
+        QStringLiteral("demo"), QStringLiteral("Start on a fresh demo unit set of its own."));
     parser.addOption(dataDirOption);
     parser.addOption(demoOption);
     parser.process(app);

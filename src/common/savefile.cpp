@@ -7,9 +7,9 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,8 +43,8 @@ static bool saveWithoutSync(const QString &path, const QString &folder, const QB
         return fail(temp.errorString());
     if (temp.write(contents) != contents.size() || !temp.flush())
         return fail(temp.errorString());
-    temp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                        | QFileDevice::ReadOther);
+    temp.setPermissions(
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
         return fail(QString::fromLocal8Bit(strerror(errno)));
     temp.setAutoRemove(false);
@@ -57,7 +57,7 @@ static bool saveWithoutSync(const QString &path, const QString &folder, const QB
 // or error goes to ("/dev/stdout" on a terminal).
 static bool isOwnOutput(const struct stat &target)
 {
-    for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    for (const int fd : { STDOUT_FILENO, STDERR_FILENO }) {
         struct stat own;
         if (::fstat(fd, &own) == 0 && S_ISCHR(own.st_mode) && own.st_rdev == target.st_rdev)
             return true;
@@ -187,8 +187,7 @@ bool saveFileAtomically(const QString &path, const QByteArray &contents, QString
     // commit() syncs and renames; it keeps the old file when a write failed.
     if (!file.commit()) {
         if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2")
-                         .arg(QDir::toNativeSeparators(path), file.errorString());
+            *error = QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path), file.errorString());
         return false;
     }
     return true;

@@ -16,57 +16,63 @@ namespace Tactiko::Settings {
 
 namespace {
 
-constexpr char kExecutable[] = "tactiko";
-constexpr char kShared[] = "TA Tactiko 2.0";
+    constexpr char kExecutable[] = "tactiko";
+    constexpr char kShared[] = "TA Tactiko 2.0";
 
-constexpr KeyInfo kKeys[] = {
-    {kExecutable, "settings", "ShowLoad", "1"},
-    {kExecutable, "settings", "lastprofile", ""},
-    {kExecutable, "settings", "ShowonStart", "1"},
-    {kShared, "DifficultyOptions", "Easy", "50"},
-    {kShared, "DifficultyOptions", "Medium", "75"},
-    {kShared, "DifficultyOptions", "Hard", "100"},
-    {kShared, "UnitMax", "Limit", "50"},
-    {kShared, "UnitMax", "Weight", "10"},
-    {kShared, "Configuration", "OverrideUnselectable", "0"},
-    {kShared, "Preferences", "Drive", "C:\\"},
-    {kShared, "Preferences", "TADir", "C:\\"},
-    {kExecutable, "Window", "Geometry", ""},
-    {kExecutable, "Window", "Splitter", ""},
-    {kExecutable, "Window", "Race", ""},
-    {kExecutable, "Window", "Category", ""},
-    {kExecutable, "Window", "TileScroll", ""},
-    {kExecutable, "Window", "PreviewSize", ""},
-};
+    constexpr KeyInfo kKeys[] = {
+        { kExecutable, "settings", "ShowLoad", "1" },
+        { kExecutable, "settings", "lastprofile", "" },
+        { kExecutable, "settings", "ShowonStart", "1" },
+        { kShared, "DifficultyOptions", "Easy", "50" },
+        { kShared, "DifficultyOptions", "Medium", "75" },
+        { kShared, "DifficultyOptions", "Hard", "100" },
+        { kShared, "UnitMax", "Limit", "50" },
+        { kShared, "UnitMax", "Weight", "10" },
+        { kShared, "Configuration", "OverrideUnselectable", "0" },
+        { kShared, "Preferences", "Drive", "C:\\" },
+        { kShared, "Preferences", "TADir", "C:\\" },
+        { kExecutable, "Window", "Geometry", "" },
+        { kExecutable, "Window", "Splitter", "" },
+        { kExecutable, "Window", "Race", "" },
+        { kExecutable, "Window", "Category", "" },
+        { kExecutable, "Window", "TileScroll", "" },
+        { kExecutable, "Window", "PreviewSize", "" },
+    };
 
-// QSettings' INI backend compares names with case outside Windows; every name
-// is folded to lower case here, which makes the store case-blind. Section and
-// key become one QSettings key "section/key"; a "/" or "\" inside a name
-// would split it, so those are escaped.
-QString foldName(const QString &name)
-{
-    QString folded = name.toLower();
-    folded.replace(QLatin1Char('%'), QLatin1String("%25"));
-    folded.replace(QLatin1Char('/'), QLatin1String("%2f"));
-    folded.replace(QLatin1Char('\\'), QLatin1String("%5c"));
-    return folded;
-}
+    // QSettings' INI backend compares names with case outside Windows; every name
+    // is folded to lower case here, which makes the store case-blind. Section and
+    // key become one QSettings key "section/key"; a "/" or "\" inside a name
+    // would split it, so those are escaped.
+    QString foldName(const QString &name)
+    {
+        QString folded = name.toLower();
+        folded.replace(QLatin1Char('%'), QLatin1String("%25"));
+        folded.replace(QLatin1Char('/'), QLatin1String("%2f"));
+        folded.replace(QLatin1Char('\\'), QLatin1String("%5c"));
+        return folded;
+    }
 
-QString settingsKey(const QString &section, const QString &key)
-{
-    // QSettings keeps a group "general" apart from its own [General] section
-    // by writing it as [%General], which it reads back as "General", never as
-    // the folded "general": that one name gets an escaped letter instead.
-    QString group = foldName(section);
-    if (group == QLatin1String("general"))
-        group = QStringLiteral("%67eneral");
-    return group + QLatin1Char('/') + foldName(key);
-}
+    QString settingsKey(const QString &section, const QString &key)
+    {
+        // QSettings keeps a group "general" apart from its own [General] section
+        // by writing it as [%General], which it reads back as "General", never as
+        // the folded "general": that one name gets an escaped letter instead.
+        QString group = foldName(section);
+        if (group == QLatin1String("general"))
+            group = QStringLiteral("%67eneral");
+        return group + QLatin1Char('/') + foldName(key);
+    }
 
 } // namespace
 
-QString executableApplication() { return QString::fromLatin1(kExecutable); }
-QString sharedApplication() { return QString::fromLatin1(kShared); }
+QString executableApplication()
+{
+    return QString::fromLatin1(kExecutable);
+}
+QString sharedApplication()
+{
+    return QString::fromLatin1(kShared);
+}
 
 const KeyInfo &info(Key key)
 {

@@ -10,64 +10,64 @@ namespace Tactiko {
 /// the per-user configuration folder.
 namespace Settings {
 
-/// Every key the program uses, with its place and default.
-enum class Key {
-    ShowLoad,             // executable, "settings", "ShowLoad", "1"
-    LastProfile,          // executable, "settings", "lastprofile", ""
-    ShowOnStart,          // executable, "settings", "ShowonStart", "1"
-    DifficultyEasy,       // "TA Tactiko 2.0", "DifficultyOptions", "Easy", "50"
-    DifficultyMedium,     // ..., "Medium", "75"
-    DifficultyHard,       // ..., "Hard", "100"
-    UnitMaxLimit,         // "TA Tactiko 2.0", "UnitMax", "Limit", "50"
-    UnitMaxWeight,        // ..., "Weight", "10"
-    OverrideUnselectable, // "TA Tactiko 2.0", "Configuration", "OverrideUnselectable", "0"
-    PreferencesDrive,     // "TA Tactiko 2.0", "Preferences", "Drive", "C:\"
-    PreferencesTADir,     // ..., "TADir", "C:\"
-    // The main window as the user left it: executable, "Window", ..., "".
-    WindowGeometry,       // "Geometry": the window's geometry, base64
-    WindowSplitter,       // "Splitter": the splitter's left edge, in twips
-    WindowRace,           // "Race": the race last chosen
-    WindowCategory,       // "Category": the category last opened
-    WindowTileScroll,     // "TileScroll": the tile view's scroll position
-    WindowPreviewSize,    // "PreviewSize": the AI preview's size, "WxH"
-};
+    /// Every key the program uses, with its place and default.
+    enum class Key {
+        ShowLoad, // executable, "settings", "ShowLoad", "1"
+        LastProfile, // executable, "settings", "lastprofile", ""
+        ShowOnStart, // executable, "settings", "ShowonStart", "1"
+        DifficultyEasy, // "TA Tactiko 2.0", "DifficultyOptions", "Easy", "50"
+        DifficultyMedium, // ..., "Medium", "75"
+        DifficultyHard, // ..., "Hard", "100"
+        UnitMaxLimit, // "TA Tactiko 2.0", "UnitMax", "Limit", "50"
+        UnitMaxWeight, // ..., "Weight", "10"
+        OverrideUnselectable, // "TA Tactiko 2.0", "Configuration", "OverrideUnselectable", "0"
+        PreferencesDrive, // "TA Tactiko 2.0", "Preferences", "Drive", "C:\"
+        PreferencesTADir, // ..., "TADir", "C:\"
+        // The main window as the user left it: executable, "Window", ..., "".
+        WindowGeometry, // "Geometry": the window's geometry, base64
+        WindowSplitter, // "Splitter": the splitter's left edge, in twips
+        WindowRace, // "Race": the race last chosen
+        WindowCategory, // "Category": the category last opened
+        WindowTileScroll, // "TileScroll": the tile view's scroll position
+        WindowPreviewSize, // "PreviewSize": the AI preview's size, "WxH"
+    };
 
-struct KeyInfo
-{
-    const char *application;
-    const char *section;
-    const char *key;
-    const char *defaultValue;
-};
+    struct KeyInfo
+    {
+        const char *application;
+        const char *section;
+        const char *key;
+        const char *defaultValue;
+    };
 
-/// The application name under which the executable keeps its own settings.
-QString executableApplication();
-/// The other application name, "TA Tactiko 2.0".
-QString sharedApplication();
+    /// The application name under which the executable keeps its own settings.
+    QString executableApplication();
+    /// The other application name, "TA Tactiko 2.0".
+    QString sharedApplication();
 
-const KeyInfo &info(Key key);
+    const KeyInfo &info(Key key);
 
-/// The stored value, or the key's default when none is stored.
-QString get(Key key);
-/// Stores a value. Writers of one store, in any process, take turns (a lock
-/// file beside the store, waited for a few seconds at most). Returns false
-/// with a text naming the store file and the reason when the value was not
-/// stored: the lock not had, the folder or file not writable, a name that
-/// would not read back.
-bool set(Key key, const QString &value, QString *error = nullptr);
+    /// The stored value, or the key's default when none is stored.
+    QString get(Key key);
+    /// Stores a value. Writers of one store, in any process, take turns (a lock
+    /// file beside the store, waited for a few seconds at most). Returns false
+    /// with a text naming the store file and the reason when the value was not
+    /// stored: the lock not had, the folder or file not writable, a name that
+    /// would not read back.
+    bool set(Key key, const QString &value, QString *error = nullptr);
 
-/// Raw access by names; "" when nothing is stored. Any section and key name
-/// reads back as it was stored.
-QString get(const QString &application, const QString &section, const QString &key);
-bool set(const QString &application, const QString &section, const QString &key, const QString &value,
-    QString *error = nullptr);
+    /// Raw access by names; "" when nothing is stored. Any section and key name
+    /// reads back as it was stored.
+    QString get(const QString &application, const QString &section, const QString &key);
+    bool set(const QString &application, const QString &section, const QString &key, const QString &value,
+        QString *error = nullptr);
 
-/// The file that holds an application's settings: "tactiko/NAME.ini" in the
-/// per-user configuration folder, or in the folder set below.
-QString storeFile(const QString &application);
-/// Keeps the settings in `folder` instead of the per-user configuration
-/// folder from now on ("" goes back to that): the demo keeps its own.
-void setStoreFolder(const QString &folder);
+    /// The file that holds an application's settings: "tactiko/NAME.ini" in the
+    /// per-user configuration folder, or in the folder set below.
+    QString storeFile(const QString &application);
+    /// Keeps the settings in `folder` instead of the per-user configuration
+    /// folder from now on ("" goes back to that): the demo keeps its own.
+    void setStoreFolder(const QString &folder);
 
 } // namespace Settings
 } // namespace Tactiko

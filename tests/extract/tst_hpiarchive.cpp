@@ -431,23 +431,19 @@ private slots:
             << QStringLiteral("its directory ends at 0x%1, past the end of the file (%2 bytes)")
                    .arg(QString::number(base.size() + 1, 16).toUpper())
                    .arg(base.size());
-        QTest::newRow("entry list wraps around")
-            << patched(base, 24, u32(0xFFFFFFF0))
-            << "the entry list of the root folder (2 entries at 0xFFFFFFF0) does not fit";
-        QTest::newRow("huge entry count")
-            << patched(base, 20, u32(0xFFFFFFFF))
-            << "the entry list of the root folder (4294967295 entries at 0x1C) does not fit";
+        QTest::newRow("entry list wraps around") << patched(
+            base, 24, u32(0xFFFFFFF0)) << "the entry list of the root folder (2 entries at 0xFFFFFFF0) does not fit";
+        QTest::newRow("huge entry count") << patched(
+            base, 20, u32(0xFFFFFFFF)) << "the entry list of the root folder (4294967295 entries at 0x1C) does not fit";
         QTest::newRow("name outside") << patched(base, units.entry, u32(4))
                                       << "the name of entry 1 of the root folder (at 0x4) lies outside the directory";
         QTest::newRow("name without end") << patched(patched(base, units.entry, u32(dirEnd - 1)), dirEnd - 1, "z")
                                           << QStringLiteral("the name at 0x%1 has no end inside the directory")
                                                  .arg(QString::number(dirEnd - 1, 16).toUpper());
-        QTest::newRow("folder node outside")
-            << patched(base, units.entry + 4, u32(0xFFFFFFFF))
-            << "the node of the folder \"units\" (at 0xFFFFFFFF) lies outside the directory";
-        QTest::newRow("loop back to the root")
-            << patched(base, units.entry + 4, u32(20))
-            << "the folder \"units\" reuses the node at 0x14 (a loop or a shared folder)";
+        QTest::newRow("folder node outside") << patched(base, units.entry + 4,
+            u32(0xFFFFFFFF)) << "the node of the folder \"units\" (at 0xFFFFFFFF) lies outside the directory";
+        QTest::newRow("loop back to the root") << patched(base, units.entry + 4,
+            u32(20)) << "the folder \"units\" reuses the node at 0x14 (a loop or a shared folder)";
         QTest::newRow("shared folder") << patched(base, empty.entry + 4, u32(units.node))
                                        << QStringLiteral("the folder \"empty\" reuses the node at 0x%1")
                                               .arg(QString::number(units.node, 16).toUpper());
@@ -568,9 +564,9 @@ private slots:
                                   << "unknown compression method 3";
         QTest::newRow("size over the limit") << patched(bytes, odd.record + 4, u32(0x10000001)) << "units\\odd"
                                              << "its size (268435457 bytes) is over the limit of 268435456";
-        QTest::newRow("size of 4 GiB")
-            << patched(patched(bytes, odd.record + 8, "\x02"), odd.record + 4, u32(0xFFFFFFFF)) << "units\\odd"
-            << "its size (4294967295 bytes) is over the limit of 268435456";
+        QTest::newRow("size of 4 GiB") << patched(patched(bytes, odd.record + 8, "\x02"), odd.record + 4,
+            u32(0xFFFFFFFF)) << "units\\odd"
+                                       << "its size (4294967295 bytes) is over the limit of 268435456";
         QTest::newRow("stored data past the end")
             << patched(bytes, odd.record, u32(quint32(bytes.size()) - 2)) << "units\\odd"
             << QStringLiteral("its data (3 bytes at 0x%1) runs past the end of the archive")
@@ -616,15 +612,12 @@ private slots:
             return HpiWriter::chunkedData({ HpiWriter::chunk(HpiWriter::Zlib, true, payload, unpacked) });
         };
 
-        QTest::newRow("chunk table entry under 19")
-            << patched(one(abab), 0, u32(18)) << 8 << 1
-            << "chunk 1 of 1: its length in the chunk table (18) is shorter than a chunk header";
-        QTest::newRow("chunk past the end")
-            << patched(one(abab), 0, u32(0x10000000)) << 8 << 1
-            << "chunk 1 of 1: it runs past the end of the archive (268435456 bytes at 0x";
-        QTest::newRow("chunk table entry of 4 GiB")
-            << patched(one(abab), 0, u32(0xFFFFFFFF)) << 8 << 1
-            << "chunk 1 of 1: it runs past the end of the archive (4294967295 bytes at 0x";
+        QTest::newRow("chunk table entry under 19") << patched(one(abab), 0,
+            u32(18)) << 8 << 1 << "chunk 1 of 1: its length in the chunk table (18) is shorter than a chunk header";
+        QTest::newRow("chunk past the end") << patched(one(abab), 0,
+            u32(0x10000000)) << 8 << 1 << "chunk 1 of 1: it runs past the end of the archive (268435456 bytes at 0x";
+        QTest::newRow("chunk table entry of 4 GiB") << patched(one(abab), 0,
+            u32(0xFFFFFFFF)) << 8 << 1 << "chunk 1 of 1: it runs past the end of the archive (4294967295 bytes at 0x";
         QTest::newRow("no SQSH") << one(patched(abab, 0, "X")) << 8 << 1
                                  << "chunk 1 of 1: it does not start with \"SQSH\"";
         QTest::newRow("packed size over the limit") << one(patched(abab, 7, u32(0x20001))) << 8 << 1
@@ -783,13 +776,14 @@ private slots:
             QVERIFY2(archive.extractToFile(i, destination, &error), qPrintable(error));
         }
         QStringList found;
-        QDirIterator it(sandbox.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
+        QDirIterator it(
+            sandbox.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (it.hasNext())
             found << QDir(sandbox.path()).relativeFilePath(it.next());
         found.sort();
-        QCOMPARE(found, QStringList({ "data", "data/extracted", "data/extracted/units", "data/extracted/units/good.fbi",
-                                      "data/in.hpi" }));
+        QCOMPARE(found,
+            QStringList(
+                { "data", "data/extracted", "data/extracted/units", "data/extracted/units/good.fbi", "data/in.hpi" }));
     }
 
     void readIsBounded()

@@ -158,7 +158,8 @@ QList<ProfileDifference> diffProfileSides(const ProfileSide &left, const Profile
 
 bool isAiTextSide(const QString &source)
 {
-    return !source.startsWith(QLatin1String("profile:")) && QFileInfo(source).suffix().toLower() == QLatin1String("txt");
+    return !source.startsWith(QLatin1String("profile:"))
+        && QFileInfo(source).suffix().toLower() == QLatin1String("txt");
 }
 
 namespace {
@@ -244,8 +245,8 @@ QList<ProfileDifference> diffEffectiveSides(const EffectiveSide &left, const Eff
             }
             for (int d = 0; d < kGameDifficultyCount; ++d) {
                 if (l.limit[d] != r.limit[d]) {
-                    out.append({ l.unit, QStringLiteral("Limit ") + gameDifficultyName(d),
-                        QString::number(l.limit[d]), QString::number(r.limit[d]) });
+                    out.append({ l.unit, QStringLiteral("Limit ") + gameDifficultyName(d), QString::number(l.limit[d]),
+                        QString::number(r.limit[d]) });
                 }
             }
         });

@@ -11,25 +11,25 @@ namespace Tactiko {
 
 namespace {
 
-constexpr int ChunkSize = 65536;
-constexpr int RingSize = 4096;
+    constexpr int ChunkSize = 65536;
+    constexpr int RingSize = 4096;
 
-void appendU32(QByteArray &out, quint32 value)
-{
-    char bytes[4];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, 4);
-}
+    void appendU32(QByteArray &out, quint32 value)
+    {
+        char bytes[4];
+        qToLittleEndian(value, bytes);
+        out.append(bytes, 4);
+    }
 
-void putU32(QByteArray &out, qsizetype at, quint32 value)
-{
-    qToLittleEndian(value, out.data() + at);
-}
+    void putU32(QByteArray &out, qsizetype at, quint32 value)
+    {
+        qToLittleEndian(value, out.data() + at);
+    }
 
-QStringList splitPath(const QString &path)
-{
-    return QString(path).replace(QLatin1Char('/'), QLatin1Char('\\')).split(QLatin1Char('\\'));
-}
+    QStringList splitPath(const QString &path)
+    {
+        return QString(path).replace(QLatin1Char('/'), QLatin1Char('\\')).split(QLatin1Char('\\'));
+    }
 
 } // namespace
 

@@ -25,62 +25,62 @@ namespace {
     bool skipChooserAtRestart(QString *error)
     {
         return Settings::set(Settings::Key::ShowLoad, QStringLiteral("0"), error);
-}
+    }
 
-// Replaces the unit database file by `replace` and makes `name` the current
-// profile, so that the pair never disagrees: "lastprofile" is cleared first
-// (no current profile: Save has nowhere to write), then the file is replaced,
-// then the new name is set. A kill or failure in between leaves no current
-// profile, never one that names other values; a failure after the file was
-// replaced puts the old file and the old name back. `name` null: the current
-// profile stays as it was (the Profile Manager's Load).
-bool replaceUnitDatabase(
-    const DataFolder &data, const QString &name, const std::function<bool(QString *)> &replace, QString *error)
-{
-    const FolderLock lock(data.root());
-    if (!lock.ok(error))
-        return false;
-    const QString previous = GetLastProfile();
-    const QString previousShowLoad = Settings::get(Settings::Key::ShowLoad);
-    QByteArray oldBytes;
-    const bool hadFile = QFileInfo::exists(data.unitInfoPath());
-    if (hadFile && !readFileBytes(data.unitInfoPath(), &oldBytes, error))
-        return false;
-    const bool changesCurrent = !name.isNull() && !previous.isEmpty();
-    auto rollBack = [&] {
-        if (hadFile)
-            saveFileAtomically(data.unitInfoPath(), oldBytes);
-        else
-            QFile::remove(data.unitInfoPath());
-        Ini::clearCache();
-        if (changesCurrent)
-            setCurrent(previous, nullptr);
-        Settings::set(Settings::Key::ShowLoad, previousShowLoad);
-    };
-    if (!skipChooserAtRestart(error) || (changesCurrent && !setCurrent(QString(), error))) {
-        Settings::set(Settings::Key::ShowLoad, previousShowLoad);
-        return false;
+    // Replaces the unit database file by `replace` and makes `name` the current
+    // profile, so that the pair never disagrees: "lastprofile" is cleared first
+    // (no current profile: Save has nowhere to write), then the file is replaced,
+    // then the new name is set. A kill or failure in between leaves no current
+    // profile, never one that names other values; a failure after the file was
+    // replaced puts the old file and the old name back. `name` null: the current
+    // profile stays as it was (the Profile Manager's Load).
+    bool replaceUnitDatabase(
+        const DataFolder &data, const QString &name, const std::function<bool(QString *)> &replace, QString *error)
+    {
+        const FolderLock lock(data.root());
+        if (!lock.ok(error))
+            return false;
+        const QString previous = GetLastProfile();
+        const QString previousShowLoad = Settings::get(Settings::Key::ShowLoad);
+        QByteArray oldBytes;
+        const bool hadFile = QFileInfo::exists(data.unitInfoPath());
+        if (hadFile && !readFileBytes(data.unitInfoPath(), &oldBytes, error))
+            return false;
+        const bool changesCurrent = !name.isNull() && !previous.isEmpty();
+        auto rollBack = [&] {
+            if (hadFile)
+                saveFileAtomically(data.unitInfoPath(), oldBytes);
+            else
+                QFile::remove(data.unitInfoPath());
+            Ini::clearCache();
+            if (changesCurrent)
+                setCurrent(previous, nullptr);
+            Settings::set(Settings::Key::ShowLoad, previousShowLoad);
+        };
+        if (!skipChooserAtRestart(error) || (changesCurrent && !setCurrent(QString(), error))) {
+            Settings::set(Settings::Key::ShowLoad, previousShowLoad);
+            return false;
+        }
+        if (!replace(error)) {
+            rollBack();
+            return false;
+        }
+        if (!name.isNull() && !setCurrent(name, error)) {
+            rollBack();
+            return false;
+        }
+        return true;
     }
-    if (!replace(error)) {
-        rollBack();
-        return false;
-    }
-    if (!name.isNull() && !setCurrent(name, error)) {
-        rollBack();
-        return false;
-    }
-    return true;
-}
 
-bool refuse(const QString &name, const QString &what, QString *error)
-{
-    const QString reason = ProfileStore::invalidNameReason(name);
-    if (reason.isEmpty())
-        return false;
-    if (error)
-        *error = QStringLiteral("%1 \"%2\": %3.").arg(what, name, reason);
-    return true;
-}
+    bool refuse(const QString &name, const QString &what, QString *error)
+    {
+        const QString reason = ProfileStore::invalidNameReason(name);
+        if (reason.isEmpty())
+            return false;
+        if (error)
+            *error = QStringLiteral("%1 \"%2\": %3.").arg(what, name, reason);
+        return true;
+    }
 
 } // namespace
 

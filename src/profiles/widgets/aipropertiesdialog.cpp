@@ -21,7 +21,7 @@ AIPropertiesDialog::AIPropertiesDialog(const DataFolder &data, AIState &state, Q
     m_ui->setupUi(this);
     connect(m_ui->Command1, &QPushButton::clicked, this, &AIPropertiesDialog::confirm);
     connect(m_ui->Command2, &QPushButton::clicked, this, &AIPropertiesDialog::reject);
-    for (QLineEdit *box : {m_ui->Text2, m_ui->Text3, m_ui->Text4})
+    for (QLineEdit *box : { m_ui->Text2, m_ui->Text3, m_ui->Text4 })
         connect(box, &QLineEdit::textChanged, this, &AIPropertiesDialog::updateWrapHint);
     loadProperties();
 }
@@ -53,7 +53,7 @@ void AIPropertiesDialog::confirm()
 {
     AIProperties properties;
     // Blanks at the ends are not kept, and the boxes show what is stored.
-    for (QLineEdit *box : {m_ui->Text1, m_ui->Text2, m_ui->Text3, m_ui->Text4})
+    for (QLineEdit *box : { m_ui->Text1, m_ui->Text2, m_ui->Text3, m_ui->Text4 })
         box->setText(box->text().trimmed());
     properties.AIName = m_ui->Text1->text();
     properties.AIDes = m_ui->Text2->text();
@@ -67,16 +67,17 @@ void AIPropertiesDialog::confirm()
     // The AI name becomes the profile's file name: it must not name a path.
     const QString reason = ProfileStore::invalidNameReason(properties.AIName);
     if (!reason.isEmpty()) {
-        MessageBox::warning(this, QStringLiteral("The AI name \"%1\" cannot be used, because it is also the name of "
-                                                 "the profile file: %2.")
-                                      .arg(properties.AIName, reason));
+        MessageBox::warning(this,
+            QStringLiteral("The AI name \"%1\" cannot be used, because it is also the name of "
+                           "the profile file: %2.")
+                .arg(properties.AIName, reason));
         m_ui->Text1->setFocus();
         return;
     }
 
     QString error;
     if (!writeSectionKeys(history, m_data.unitInfoPath(), aiPropertiesSection(), aiPropertiesKeyValues(properties),
-                          QStringLiteral("AI properties"), &error)) {
+            QStringLiteral("AI properties"), &error)) {
         MessageBox::warning(this, error);
         return;
     }
@@ -116,7 +117,7 @@ void AIPropertiesDialog::resizeEvent(QResizeEvent *event)
 }
 
 void showAIProperties(QWidget *parent, const DataFolder &data, AIState &state,
-                      const std::function<void()> &profilesChanged, bool modal, UndoHistory *history)
+    const std::function<void()> &profilesChanged, bool modal, UndoHistory *history)
 {
     AIPropertiesDialog *dialog = nullptr;
     if (parent) {

@@ -12,25 +12,25 @@ namespace Tactiko {
 
 namespace {
 
-const QString kUnitInfoSection = QStringLiteral("Unitinfo");
+    const QString kUnitInfoSection = QStringLiteral("Unitinfo");
 
-QString chopLast(const QString &s)
-{
-    return s.isEmpty() ? s : s.chopped(1);
-}
+    QString chopLast(const QString &s)
+    {
+        return s.isEmpty() ? s : s.chopped(1);
+    }
 
 } // namespace
 
 QStringList unitsFolderListing(const QString &unitsDir)
 {
     QStringList names = QDir(unitsDir).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
-    names.erase(std::remove_if(names.begin(), names.end(),
-                               [](const QString &n) { return n.startsWith(QLatin1Char('.')); }),
-                names.end());
+    names.erase(
+        std::remove_if(names.begin(), names.end(), [](const QString &n) { return n.startsWith(QLatin1Char('.')); }),
+        names.end());
     QList<std::pair<QString, QString>> keyed;
     keyed.reserve(names.size());
     for (const QString &n : std::as_const(names))
-        keyed.append({n.toLower(), n});
+        keyed.append({ n.toLower(), n });
     std::sort(keyed.begin(), keyed.end());
     QStringList sorted;
     sorted.reserve(keyed.size());

@@ -35,8 +35,8 @@ int readFlag(const QString &value);
 /// a unit file could not be read or a write failed; the table is complete all
 /// the same. The build holds the data folder's lock (FolderLock); when it
 /// cannot be had the table stays empty and the error says who holds it.
-bool BuildUnitCollection(const DataFolder &data, UnitTable &table, const ProgressFn &progress = {},
-                         QString *error = nullptr);
+bool BuildUnitCollection(
+    const DataFolder &data, UnitTable &table, const ProgressFn &progress = {}, QString *error = nullptr);
 
 /// Resets the unit database file for every unit file of the units folder:
 /// "Info" "Version" = "2.0", and each unit's section back to the defaults.
