@@ -457,18 +457,25 @@ namespace {
         // Keeps the parsed files within kMaxBytes, dropping the least recently
         // used first, files without pending writes before those with them; a
         // file with pending writes is written out before it is dropped (so a batch
-        // over large files writes some of them early). `inUse` always stays, so a
-        // single file larger than the bound is still served.
+        // over large files writes some of them early). `inUse` always stays, and
+        // so does the file used last before it: work that goes back and forth
+        // between two files (a unit table build reads each unit file and then the
+        // unit database file) keeps both parsed however large they are, instead
+        // of parsing the larger again at every turn.
         void shrinkToBudget(const CachedFile *inUse)
         {
             qint64 total = 0;
-            for (const auto &f : std::as_const(m_files))
+            const CachedFile *previous = nullptr;
+            for (const auto &f : std::as_const(m_files)) {
                 total += f->cost;
+                if (f.get() != inUse && (!previous || f->lastUse > previous->lastUse))
+                    previous = f.get();
+            }
             while (total > kMaxBytes) {
                 auto victim = m_files.end();
                 for (auto it = m_files.begin(); it != m_files.end(); ++it) {
                     const CachedFile *f = it.value().get();
-                    if (f == inUse)
+                    if (f == inUse || f == previous)
                         continue;
                     if (victim == m_files.end() || f->dirty < victim.value()->dirty
                         || (f->dirty == victim.value()->dirty && f->lastUse < victim.value()->lastUse))

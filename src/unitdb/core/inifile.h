@@ -90,7 +90,8 @@ private:
 /// Only regular files of at most MaxIniFileBytes are read, and only 8-bit
 /// text: a file of another encoding (a byte-order mark, UTF-16) is refused,
 /// reads as "" with an error and is never written, so it stays byte for byte.
-/// The cache holds at most 64 MiB of parsed files beyond the one in use.
+/// The cache holds at most 64 MiB of parsed files beyond the two used last
+/// (the one in use and the one before it, which stay however large).
 namespace Ini {
 
     /// Reads a value; "" for a missing file, section or key. A file that exists
