@@ -2,6 +2,7 @@
 
 #include "common/filenames.h"
 #include "common/savefile.h"
+#include "hpiarchive.h"
 
 #include <QtEndian>
 
@@ -61,6 +62,11 @@ bool HpiWriter::nameTaken(int folder, const QString &name) const
 
 QString HpiWriter::nameProblem(const QString &name)
 {
+    // The reader refuses a longer name; the name itself is not repeated.
+    if (name.size() > Hpi::MaxNameLength)
+        return QStringLiteral("a name of %1 characters is longer than the %2 that an archive's names may have")
+            .arg(name.size())
+            .arg(Hpi::MaxNameLength);
     const QString unsafe = unsafeNameReason(name);
     if (!unsafe.isEmpty())
         return unsafe;
