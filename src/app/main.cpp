@@ -4,6 +4,7 @@
 #include "app/widgets/shell.h"
 #include "common/datafolder.h"
 #include "common/settings.h"
+#include "common/widgets/messagebox.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -100,6 +101,17 @@ int main(int argc, char **argv)
     if (!data.isValid() || !data.ensureExists(&error)) {
         QTextStream(stderr) << "tactiko: " << error << Qt::endl;
         return 1;
+    }
+    // A settings store that is no file could not keep a setting; the window
+    // does not start on it.
+    for (const QString &application :
+        { Tactiko::Settings::executableApplication(), Tactiko::Settings::sharedApplication() }) {
+        const QString problem = Tactiko::Settings::storeProblem(application);
+        if (!problem.isEmpty()) {
+            QTextStream(stderr) << "tactiko: " << problem << Qt::endl;
+            Tactiko::MessageBox::critical(nullptr, problem);
+            return 1;
+        }
     }
     // The main window closes and comes back on a restart: the program ends
     // only when the shell says so.

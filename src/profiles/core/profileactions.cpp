@@ -91,6 +91,11 @@ QString GetLastProfile()
 
 bool saveCurrent(const DataFolder &data, QString *error)
 {
+    // Under the lock, the current profile and the unit database file are a
+    // pair no load changes halfway: the values go to the profile they are of.
+    const FolderLock lock(data.root());
+    if (!lock.ok(error))
+        return false;
     const QString name = GetLastProfile();
     if (name.isEmpty()) {
         if (error)
@@ -103,6 +108,11 @@ bool saveCurrent(const DataFolder &data, QString *error)
 bool add(const DataFolder &data, const QString &name, QString *error)
 {
     if (refuse(name, QStringLiteral("Cannot add the profile"), error))
+        return false;
+    // The copy and the new current name go together: a load in between would
+    // leave the name current over other values than its file holds.
+    const FolderLock lock(data.root());
+    if (!lock.ok(error))
         return false;
     if (!ProfileStore(data).save(name, error))
         return false;
@@ -128,7 +138,8 @@ bool loadNamed(const DataFolder &data, const QString &name, QString *error)
 
 bool remove(const DataFolder &data, const QString &name, QString *error)
 {
-    return ProfileStore(data).remove(name, error);
+    const FolderLock lock(data.root());
+    return lock.ok(error) && ProfileStore(data).remove(name, error);
 }
 
 bool createNewAI(const DataFolder &data, QString *error)
@@ -176,7 +187,8 @@ bool importExchangeFile(const DataFolder &data, const QString &path, QString *er
     const QString name = importedProfileName(path);
     if (refuse(name, QStringLiteral("Cannot import a profile named"), error))
         return false;
-    if (!QFileInfo(path).isFile()) {
+    // A folder, a pipe or a device is named as what it is by the read.
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
         if (error)
             *error = QStringLiteral("Cannot read \"%1\": there is no such file.").arg(QDir::toNativeSeparators(path));
         return false;

@@ -1,9 +1,9 @@
 #include "aipropertiesdialog.h"
 
 #include "aiscript/core/aiscriptwriter.h"
-#include "common/settings.h"
 #include "common/widgets/messagebox.h"
 #include "editor/core/unitcommands.h"
+#include "profiles/core/profileactions.h"
 #include "profiles/core/profilestore.h"
 #include "ui_aipropertiesdialog.h"
 
@@ -86,9 +86,9 @@ void AIPropertiesDialog::confirm()
     m_state.AIDes = properties.AIDes;
     m_state.AIName = properties.AIName;
 
-    // A profile that could not be saved does not become the current one.
-    if (ProfileStore(m_data).save(properties.AIName, &error)) {
-        Settings::set(Settings::Key::LastProfile, properties.AIName);
+    // A profile that could not be saved does not become the current one; the
+    // copy and the name go together under the data folder's lock.
+    if (ProfileActions::add(m_data, properties.AIName, &error)) {
         if (profilesChanged)
             profilesChanged();
         QCoreApplication::processEvents();
