@@ -356,6 +356,18 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         err << "tactiko: --data-dir needs a folder; it was given an empty value." << Qt::endl;
         return UsageError;
     }
+    // A settings store that is no file (a pipe would block every read of it)
+    // ends every command at once, named, before anything is done.
+    QStringList applications{Settings::executableApplication(), Settings::sharedApplication()};
+    if (word == QLatin1String("settings") && positional.size() >= 2)
+        applications.append(positional[1]);
+    for (const QString &application : std::as_const(applications)) {
+        const QString problem = Settings::storeProblem(application);
+        if (!problem.isEmpty()) {
+            err << "tactiko: " << problem << Qt::endl;
+            return Failure;
+        }
+    }
     // A command that waits for another program's lock says so.
     FolderLock::setWaitNotifier([&err](const QString &text) { err << "tactiko: " << text << Qt::endl; });
     const auto resetNotifier = qScopeGuard([] { FolderLock::setWaitNotifier({}); });

@@ -48,9 +48,12 @@ void notePictures(UnitTable &table, const QString &convertedPicsDir);
 /// and nothing is written for it. Returns false with the first error text when
 /// a unit file could not be read or a write failed; the table is complete all
 /// the same. The build holds the data folder's lock (FolderLock); when it
-/// cannot be had the table stays empty and the error says who holds it.
-bool BuildUnitCollection(const DataFolder &data, UnitTable &table, const ProgressFn &progress = {},
-                         QString *error = nullptr);
+/// cannot be had the table stays empty and the error says who holds it. A
+/// data folder that cannot be written is read without the lock; a build that
+/// needs to write something there then fails, naming the file, with the table
+/// complete.
+bool BuildUnitCollection(
+    const DataFolder &data, UnitTable &table, const ProgressFn &progress = {}, QString *error = nullptr);
 
 /// Resets the unit database file for every unit file of the units folder:
 /// "Info" "Version" = "2.0", and each unit's section back to the defaults.
