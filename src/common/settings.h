@@ -65,6 +65,12 @@ QString get(const QString &application, const QString &section, const QString &k
 bool set(const QString &application, const QString &section, const QString &key, const QString &value,
     QString *error = nullptr);
 
+/// Why the store of `application` cannot be used: it is a folder, a pipe, a
+/// device or larger than an INI file may be, in words naming the store file;
+/// "" when it can (a missing store can: it reads as empty). Such a store is
+/// never opened: it reads as empty, and writes to it fail with this reason.
+QString storeProblem(const QString &application);
+
 /// The file that holds an application's settings: "tactiko/NAME.ini" in the
 /// per-user configuration folder, or in the folder set below.
 QString storeFile(const QString &application);

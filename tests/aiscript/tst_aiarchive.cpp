@@ -43,6 +43,8 @@ private slots:
                                        << "ai\\Rush 2.0.txt";
         QTest::newRow("Latin-1") << QString::fromUtf8("\xc3\xa9t\xc3\xa9")
                                  << QString::fromUtf8("ai\\\xc3\xa9t\xc3\xa9.txt");
+        const QString longest(1020, QLatin1Char('n'));
+        QTest::newRow("1020 characters: the entry's name has 1024") << longest << "ai\\" + longest + ".txt";
     }
     void packs()
     {
@@ -85,6 +87,8 @@ private slots:
         QTest::newRow("drive") << "C:Blitz";
         QTest::newRow("control character") << "Bl\titz";
         QTest::newRow("beyond Latin-1") << QString::fromUtf8("Blitz\xe2\x82\xac");
+        // "<name>.txt" would be longer than the 1024 characters a reader takes.
+        QTest::newRow("1021 characters") << QString(1021, QLatin1Char('n'));
     }
     void refusesAiName()
     {

@@ -467,6 +467,7 @@ private slots:
                    .arg(QString::number(dirEnd - 4, 16).toUpper());
 
         HpiWriter longName;
+        longName.allowUnsafeNames(true); // the writer refuses what the reader refuses
         longName.addFile(QString(1025, 'n'), "x", HpiWriter::Stored);
         QTest::newRow("name too long") << longName.build() << "the name at 0x25 is longer than 1024 characters";
 

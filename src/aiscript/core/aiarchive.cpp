@@ -14,9 +14,13 @@ QString aiArchiveEntry(const QString &name)
 
 QString aiNameProblem(const QString &name)
 {
-    // The name alone, not the entry's "<name>.txt": ".." or "" would pass as
-    // "...txt" or ".txt", and give an AI the game lists without a name.
-    return HpiWriter::nameProblem(name);
+    // The name itself: ".." or "" would pass as "...txt" or ".txt", and give
+    // an AI the game lists without a name. Then the entry's name "<name>.txt"
+    // as the archive's readers take or refuse it (its length).
+    QString problem = HpiWriter::nameProblem(name);
+    if (problem.isEmpty())
+        problem = HpiWriter::nameProblem(name + QStringLiteral(".txt"));
+    return problem;
 }
 
 QString aiArchiveNameProblem(const QString &path)

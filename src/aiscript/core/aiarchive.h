@@ -17,7 +17,8 @@ QString aiArchiveEntry(const QString &name);
 /// Why `name` cannot name an AI inside a game archive; "" when it can. The
 /// name itself must be one the archive reader accepts (not empty, not "." or
 /// "..", no folder separator, ':' or control character, nothing outside
-/// Latin-1): it is the name the game lists.
+/// Latin-1): it is the name the game lists. The entry's name "<name>.txt"
+/// must also be one the reader takes (at most 1024 characters).
 QString aiNameProblem(const QString &name);
 
 /// Why the game archive `path` cannot be named so; "" when it can. The game

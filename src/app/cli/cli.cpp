@@ -73,6 +73,8 @@ int unitsCommand(Context &c)
         return c.fail(error);
     UnitTable table;
     const bool built = BuildUnitCollection(c.data, table, {}, &error);
+    for (const QString &message : unlistableUnitFiles(c.data.unitsDir()))
+        c.err << "tactiko: " << message << Qt::endl;
     const QStringList races = buildRaceList(table);
 
     if (c.json()) {
@@ -355,6 +357,18 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
     if (parser.isSet(dataDirOption) && parser.value(dataDirOption).trimmed().isEmpty()) {
         err << "tactiko: --data-dir needs a folder; it was given an empty value." << Qt::endl;
         return UsageError;
+    }
+    // A settings store that is no file (a pipe would block every read of it)
+    // ends every command at once, named, before anything is done.
+    QStringList applications{Settings::executableApplication(), Settings::sharedApplication()};
+    if (word == QLatin1String("settings") && positional.size() >= 2)
+        applications.append(positional[1]);
+    for (const QString &application : std::as_const(applications)) {
+        const QString problem = Settings::storeProblem(application);
+        if (!problem.isEmpty()) {
+            err << "tactiko: " << problem << Qt::endl;
+            return Failure;
+        }
     }
     // A command that waits for another program's lock says so.
     FolderLock::setWaitNotifier([&err](const QString &text) { err << "tactiko: " << text << Qt::endl; });

@@ -1,9 +1,9 @@
 #include "command.h"
 
 #include "aiscript/core/aiarchive.h"
+#include "common/textfile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace Tactiko::Cli {
@@ -45,19 +45,16 @@ int packAiCommand(Context &c)
     if (const QString problem = aiArchiveNameProblem(outPath); !problem.isEmpty())
         return packFailure(c, AiArchiveFailure::ArchiveName, name, problem);
 
-    QFile file(aiPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return c.fail(QStringLiteral("cannot read the AI file \"%1\": %2.")
-                          .arg(QDir::toNativeSeparators(aiPath), file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return c.fail(QStringLiteral("cannot read the AI file \"%1\": %2.")
-                          .arg(QDir::toNativeSeparators(aiPath), file.errorString()));
+    // As every AI file is read: a regular file of at most 64 MiB, so that a
+    // pipe or a device neither blocks nor grows without end.
+    QByteArray bytes;
+    QString error;
+    if (!readFileBytes(aiPath, &bytes, &error))
+        return c.fail(error);
 
-    QString reason;
-    const AiArchiveFailure failure = packAiArchive(outPath, name, bytes, &reason);
+    const AiArchiveFailure failure = packAiArchive(outPath, name, bytes, &error);
     if (failure != AiArchiveFailure::None)
-        return packFailure(c, failure, name, reason);
+        return packFailure(c, failure, name, error);
     c.out << "Packed \"" << QDir::toNativeSeparators(aiPath) << "\" as " << aiArchiveEntry(name) << " into \""
           << QDir::toNativeSeparators(outPath) << "\"." << Qt::endl;
     return Success;

@@ -7,8 +7,10 @@
 #include "unitdb/core/categories.h"
 #include "unitdb/core/inifile.h"
 #include "unitdb/core/races.h"
+#include "unitdb/core/storedvalues.h"
 #include "unitdb/core/unittable.h"
 
+#include <QDir>
 #include <QHash>
 #include <QSet>
 
@@ -61,15 +63,38 @@ ProfileSide storedValuesOf(const QByteArray &unitDatabase)
     return side;
 }
 
-bool readProfileSide(const CompareSource &source, ProfileSide *side, QString *error)
-{
-    if (!source.problem.isEmpty()) {
+namespace {
+
+    // Reads the unit database file of a side. A file named by the user or
+    // kept as a profile must read as one, as a profile import requires
+    // (random bytes, UTF-16 text are refused); the working file "current" is
+    // the program's own, which may hold no unit yet, and must be 8-bit text.
+    bool readSideBytes(const CompareSource &source, QByteArray *bytes, QString *error)
+    {
+        if (!source.problem.isEmpty()) {
+            if (error)
+                *error = source.problem;
+            return false;
+        }
+        if (!readFileBytes(source.path, bytes, error, MaxIniFileBytes))
+            return false;
+        QString why = notEightBitTextReason(*bytes);
+        if (why.isEmpty() && !source.workingFile)
+            why = notUnitDatabaseReason(*bytes);
+        if (why.isEmpty())
+            return true;
         if (error)
-            *error = source.problem;
+            *error = QStringLiteral("Cannot compare \"%1\": it is not a profile file: %2.")
+                         .arg(QDir::toNativeSeparators(source.path), why);
         return false;
     }
+
+} // namespace
+
+bool readProfileSide(const CompareSource &source, ProfileSide *side, QString *error)
+{
     QByteArray bytes;
-    if (!readFileBytes(source.path, &bytes, error, MaxIniFileBytes))
+    if (!readSideBytes(source, &bytes, error))
         return false;
     *side = storedValuesOf(bytes);
     side->label = source.label;
@@ -161,10 +186,18 @@ bool readEffectiveSide(const UnitTable &table, const CompareSource &source, cons
         QByteArray bytes;
         if (!readFileBytes(source.path, &bytes, error))
             return false;
+        // As the text import: a file with NUL bytes is no AI text.
+        const QString why = bytes.contains('\0') ? QStringLiteral("it holds NUL bytes") : QString();
+        if (!why.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("Cannot compare \"%1\": it is not an AI text file: %2.")
+                             .arg(QDir::toNativeSeparators(source.path), why);
+            return false;
+        }
         aiText = QString::fromLatin1(bytes);
     } else {
         QByteArray bytes;
-        if (!readFileBytes(source.path, &bytes, error, MaxIniFileBytes))
+        if (!readSideBytes(source, &bytes, error))
             return false;
         UnitTable values = tableWithValues(table, IniDocument::fromBytes(bytes, IniDocument::Dialect::OwnFile));
         const QStringList races = buildRaceList(values);
@@ -214,8 +247,8 @@ QList<ProfileDifference> diffEffectiveSides(const EffectiveSide &left, const Eff
             }
             for (int d = 0; d < kGameDifficultyCount; ++d) {
                 if (l.limit[d] != r.limit[d]) {
-                    out.append({ l.unit, QStringLiteral("Limit ") + gameDifficultyName(d),
-                        QString::number(l.limit[d]), QString::number(r.limit[d]) });
+                    out.append({ l.unit, QStringLiteral("Limit ") + gameDifficultyName(d), QString::number(l.limit[d]),
+                        QString::number(r.limit[d]) });
                 }
             }
         });

@@ -34,6 +34,9 @@ struct CompareSource
     QString path;
     /// An AI text file: the side is compared as the values the game will use.
     bool aiText = false;
+    /// The data folder's own unit database file, which may hold no unit yet;
+    /// any other unit database file must read as one.
+    bool workingFile = false;
     /// Why the name gives no file to read ("" when it does); reported as the
     /// side's error when the side is read, so that the sides fail in order.
     QString problem;

@@ -13,6 +13,7 @@ CompareSource compareSource(const DataFolder &data, const QString &name)
     source.label = name;
     if (name == QLatin1String("current")) {
         source.path = data.unitInfoPath();
+        source.workingFile = true;
     } else if (name.startsWith(QLatin1String("profile:"))) {
         const QString profile = name.mid(8);
         const ProfileStore store(data);

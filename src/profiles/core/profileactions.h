@@ -11,6 +11,9 @@ namespace Tactiko::ProfileActions {
 /// "showload" as the command requires. A command that replaces the unit
 /// database file changes nothing (file or setting) when it fails. Each
 /// returns false with an error text that names the file and the reason.
+/// Every command that writes the profiles folder or "lastprofile" holds the
+/// data folder's lock (FolderLock) throughout, so that two programs never mix
+/// one's profile with the other's values.
 
 /// The current profile ("lastprofile"), or "" for none.
 QString GetLastProfile();
@@ -36,9 +39,6 @@ bool createNewAI(const DataFolder &data, QString *error);
 QString importedProfileName(const QString &path);
 /// Copies the unit database file to an exchange file.
 bool exportExchangeFile(const DataFolder &data, const QString &path, QString *error);
-/// Why `bytes` cannot be a unit database file (NUL bytes, no "[section]"
-/// holding a "key=value" line), or "" when it can.
-QString notUnitDatabaseReason(const QByteArray &bytes);
 /// Imports an exchange file: it becomes the unit database file and the
 /// current profile under its name ("showload" "0"). A file that does not read
 /// as a unit database file is refused before anything changes.

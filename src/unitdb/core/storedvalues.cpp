@@ -1,5 +1,6 @@
 #include "storedvalues.h"
 
+#include "common/textfile.h"
 #include "inifile.h"
 
 #include <QHash>
@@ -210,6 +211,25 @@ QList<StoredValueChange> storedValueChanges(const QByteArray &was, const QByteAr
             break;
     }
     return changes;
+}
+
+QString notUnitDatabaseReason(const QByteArray &bytes)
+{
+    if (bytes.contains('\0'))
+        return QStringLiteral("it holds NUL bytes, so it is not a text file");
+    bool inSection = false;
+    const QStringList lines = splitLines(bytes);
+    for (const QString &line : lines) {
+        const QString text = line.trimmed();
+        if (text.startsWith(QLatin1Char('[')) && text.indexOf(QLatin1Char(']')) > 0) {
+            inSection = true;
+            continue;
+        }
+        const qsizetype eq = text.indexOf(QLatin1Char('='));
+        if (inSection && eq > 0)
+            return QString();
+    }
+    return QStringLiteral("it holds no [section] with key=value lines");
 }
 
 } // namespace Tactiko

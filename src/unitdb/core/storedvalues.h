@@ -33,4 +33,8 @@ QList<StoredValueChange> storedValueChanges(const QByteArray &was, const QByteAr
 /// them, or numbers that are equal.
 bool sameStoredValue(const QString &a, const QString &b);
 
+/// Why `bytes` cannot be a unit database file (NUL bytes, no "[section]"
+/// holding a "key=value" line), or "" when it can.
+QString notUnitDatabaseReason(const QByteArray &bytes);
+
 } // namespace Tactiko

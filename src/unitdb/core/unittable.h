@@ -17,6 +17,12 @@ QStringList unitsFolderListing(const QString &unitsDir);
 /// True for names ending in ".fbi" in any letter case.
 bool isUnitFileName(const QString &fileName);
 
+/// The unit files of the units folder that no listing can show, because
+/// their names are not valid UTF-8 (on Unix; elsewhere none): one message per
+/// file, naming it with its odd bytes escaped and saying what to do. Such a
+/// file gets no record; whoever builds the table says so with these.
+QStringList unlistableUnitFiles(const QString &unitsDir);
+
 /// Reads a "BuildMe"/"IncludeMe" value: 1 only when it reads as the number 1
 /// (blanks around it allowed), else 0.
 int readFlag(const QString &value);
@@ -48,9 +54,12 @@ void notePictures(UnitTable &table, const QString &convertedPicsDir);
 /// and nothing is written for it. Returns false with the first error text when
 /// a unit file could not be read or a write failed; the table is complete all
 /// the same. The build holds the data folder's lock (FolderLock); when it
-/// cannot be had the table stays empty and the error says who holds it.
-bool BuildUnitCollection(const DataFolder &data, UnitTable &table, const ProgressFn &progress = {},
-                         QString *error = nullptr);
+/// cannot be had the table stays empty and the error says who holds it. A
+/// data folder that cannot be written is read without the lock; a build that
+/// needs to write something there then fails, naming the file, with the table
+/// complete.
+bool BuildUnitCollection(
+    const DataFolder &data, UnitTable &table, const ProgressFn &progress = {}, QString *error = nullptr);
 
 /// Resets the unit database file for every unit file of the units folder:
 /// "Info" "Version" = "2.0", and each unit's section back to the defaults.
