@@ -4,7 +4,11 @@
 # sideways, on a core that includes widgets, and (given the links the build
 # made) on a library whose links differ from the libraries it includes.
 #
-#   cmake -DSOURCE_DIR=src [-DLINKS=<build>/layer-links.txt] -P scripts/check-layers.cmake
+#   cmake -DSOURCE_DIR=src [-DLINKS=<build>/layer-links.txt] [-DQT_WIDGETS_DIR=<Qt>/include/QtWidgets]
+#         -P scripts/check-layers.cmake
+#
+# Without QT_WIDGETS_DIR only <QtWidgets/...> and <QtWidgets> count as
+# widget headers; with it, also every header of that folder (<QPushButton>).
 #
 # The build runs it before compiling, and CTest runs it as check_layers.
 cmake_minimum_required(VERSION 3.22)
@@ -58,14 +62,17 @@ foreach(file IN LISTS files)
   file(STRINGS "${SOURCE_DIR}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
   foreach(line IN LISTS lines)
     math(EXPR include_count "${include_count} + 1")
-    if(line MATCHES "<(QtWidgets)[/>]")
-      if(NOT from_kind STREQUAL "widgets" AND NOT from_kind STREQUAL "program")
-        list(APPEND problems "src/${file}: ${line}: a ${from_kind} part uses no widgets")
+    if(line MATCHES "<([^>]+)>")
+      set(name "${CMAKE_MATCH_1}")
+      if(name MATCHES "^QtWidgets(/|$)" OR (QT_WIDGETS_DIR AND EXISTS "${QT_WIDGETS_DIR}/${name}"))
+        if(NOT from_kind STREQUAL "widgets" AND NOT from_kind STREQUAL "program")
+          list(APPEND problems "src/${file}: ${line}: a ${from_kind} part uses no widgets")
+        endif()
       endif()
-      continue()
+      continue() # Qt, the C++ library, the system
     endif()
     if(NOT line MATCHES "\"([^\"]+)\"")
-      continue() # Qt, the C++ library, the system
+      continue()
     endif()
     set(name "${CMAKE_MATCH_1}")
     if(EXISTS "${dir}/${name}")
