@@ -12,6 +12,8 @@
 
 #include <QTemporaryDir>
 
+#include <iterator>
+
 namespace Tactiko::Settings {
 
 namespace {
@@ -19,28 +21,48 @@ namespace {
 constexpr char kExecutable[] = "tactiko";
 constexpr char kShared[] = "TA Tactiko 2.0";
 
-constexpr KeyInfo kKeys[] = {
-    {kExecutable, "settings", "ShowLoad", "1"},
-    {kExecutable, "settings", "lastprofile", ""},
-    {kExecutable, "settings", "ShowonStart", "1"},
-    {kShared, "DifficultyOptions", "Easy", "50"},
-    {kShared, "DifficultyOptions", "Medium", "75"},
-    {kShared, "DifficultyOptions", "Hard", "100"},
-    {kShared, "UnitMax", "Limit", "50"},
-    {kShared, "UnitMax", "Weight", "10"},
-    {kShared, "Configuration", "OverrideUnselectable", "0"},
-    {kShared, "Preferences", "Drive", "C:\\"},
-    {kShared, "Preferences", "TADir", "C:\\"},
-    {kExecutable, "Window", "Geometry", ""},
-    {kExecutable, "Window", "Splitter", ""},
-    {kExecutable, "Window", "Race", ""},
-    {kExecutable, "Window", "Category", ""},
-    {kExecutable, "Window", "TileScroll", ""},
-    {kExecutable, "Window", "PreviewSize", ""},
-    {kShared, "UnitMax", "WeightHundredths", "0"},
-    {kExecutable, "Window", "AllUnitsGeometry", ""},
-    {kExecutable, "Window", "AllUnitsOpen", "0"},
+// The table of every key, in the order of the enum: info() finds a key's
+// entry by its number, which the build checks below.
+struct KeyEntry
+{
+    Key key;
+    KeyInfo info;
 };
+
+constexpr KeyEntry kKeys[] = {
+    { Key::ShowLoad, { kExecutable, "settings", "ShowLoad", "1" } },
+    { Key::LastProfile, { kExecutable, "settings", "lastprofile", "" } },
+    { Key::ShowOnStart, { kExecutable, "settings", "ShowonStart", "1" } },
+    { Key::DifficultyEasy, { kShared, "DifficultyOptions", "Easy", "50" } },
+    { Key::DifficultyMedium, { kShared, "DifficultyOptions", "Medium", "75" } },
+    { Key::DifficultyHard, { kShared, "DifficultyOptions", "Hard", "100" } },
+    { Key::UnitMaxLimit, { kShared, "UnitMax", "Limit", "50" } },
+    { Key::UnitMaxWeight, { kShared, "UnitMax", "Weight", "10" } },
+    { Key::OverrideUnselectable, { kShared, "Configuration", "OverrideUnselectable", "0" } },
+    { Key::PreferencesDrive, { kShared, "Preferences", "Drive", "C:\\" } },
+    { Key::PreferencesTADir, { kShared, "Preferences", "TADir", "C:\\" } },
+    { Key::WindowGeometry, { kExecutable, "Window", "Geometry", "" } },
+    { Key::WindowSplitter, { kExecutable, "Window", "Splitter", "" } },
+    { Key::WindowRace, { kExecutable, "Window", "Race", "" } },
+    { Key::WindowCategory, { kExecutable, "Window", "Category", "" } },
+    { Key::WindowTileScroll, { kExecutable, "Window", "TileScroll", "" } },
+    { Key::WindowPreviewSize, { kExecutable, "Window", "PreviewSize", "" } },
+    { Key::WeightHundredths, { kShared, "UnitMax", "WeightHundredths", "0" } },
+    { Key::AllUnitsGeometry, { kExecutable, "Window", "AllUnitsGeometry", "" } },
+    { Key::AllUnitsOpen, { kExecutable, "Window", "AllUnitsOpen", "0" } },
+};
+
+constexpr bool keysInOrder()
+{
+    for (std::size_t i = 0; i < std::size(kKeys); ++i) {
+        if (kKeys[i].key != static_cast<Key>(i))
+            return false;
+    }
+    return true;
+}
+
+static_assert(std::size(kKeys) == static_cast<std::size_t>(Key::Count), "one entry per key of Settings::Key");
+static_assert(keysInOrder(), "the entries of kKeys in the order of Settings::Key");
 
 // QSettings' INI backend compares names with case outside Windows; every name
 // is folded to lower case here, which makes the store case-blind. Section and
@@ -73,7 +95,7 @@ QString sharedApplication() { return QString::fromLatin1(kShared); }
 
 const KeyInfo &info(Key key)
 {
-    return kKeys[static_cast<int>(key)];
+    return kKeys[static_cast<int>(key)].info;
 }
 
 static QString &storeFolderOverride()

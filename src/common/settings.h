@@ -12,27 +12,28 @@ namespace Settings {
 
 /// Every key the program uses, with its place and default.
 enum class Key {
-    ShowLoad,             // executable, "settings", "ShowLoad", "1"
-    LastProfile,          // executable, "settings", "lastprofile", ""
-    ShowOnStart,          // executable, "settings", "ShowonStart", "1"
-    DifficultyEasy,       // "TA Tactiko 2.0", "DifficultyOptions", "Easy", "50"
-    DifficultyMedium,     // ..., "Medium", "75"
-    DifficultyHard,       // ..., "Hard", "100"
-    UnitMaxLimit,         // "TA Tactiko 2.0", "UnitMax", "Limit", "50"
-    UnitMaxWeight,        // ..., "Weight", "10"
+    ShowLoad, // executable, "settings", "ShowLoad", "1"
+    LastProfile, // executable, "settings", "lastprofile", ""
+    ShowOnStart, // executable, "settings", "ShowonStart", "1"
+    DifficultyEasy, // "TA Tactiko 2.0", "DifficultyOptions", "Easy", "50"
+    DifficultyMedium, // ..., "Medium", "75"
+    DifficultyHard, // ..., "Hard", "100"
+    UnitMaxLimit, // "TA Tactiko 2.0", "UnitMax", "Limit", "50"
+    UnitMaxWeight, // ..., "Weight", "10"
     OverrideUnselectable, // "TA Tactiko 2.0", "Configuration", "OverrideUnselectable", "0"
-    PreferencesDrive,     // "TA Tactiko 2.0", "Preferences", "Drive", "C:\"
-    PreferencesTADir,     // ..., "TADir", "C:\"
+    PreferencesDrive, // "TA Tactiko 2.0", "Preferences", "Drive", "C:\"
+    PreferencesTADir, // ..., "TADir", "C:\"
     // The main window as the user left it: executable, "Window", ..., "".
-    WindowGeometry,       // "Geometry": the window's geometry, base64
-    WindowSplitter,       // "Splitter": the splitter's left edge, in twips
-    WindowRace,           // "Race": the race last chosen
-    WindowCategory,       // "Category": the category last opened
-    WindowTileScroll,     // "TileScroll": the tile view's scroll position
-    WindowPreviewSize,    // "PreviewSize": the AI preview's size, "WxH"
-    WeightHundredths,     // "TA Tactiko 2.0", "UnitMax", "WeightHundredths", "0": "1" for a weight slider of 0 to 1
-    AllUnitsGeometry,     // executable, "Window", "AllUnitsGeometry", "": the All Units window's geometry, base64
-    AllUnitsOpen,         // executable, "Window", "AllUnitsOpen", "0": "1" when it was open as the program ended
+    WindowGeometry, // "Geometry": the window's geometry, base64
+    WindowSplitter, // "Splitter": the splitter's left edge, in twips
+    WindowRace, // "Race": the race last chosen
+    WindowCategory, // "Category": the category last opened
+    WindowTileScroll, // "TileScroll": the tile view's scroll position
+    WindowPreviewSize, // "PreviewSize": the AI preview's size, "WxH"
+    WeightHundredths, // "TA Tactiko 2.0", "UnitMax", "WeightHundredths", "0": "1" for a weight slider of 0 to 1
+    AllUnitsGeometry, // executable, "Window", "AllUnitsGeometry", "": the All Units window's geometry, base64
+    AllUnitsOpen, // executable, "Window", "AllUnitsOpen", "0": "1" when it was open as the program ended
+    Count // the number of keys, no key
 };
 
 struct KeyInfo
