@@ -7,15 +7,16 @@
 #include "common/settings.h"
 #include "common/widgets/filedialog.h"
 #include "common/widgets/messagebox.h"
+#include "exchange/core/textaiimport.h"
 #include "extract/core/hpiarchive.h"
 #include "profiles/widgets/aipropertiesdialog.h"
 #include "support/testsupport.h"
 #include "support/whenmodal.h"
+#include "support/windowtest.h"
 #include "unitdb/core/categories.h"
 #include "unitdb/core/inifile.h"
 #include "unitdb/core/races.h"
 #include "unitdb/core/unittable.h"
-#include "exchange/core/textaiimport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -118,24 +119,16 @@ private:
     QString m_data;
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        MessageBox::setTestMode(true);
-        FileDialog::setTestMode(true);
-    }
+    void initTestCase() { TestSupport::WindowTest::initTestCase(); }
 
     void init()
     {
-        QFile::remove(Settings::storeFile(Settings::sharedApplication()));
-        QFile::remove(Settings::storeFile(Settings::executableApplication()));
-        Ini::clearCache();
-        MessageBox::setTestMode(true);
-        FileDialog::setTestMode(true);
+        TestSupport::WindowTest::init();
         m_data = m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('-')
                                 + QString::fromLatin1(QTest::currentDataTag()));
         copyTree(kFixture, m_data);
     }
+    void cleanup() { TestSupport::WindowTest::cleanup(); }
 
     void optionsDialog()
     {
@@ -765,6 +758,7 @@ private slots:
                  withoutDateLine(readFile(QStringLiteral(TACTIKO_TEST_DATA_DIR "/aiscript/datafolder-expected.txt"))));
     }
 
+private:
     // One export through the dialogs: the properties as stored, the easy and
     // hard plans with the global weights.
     void answerExportDialogs()
@@ -778,6 +772,8 @@ private slots:
             click(d, "Command1");
         });
     }
+
+private slots:
 
     // "Export AI as Archive..." stores, as ai/<AIName>.txt in an archive in
     // the game folder, the bytes that "Save .txt file" writes.
