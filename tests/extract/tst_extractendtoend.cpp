@@ -14,6 +14,7 @@
 #include "extract/core/hpiwriter.h"
 #include "extract/widgets/unitextractdialog.h"
 #include "support/testsupport.h"
+#include "support/windowtest.h"
 #include "unitdb/core/inifile.h"
 
 #include <QAction>
@@ -79,11 +80,9 @@ class TestExtractEndToEnd : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        MessageBox::setTestMode(true);
-    }
+    void initTestCase() { TestSupport::WindowTest::initTestCase(); }
+    void init() { TestSupport::WindowTest::init(); }
+    void cleanup() { TestSupport::WindowTest::cleanup(); }
 
     void gameToAiFile()
     {
