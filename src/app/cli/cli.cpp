@@ -73,6 +73,8 @@ int unitsCommand(Context &c)
         return c.fail(error);
     UnitTable table;
     const bool built = BuildUnitCollection(c.data, table, {}, &error);
+    for (const QString &message : unlistableUnitFiles(c.data.unitsDir()))
+        c.err << "tactiko: " << message << Qt::endl;
     const QStringList races = buildRaceList(table);
 
     if (c.json()) {

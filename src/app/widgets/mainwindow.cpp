@@ -533,6 +533,8 @@ void MainWindow::LoadForm()
         m_splash->close();
     if (!built)
         MessageBox::warning(this, error);
+    if (const QStringList unlisted = unlistableUnitFiles(data.unitsDir()); !unlisted.isEmpty())
+        MessageBox::warning(this, unlisted.join(QLatin1Char('\n')));
     // The units' costs for the tiles' hover texts, read off this thread.
     m_factsLoader->start(table, data.path(QStringLiteral("unitfacts.cache")));
 

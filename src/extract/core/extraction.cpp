@@ -427,12 +427,7 @@ namespace {
 
         const QStringList files = unitsFolderListing(m_data.unitsDir());
         m_report.units = int(std::count_if(files.cbegin(), files.cend(), isUnitFileName));
-        for (const QString &name : undecodableFileNames(m_data.unitsDir())) {
-            if (isUnitFileName(name))
-                m_report.unreadableUnitFiles.append(
-                    QStringLiteral("Cannot read \"%1\": its name is not valid UTF-8; give it a plain name.")
-                        .arg(QDir::toNativeSeparators(m_data.unitsDir() + QLatin1Char('/') + name)));
-        }
+        m_report.unreadableUnitFiles.append(unlistableUnitFiles(m_data.unitsDir()));
         m_report.unitDataGenerated = true;
     }
 

@@ -284,6 +284,7 @@ namespace {
         return true;
     }
 
+#ifdef Q_OS_UNIX
     /// Flushes a file's buffer, trying once more after a flush that stopped
     /// short, which gives the system's reason when it fails again.
     bool flushAll(QFileDevice &file, QString *reason)
@@ -302,6 +303,7 @@ namespace {
         *reason = deviceError(file, shortWrite);
         return false;
     }
+#endif
 
     bool decodeStored(QFile &file, const HpiEntry &entry, const Scrambling &scrambling, const Sink &sink, QString *why,
         HpiFault &fault)

@@ -2,6 +2,7 @@
 
 #include "inifile.h"
 
+#include "common/filenames.h"
 #include "common/folderlock.h"
 
 #include <QDir>
@@ -39,6 +40,17 @@ QStringList unitsFolderListing(const QString &unitsDir)
     for (const auto &k : std::as_const(keyed))
         sorted.append(k.second);
     return sorted;
+}
+
+QStringList unlistableUnitFiles(const QString &unitsDir)
+{
+    QStringList messages;
+    for (const QString &name : undecodableFileNames(unitsDir)) {
+        if (isUnitFileName(name))
+            messages.append(QStringLiteral("Cannot read \"%1\": its name is not valid UTF-8; give it a plain name.")
+                                .arg(QDir::toNativeSeparators(unitsDir + QLatin1Char('/') + name)));
+    }
+    return messages;
 }
 
 bool isUnitFileName(const QString &fileName)

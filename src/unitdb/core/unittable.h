@@ -17,6 +17,12 @@ QStringList unitsFolderListing(const QString &unitsDir);
 /// True for names ending in ".fbi" in any letter case.
 bool isUnitFileName(const QString &fileName);
 
+/// The unit files of the units folder that no listing can show, because
+/// their names are not valid UTF-8 (on Unix; elsewhere none): one message per
+/// file, naming it with its odd bytes escaped and saying what to do. Such a
+/// file gets no record; whoever builds the table says so with these.
+QStringList unlistableUnitFiles(const QString &unitsDir);
+
 /// Reads a "BuildMe"/"IncludeMe" value: 1 only when it reads as the number 1
 /// (blanks around it allowed), else 0.
 int readFlag(const QString &value);
