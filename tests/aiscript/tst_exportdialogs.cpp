@@ -108,6 +108,21 @@ QByteArray withoutDateLine(QByteArray bytes)
     return first < 0 || second < 0 ? bytes : bytes.remove(first + 1, second - first);
 }
 
+// One export through the dialogs: the properties as stored, the easy and
+// hard plans with the global weights. A helper, not a test: its watchers end
+// with the test that calls it.
+void answerExportDialogs()
+{
+    whenModal<AIPropertiesDialog>([](AIPropertiesDialog *d) { click(d, "Command1"); });
+    whenModal<ExportOptionsDialog>([](ExportOptionsDialog *d) {
+        child<QCheckBox>(d, "Check1")->setChecked(true);
+        child<QCheckBox>(d, "Check2")->setChecked(false);
+        child<QCheckBox>(d, "Check3")->setChecked(true);
+        child<QCheckBox>(d, "Check5")->setChecked(true);
+        click(d, "Command1");
+    });
+}
+
 } // namespace
 
 class TestExportDialogs : public QObject
@@ -757,23 +772,6 @@ private slots:
         QCOMPARE(withoutDateLine(gui),
                  withoutDateLine(readFile(QStringLiteral(TACTIKO_TEST_DATA_DIR "/aiscript/datafolder-expected.txt"))));
     }
-
-private:
-    // One export through the dialogs: the properties as stored, the easy and
-    // hard plans with the global weights.
-    void answerExportDialogs()
-    {
-        whenModal<AIPropertiesDialog>([](AIPropertiesDialog *d) { click(d, "Command1"); });
-        whenModal<ExportOptionsDialog>([](ExportOptionsDialog *d) {
-            child<QCheckBox>(d, "Check1")->setChecked(true);
-            child<QCheckBox>(d, "Check2")->setChecked(false);
-            child<QCheckBox>(d, "Check3")->setChecked(true);
-            child<QCheckBox>(d, "Check5")->setChecked(true);
-            click(d, "Command1");
-        });
-    }
-
-private slots:
 
     // "Export AI as Archive..." stores, as ai/<AIName>.txt in an archive in
     // the game folder, the bytes that "Save .txt file" writes.

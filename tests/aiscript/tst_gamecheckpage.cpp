@@ -142,7 +142,7 @@ private slots:
 
         QString summary;
         QString page;
-        QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, TestSupport::testScope(), [&] {
             auto *dialog = qobject_cast<AIPreviewDialog *>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
