@@ -155,7 +155,7 @@ private slots:
     {
         start();
         const QByteArray unitBytes = readFile(unitFile(QStringLiteral("a.fbi")));
-        QTimer::singleShot(0, [] {
+        QTimer::singleShot(0, TestSupport::testScope(), [] {
             auto *dialog = qobject_cast<ChangeCategoriesDialog *>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             dialog->findChild<QComboBox *>(QStringLiteral("Combo1"))->setEditText(QStringLiteral("SHIP"));
