@@ -120,7 +120,7 @@ private slots:
         shell.hooks().aiProperties = [&calls](MainWindow &) { calls << "properties"; };
         shell.hooks().unitExtraction = [&shell, &calls, game](MainWindow &window) {
             calls << "extraction";
-            QTimer::singleShot(0, [game] {
+            QTimer::singleShot(0, TestSupport::testScope(), [game] {
                 auto *dialog = qobject_cast<UnitExtractDialog *>(QApplication::activeModalWidget());
                 QVERIFY(dialog);
                 QVERIFY(dialog->chooseFolder(game));

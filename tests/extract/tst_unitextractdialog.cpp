@@ -519,7 +519,7 @@ private slots:
 
     void modalWindowFromTheEntryPoint()
     {
-        QTimer::singleShot(0, [] {
+        QTimer::singleShot(0, TestSupport::testScope(), [] {
             auto *dialog = qobject_cast<UnitExtractDialog *>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             dialog->findChild<QPushButton *>("cmdClose")->click();
