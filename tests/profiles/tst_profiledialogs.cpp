@@ -124,7 +124,7 @@ private slots:
             if (starts++ > 0)
                 return true; // the restart: continue
             StartupChooserDialog chooser(m_data, &w);
-            QTimer::singleShot(0, [] {
+            QTimer::singleShot(0, TestSupport::testScope(), [] {
                 auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
                 QVERIFY(d);
                 d->findChild<QRadioButton *>("Option1")->setChecked(true);
