@@ -7,6 +7,7 @@
 #include "editor/widgets/categoryview.h"
 #include "editor/widgets/unittile.h"
 #include "support/testsupport.h"
+#include "support/windowtest.h"
 #include "unitdb/core/inifile.h"
 
 #include <QAction>
@@ -49,7 +50,7 @@ private:
     QString modalOf(const std::function<void()> &trigger, const std::function<void(QDialog *)> &act = {})
     {
         QString name;
-        QTimer::singleShot(0, [&name, act] {
+        QTimer::singleShot(0, TestSupport::testScope(), [&name, act] {
             auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
@@ -86,25 +87,21 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        MessageBox::setTestMode(true);
-        FileDialog::setTestMode(true);
-    }
+    void initTestCase() { TestSupport::WindowTest::initTestCase(); }
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QFile::remove(Settings::storeFile(Settings::executableApplication()));
-        QFile::remove(Settings::storeFile(Settings::sharedApplication()));
+        TestSupport::WindowTest::init();
+        m_dir = TestSupport::temporaryFolder();
         Settings::set(Settings::Key::LastProfile, "Current");
         m_calls.clear();
-        MessageBox::takeLog();
-        FileDialog::takeLog();
     }
 
-    void cleanup() { m_shell.reset(); }
+    void cleanup()
+    {
+        m_shell.reset();
+        TestSupport::WindowTest::cleanup();
+    }
 
     void menuItems_data()
     {
