@@ -213,7 +213,7 @@ private slots:
         QVERIFY(QFile::exists(m_dir->path() + "/profiles/Current.dat"));
         QCOMPARE(click(7), QString());
         QTRY_VERIFY(window()->findChild<HelpWindow *>());
-        QCOMPARE(modalOf([this] { window()->toolbar2Menu("about"); }), QStringLiteral("frmAbout"));
+        QCOMPARE(modalOf([this] { window()->actions().about->trigger(); }), QStringLiteral("frmAbout"));
         QSignalSpy quit(m_shell.get(), &Shell::quitRequested);
         Settings::set(Settings::Key::ShowLoad, "0");
         click(9);
@@ -371,7 +371,7 @@ private slots:
         // A folder where the guide should be: it cannot be read.
         QDir().mkpath(HelpWindow::guidePath(DataFolder(m_dir->path())));
         MessageBox::takeLog();
-        window()->toolbar2Click(7);
+        window()->actions().helpGuide->trigger();
         const QStringList log = MessageBox::takeLog();
         QCOMPARE(log.size(), 1);
         QVERIFY2(log.first().contains("TACTIKO 2.5A.html"), qPrintable(log.first()));
@@ -381,7 +381,7 @@ private slots:
     void helpGuideIsInstalled()
     {
         startWithUnits(1);
-        window()->toolbar2Click(7);
+        window()->actions().helpGuide->trigger();
         QVERIFY(QFileInfo(HelpWindow::guidePath(DataFolder(m_dir->path()))).isFile());
         auto *help = window()->findChild<HelpWindow *>();
         QVERIFY(help);
@@ -393,7 +393,7 @@ private slots:
     void helpPicturesFitTheWidth()
     {
         startWithUnits(1);
-        window()->toolbar2Click(7);
+        window()->actions().helpGuide->trigger();
         auto *help = window()->findChild<HelpWindow *>();
         QVERIFY(help);
         auto pictureWidths = [help] {

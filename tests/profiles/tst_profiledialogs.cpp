@@ -271,7 +271,7 @@ private slots:
         FileDialog::setTestMode(true);
         FileDialog::queueFileName(aip);
         MessageBox::queueAnswer(QMessageBox::Yes);
-        old->importProfile();
+        old->actions().importProfile->trigger();
         QCOMPARE(FileDialog::takeLog(), QStringList{"Import an AI Profile|" + m_dir->path() + "|aip (*.aip)|*.aip"});
         QTRY_VERIFY(shell.mainWindow() && shell.mainWindow() != old);
         QCOMPARE(choosers, 1); // not shown again at the restart
