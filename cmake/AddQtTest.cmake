@@ -2,7 +2,8 @@
 # Builds one Qt Test executable and registers it with CTest. Every test runs
 # offscreen, with its own throw-away HOME/XDG folders so that no test ever
 # touches the real user's settings or data (on Windows, Qt's test mode: see
-# tests/support/windowstests.cpp).
+# tests/support/windowstests.cpp). Tests labelled "gui" get the window tests'
+# shared set-up (tests/support/windowtest.h).
 function(add_qt_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -11,6 +12,9 @@ function(add_qt_test)
     target_compile_definitions(${T_NAME} PRIVATE TACTIKO_TEST_NAME="${T_NAME}")
   endif()
   target_link_libraries(${T_NAME} PRIVATE Qt6::Test tactiko_testsupport ${T_LIBS})
+  if("gui" IN_LIST T_LABELS)
+    target_link_libraries(${T_NAME} PRIVATE tactiko_windowtestsupport)
+  endif()
   target_compile_definitions(${T_NAME} PRIVATE
     TACTIKO_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared"
     TACTIKO_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")

@@ -19,6 +19,9 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// The Windows header names its message box function through a macro, which
+// would rename our MessageBox wrapper.
+#undef MessageBox
 #endif
 
 namespace {

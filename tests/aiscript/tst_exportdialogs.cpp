@@ -12,6 +12,7 @@
 #include "profiles/widgets/aipropertiesdialog.h"
 #include "support/testsupport.h"
 #include "support/whenmodal.h"
+#include "support/windowtest.h"
 #include "unitdb/core/categories.h"
 #include "unitdb/core/inifile.h"
 #include "unitdb/core/races.h"
@@ -107,6 +108,21 @@ QByteArray withoutDateLine(QByteArray bytes)
     return first < 0 || second < 0 ? bytes : bytes.remove(first + 1, second - first);
 }
 
+// One export through the dialogs: the properties as stored, the easy and
+// hard plans with the global weights. A helper, not a test: its watchers end
+// with the test that calls it.
+void answerExportDialogs()
+{
+    whenModal<AIPropertiesDialog>([](AIPropertiesDialog *d) { click(d, "Command1"); });
+    whenModal<ExportOptionsDialog>([](ExportOptionsDialog *d) {
+        child<QCheckBox>(d, "Check1")->setChecked(true);
+        child<QCheckBox>(d, "Check2")->setChecked(false);
+        child<QCheckBox>(d, "Check3")->setChecked(true);
+        child<QCheckBox>(d, "Check5")->setChecked(true);
+        click(d, "Command1");
+    });
+}
+
 } // namespace
 
 class TestExportDialogs : public QObject
@@ -118,24 +134,16 @@ private:
     QString m_data;
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        MessageBox::setTestMode(true);
-        FileDialog::setTestMode(true);
-    }
+    void initTestCase() { TestSupport::WindowTest::initTestCase(); }
 
     void init()
     {
-        QFile::remove(Settings::storeFile(Settings::sharedApplication()));
-        QFile::remove(Settings::storeFile(Settings::executableApplication()));
-        Ini::clearCache();
-        MessageBox::setTestMode(true);
-        FileDialog::setTestMode(true);
+        TestSupport::WindowTest::init();
         m_data = m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('-')
                                 + QString::fromLatin1(QTest::currentDataTag()));
         copyTree(kFixture, m_data);
     }
+    void cleanup() { TestSupport::WindowTest::cleanup(); }
 
     void optionsDialog()
     {
@@ -763,20 +771,6 @@ private slots:
         QCOMPARE(withoutDateLine(gui), withoutDateLine(readFile(cliFile)));
         QCOMPARE(withoutDateLine(gui),
                  withoutDateLine(readFile(QStringLiteral(TACTIKO_TEST_DATA_DIR "/aiscript/datafolder-expected.txt"))));
-    }
-
-    // One export through the dialogs: the properties as stored, the easy and
-    // hard plans with the global weights.
-    void answerExportDialogs()
-    {
-        whenModal<AIPropertiesDialog>([](AIPropertiesDialog *d) { click(d, "Command1"); });
-        whenModal<ExportOptionsDialog>([](ExportOptionsDialog *d) {
-            child<QCheckBox>(d, "Check1")->setChecked(true);
-            child<QCheckBox>(d, "Check2")->setChecked(false);
-            child<QCheckBox>(d, "Check3")->setChecked(true);
-            child<QCheckBox>(d, "Check5")->setChecked(true);
-            click(d, "Command1");
-        });
     }
 
     // "Export AI as Archive..." stores, as ai/<AIName>.txt in an archive in

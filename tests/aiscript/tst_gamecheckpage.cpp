@@ -2,6 +2,7 @@
 #include "common/settings.h"
 #include "common/widgets/messagebox.h"
 #include "support/testsupport.h"
+#include "support/windowtest.h"
 
 #include <QApplication>
 #include <QFile>
@@ -52,12 +53,9 @@ class TestGameCheckPage : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QFile::remove(Settings::storeFile(Settings::executableApplication()));
-        MessageBox::setTestMode(true);
-    }
+    void initTestCase() { TestSupport::WindowTest::initTestCase(); }
+    void init() { TestSupport::WindowTest::init(); }
+    void cleanup() { TestSupport::WindowTest::cleanup(); }
 
     // The preview can be resized and opens at the size it was left at; the
     // findings are wrapped, not cut.
@@ -144,7 +142,7 @@ private slots:
 
         QString summary;
         QString page;
-        QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, TestSupport::testScope(), [&] {
             auto *dialog = qobject_cast<AIPreviewDialog *>(QApplication::activeModalWidget());
             if (!dialog)
                 return;

@@ -7,6 +7,7 @@
 #include "editor/widgets/categoryview.h"
 #include "editor/widgets/unittile.h"
 #include "support/testsupport.h"
+#include "support/windowtest.h"
 #include "unitdb/core/inifile.h"
 
 #include <QAction>
@@ -49,7 +50,7 @@ private:
     QString modalOf(const std::function<void()> &trigger, const std::function<void(QDialog *)> &act = {})
     {
         QString name;
-        QTimer::singleShot(0, [&name, act] {
+        QTimer::singleShot(0, TestSupport::testScope(), [&name, act] {
             auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
@@ -86,25 +87,21 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        MessageBox::setTestMode(true);
-        FileDialog::setTestMode(true);
-    }
+    void initTestCase() { TestSupport::WindowTest::initTestCase(); }
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QFile::remove(Settings::storeFile(Settings::executableApplication()));
-        QFile::remove(Settings::storeFile(Settings::sharedApplication()));
+        TestSupport::WindowTest::init();
+        m_dir = TestSupport::temporaryFolder();
         Settings::set(Settings::Key::LastProfile, "Current");
         m_calls.clear();
-        MessageBox::takeLog();
-        FileDialog::takeLog();
     }
 
-    void cleanup() { m_shell.reset(); }
+    void cleanup()
+    {
+        m_shell.reset();
+        TestSupport::WindowTest::cleanup();
+    }
 
     void menuItems_data()
     {
@@ -216,7 +213,7 @@ private slots:
         QVERIFY(QFile::exists(m_dir->path() + "/profiles/Current.dat"));
         QCOMPARE(click(7), QString());
         QTRY_VERIFY(window()->findChild<HelpWindow *>());
-        QCOMPARE(modalOf([this] { window()->toolbar2Menu("about"); }), QStringLiteral("frmAbout"));
+        QCOMPARE(modalOf([this] { window()->actions().about->trigger(); }), QStringLiteral("frmAbout"));
         QSignalSpy quit(m_shell.get(), &Shell::quitRequested);
         Settings::set(Settings::Key::ShowLoad, "0");
         click(9);
@@ -374,7 +371,7 @@ private slots:
         // A folder where the guide should be: it cannot be read.
         QDir().mkpath(HelpWindow::guidePath(DataFolder(m_dir->path())));
         MessageBox::takeLog();
-        window()->toolbar2Click(7);
+        window()->actions().helpGuide->trigger();
         const QStringList log = MessageBox::takeLog();
         QCOMPARE(log.size(), 1);
         QVERIFY2(log.first().contains("TACTIKO 2.5A.html"), qPrintable(log.first()));
@@ -384,7 +381,7 @@ private slots:
     void helpGuideIsInstalled()
     {
         startWithUnits(1);
-        window()->toolbar2Click(7);
+        window()->actions().helpGuide->trigger();
         QVERIFY(QFileInfo(HelpWindow::guidePath(DataFolder(m_dir->path()))).isFile());
         auto *help = window()->findChild<HelpWindow *>();
         QVERIFY(help);
@@ -396,7 +393,7 @@ private slots:
     void helpPicturesFitTheWidth()
     {
         startWithUnits(1);
-        window()->toolbar2Click(7);
+        window()->actions().helpGuide->trigger();
         auto *help = window()->findChild<HelpWindow *>();
         QVERIFY(help);
         auto pictureWidths = [help] {

@@ -7,6 +7,7 @@
 #include "editor/widgets/categoryview.h"
 #include "editor/widgets/unittile.h"
 #include "support/testsupport.h"
+#include "support/windowtest.h"
 
 #include <QComboBox>
 #include <QProcess>
@@ -22,11 +23,9 @@ class TestDemo : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        MessageBox::setTestMode(true);
-    }
+    void initTestCase() { TestSupport::WindowTest::initTestCase(); }
+    void init() { TestSupport::WindowTest::init(); }
+    void cleanup() { TestSupport::WindowTest::cleanup(); }
 
     void demoFolderOpensEveryCategoryAndExports()
     {

@@ -6,13 +6,13 @@
 #include "common/settings.h"
 #include "common/widgets/filedialog.h"
 #include "common/widgets/messagebox.h"
-#include "aiscript/widgets/exportoptionsdialog.h"
 #include "editor/widgets/categoryview.h"
 #include "editor/widgets/unittablewindow.h"
 #include "editor/widgets/unittile.h"
 #include "profiles/widgets/aipropertiesdialog.h"
 #include "support/testsupport.h"
 #include "support/whenmodal.h"
+#include "support/windowtest.h"
 #include "unitdb/core/inifile.h"
 #include "unitdb/widgets/changecategoriesdialog.h"
 
@@ -50,7 +50,7 @@ const QString kNoUnits = QStringLiteral("Total Annihilation Tactiko|There were n
 // Ok, or presses Cancel when `name` is null.
 void answerCategoryDialog(const QString &name)
 {
-    QTimer::singleShot(0, [name] {
+    QTimer::singleShot(0, TestSupport::testScope(), [name] {
         auto *dialog = qobject_cast<ChangeCategoriesDialog *>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         if (name.isNull()) {
@@ -111,23 +111,20 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        MessageBox::setTestMode(true);
-    }
+    void initTestCase() { TestSupport::WindowTest::initTestCase(); }
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QFile::remove(Settings::storeFile(Settings::executableApplication()));
-        QFile::remove(Settings::storeFile(Settings::sharedApplication()));
-        MessageBox::setTestMode(true);
-        Ini::clearCache();
+        TestSupport::WindowTest::init();
+        m_dir = TestSupport::temporaryFolder();
         m_calls.clear();
     }
 
-    void cleanup() { m_shell.reset(); }
+    void cleanup()
+    {
+        m_shell.reset();
+        TestSupport::WindowTest::cleanup();
+    }
 
     void firstStartInEmptyDataFolder()
     {

@@ -9,6 +9,7 @@
 #include "editor/widgets/unittablewindow.h"
 #include "editor/widgets/unittile.h"
 #include "support/testsupport.h"
+#include "support/windowtest.h"
 #include "unitdb/core/inifile.h"
 #include "unitdb/widgets/changecategoriesdialog.h"
 
@@ -83,26 +84,21 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        MessageBox::setTestMode(true);
-        FileDialog::setTestMode(true);
-    }
+    void initTestCase() { TestSupport::WindowTest::initTestCase(); }
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QFile::remove(Settings::storeFile(Settings::executableApplication()));
-        QFile::remove(Settings::storeFile(Settings::sharedApplication()));
-        Ini::clearCache();
-        MessageBox::takeLog();
-        FileDialog::takeLog();
+        TestSupport::WindowTest::init();
+        m_dir = TestSupport::temporaryFolder();
         addUnit(QStringLiteral("a"), QStringLiteral("ARMA"), QStringLiteral("KBOT"));
         addUnit(QStringLiteral("b"), QStringLiteral("ARMB"), QStringLiteral("KBOT"));
         addUnit(QStringLiteral("c"), QStringLiteral("ARMC"), QStringLiteral("KBOT"));
         addUnit(QStringLiteral("t"), QStringLiteral("ARMT"), QStringLiteral("TANK"));
     }
-    void cleanup() { m_shell.reset(); }
+    void cleanup()
+    {
+        m_shell.reset();
+        TestSupport::WindowTest::cleanup();
+    }
 
     // The menu items name the step; a drag is one step, undone to the file's
     // exact old bytes and redone to the new ones.
@@ -159,7 +155,7 @@ private slots:
     {
         start();
         const QByteArray unitBytes = readFile(unitFile(QStringLiteral("a.fbi")));
-        QTimer::singleShot(0, [] {
+        QTimer::singleShot(0, TestSupport::testScope(), [] {
             auto *dialog = qobject_cast<ChangeCategoriesDialog *>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             dialog->findChild<QComboBox *>(QStringLiteral("Combo1"))->setEditText(QStringLiteral("SHIP"));

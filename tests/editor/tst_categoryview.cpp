@@ -4,6 +4,7 @@
 #include "editor/widgets/unittile.h"
 #include "exchange/core/textaiimport.h"
 #include "support/testsupport.h"
+#include "support/windowtest.h"
 #include "unitdb/core/inifile.h"
 #include "unitdb/core/unittable.h"
 
@@ -73,15 +74,19 @@ private:
     UnitTile *tile(int i) { return m_view->tile(i); }
 
 private slots:
+    void initTestCase() { TestSupport::WindowTest::initTestCase(); }
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
+        TestSupport::WindowTest::init();
+        m_dir = TestSupport::temporaryFolder();
         m_data = DataFolder(m_dir->path());
         m_table.clear();
-        Ini::clearCache();
-        MessageBox::setTestMode(true);
     }
-    void cleanup() { m_view.reset(); }
+    void cleanup()
+    {
+        m_view.reset();
+        TestSupport::WindowTest::cleanup();
+    }
 
     void weightDragStoresEveryPosition()
     {

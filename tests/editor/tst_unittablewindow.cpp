@@ -1,14 +1,14 @@
 #include "common/widgets/messagebox.h"
-#include "editor/core/unitchanges.h"
 #include "editor/core/undohistory.h"
+#include "editor/core/unitchanges.h"
 #include "editor/widgets/categoryview.h"
 #include "editor/widgets/unittablewindow.h"
 #include "editor/widgets/unittile.h"
 #include "support/testsupport.h"
+#include "support/windowtest.h"
 #include "unitdb/core/inifile.h"
 #include "unitdb/core/unittable.h"
 
-#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -66,8 +66,8 @@ private:
         QVERIFY2(BuildUnitCollection(m_data, m_table, {}, &error), qPrintable(error));
         m_history = std::make_unique<UndoHistory>(m_table, m_data);
         m_window = std::make_unique<UnitTableWindow>(m_table, m_data, m_history.get());
-        new QAbstractItemModelTester(
-            m_window->unitModel(), QAbstractItemModelTester::FailureReportingMode::QtTest, m_window.get());
+        TestSupport::testModel(m_window->unitModel());
+        TestSupport::testModel(m_window->tableView()->model()); // the filter
         m_window->loadFacts(false);
         m_window->resize(900, 400);
         m_window->show();
@@ -105,20 +105,20 @@ private:
     template <typename T> T *child(const char *name) const { return m_window->findChild<T *>(QLatin1String(name)); }
 
 private slots:
+    void initTestCase() { TestSupport::WindowTest::initTestCase(); }
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
+        TestSupport::WindowTest::init();
+        m_dir = TestSupport::temporaryFolder();
         m_data = DataFolder(m_dir->path());
         m_table.clear();
-        Ini::clearCache();
-        MessageBox::setTestMode(true);
-        MessageBox::takeLog();
     }
     void cleanup()
     {
         m_tiles.reset();
         m_window.reset();
         m_history.reset();
+        TestSupport::WindowTest::cleanup();
     }
 
     void searchAndFiltersNarrowTheRows_data()

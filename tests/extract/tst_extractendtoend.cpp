@@ -14,6 +14,7 @@
 #include "extract/core/hpiwriter.h"
 #include "extract/widgets/unitextractdialog.h"
 #include "support/testsupport.h"
+#include "support/windowtest.h"
 #include "unitdb/core/inifile.h"
 
 #include <QAction>
@@ -79,11 +80,9 @@ class TestExtractEndToEnd : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        MessageBox::setTestMode(true);
-    }
+    void initTestCase() { TestSupport::WindowTest::initTestCase(); }
+    void init() { TestSupport::WindowTest::init(); }
+    void cleanup() { TestSupport::WindowTest::cleanup(); }
 
     void gameToAiFile()
     {
@@ -121,7 +120,7 @@ private slots:
         shell.hooks().aiProperties = [&calls](MainWindow &) { calls << "properties"; };
         shell.hooks().unitExtraction = [&shell, &calls, game](MainWindow &window) {
             calls << "extraction";
-            QTimer::singleShot(0, [game] {
+            QTimer::singleShot(0, TestSupport::testScope(), [game] {
                 auto *dialog = qobject_cast<UnitExtractDialog *>(QApplication::activeModalWidget());
                 QVERIFY(dialog);
                 QVERIFY(dialog->chooseFolder(game));

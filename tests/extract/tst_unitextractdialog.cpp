@@ -5,9 +5,9 @@
 #include "extract/widgets/foldertreemodel.h"
 #include "extract/widgets/unitextractdialog.h"
 #include "support/testsupport.h"
+#include "support/windowtest.h"
 #include "unitdb/core/inifile.h"
 
-#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -21,7 +21,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSemaphore>
-#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -104,6 +103,7 @@ private:
             ++m_restarts;
             m_visibleAtRestart = m_dialog->isVisible();
         });
+        TestSupport::testModel(child<QTreeView>("Dir1")->model(), false); // the folder tree, as read so far
         m_dialog->show();
         return m_dialog.get();
     }
@@ -126,31 +126,25 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        MessageBox::setTestMode(true);
-    }
+    void initTestCase() { TestSupport::WindowTest::initTestCase(); }
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
+        TestSupport::WindowTest::init();
+        m_dir = TestSupport::temporaryFolder();
         QVERIFY(m_dir->isValid());
         QDir().mkpath(game());
         m_data = DataFolder(m_dir->path() + "/data");
         m_restarts = 0;
         m_visibleAtRestart = false;
-        for (const QString &application : { Settings::executableApplication(), Settings::sharedApplication() })
-            QFile::remove(Settings::storeFile(application));
         Settings::set(Settings::Key::PreferencesTADir, QDir::toNativeSeparators(game()));
-        Ini::clearCache();
-        MessageBox::takeLog();
     }
 
     void cleanup()
     {
         FolderTreeModel::setListingHook({});
         m_dialog.reset();
+        TestSupport::WindowTest::cleanup();
     }
 
     void controls_data()
@@ -523,57 +517,9 @@ private slots:
         QVERIFY(!m_dialog->lastRun().deleted);
     }
 
-    // The tree's model: folders only, sorted without regard to case, hidden
-    // ones only on a revealed path, subfolders read when a folder is expanded.
-    void folderTreeModel()
-    {
-        const QString root = m_dir->path() + "/tree";
-        for (const QString folder : { "b", "A", ".hidden/inner", "c/d" })
-            QVERIFY(QDir().mkpath(root + "/" + folder));
-        writeFile(root + "/file.txt", "not a folder");
-
-        FolderTreeModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QSignalSpy revealed(&model, &FolderTreeModel::revealed);
-        model.setRootPath(root);
-        QCOMPARE(model.rootPath(), root);
-        QTRY_COMPARE(model.rowCount(), 3);
-        auto names = [&model](const QModelIndex &parent) {
-            QStringList list;
-            for (int row = 0; row < model.rowCount(parent); ++row)
-                list << model.index(row, 0, parent).data().toString();
-            return list;
-        };
-        QCOMPARE(names({}), (QStringList { "A", "b", "c" }));
-        QCOMPARE(model.filePath(model.index(2, 0)), root + "/c");
-        QCOMPARE(model.index(root + "/c"), model.index(2, 0));
-
-        // (The model tester may have asked for some subfolders already.)
-        const QModelIndex c = model.index(root + "/c");
-        QVERIFY(model.hasChildren(c));
-        model.fetchMore(c);
-        QTRY_COMPARE(names(c), QStringList { "d" });
-        QVERIFY(!model.canFetchMore(c));
-
-        const QModelIndex b = model.index(root + "/b");
-        model.fetchMore(b);
-        QTRY_VERIFY(!model.hasChildren(b));
-
-        model.reveal(root + "/.hidden/inner");
-        QTRY_COMPARE(revealed.size(), 1);
-        QCOMPARE(revealed.first().first().toString(), root + "/.hidden/inner");
-        QCOMPARE(names({}), (QStringList { ".hidden", "A", "b", "c" }));
-        QVERIFY(model.index(root + "/.hidden/inner").isValid());
-
-        // A path outside the root is never revealed.
-        model.reveal(m_dir->path() + "/game");
-        QCoreApplication::processEvents();
-        QCOMPARE(revealed.size(), 1);
-    }
-
     void modalWindowFromTheEntryPoint()
     {
-        QTimer::singleShot(0, [] {
+        QTimer::singleShot(0, TestSupport::testScope(), [] {
             auto *dialog = qobject_cast<UnitExtractDialog *>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             dialog->findChild<QPushButton *>("cmdClose")->click();

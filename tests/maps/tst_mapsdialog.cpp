@@ -1,6 +1,8 @@
 #include "common/widgets/filedialog.h"
 #include "mapfixture.h"
 #include "maps/widgets/mapsdialog.h"
+#include "support/testsupport.h"
+#include "support/windowtest.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -46,9 +48,11 @@ private:
 private slots:
     void initTestCase()
     {
+        TestSupport::WindowTest::initTestCase();
         MapFixture::build(game());
-        FileDialog::setTestMode(true);
     }
+    void init() { TestSupport::WindowTest::init(); }
+    void cleanup() { TestSupport::WindowTest::cleanup(); }
 
     void showsTheScan()
     {
@@ -164,6 +168,32 @@ private slots:
         QCOMPARE(dialog.findChild<QLabel *>("lblGameFolder")->text(), QDir::toNativeSeparators(other));
         QCOMPARE(column(dialog, MapsDialog::MapColumn), QStringList { "Solo" });
         QCOMPARE(column(dialog, MapsDialog::FoundColumn), QStringList { "none, falls back to default" });
+    }
+
+    // The table's model and its filter stay sound through scans, filtering,
+    // sorting and a scan that finds nothing.
+    void modelsPassTheModelTester()
+    {
+        MapsDialog dialog;
+        TestSupport::testModel(dialog.tableModel()->sourceModel());
+        TestSupport::testModel(dialog.tableModel());
+        dialog.setGameFolder(game());
+        QCOMPARE(dialog.tableModel()->rowCount(), 7);
+        auto *filter = dialog.findChild<QLineEdit *>("txtFilter");
+        QTest::keyClicks(filter, "METAL HECK");
+        QCOMPARE(dialog.tableModel()->rowCount(), 4);
+        dialog.findChild<QTableView *>("tblMaps")->sortByColumn(MapsDialog::ProfileColumn, Qt::DescendingOrder);
+        QVERIFY(select(dialog, "Metal Heck (rev31.gp3)", "Network 1"));
+        filter->clear();
+        QCOMPARE(dialog.tableModel()->rowCount(), 7);
+        dialog.setGameFolder(game());
+        QCOMPARE(dialog.tableModel()->rowCount(), 7);
+        const QString empty = m_dir.filePath("empty");
+        QVERIFY(QDir().mkpath(empty));
+        dialog.setGameFolder(empty);
+        QCOMPARE(dialog.tableModel()->rowCount(), 0);
+        dialog.setGameFolder(game());
+        QCOMPARE(dialog.tableModel()->rowCount(), 7);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "common/widgets/messagebox.h"
 #include "profiles/widgets/comparedialog.h"
 #include "support/testsupport.h"
+#include "support/windowtest.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -33,17 +34,15 @@ private:
     UnitTable m_table;
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        MessageBox::setTestMode(true);
-    }
+    void initTestCase() { TestSupport::WindowTest::initTestCase(); }
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
+        TestSupport::WindowTest::init();
+        m_dir = TestSupport::temporaryFolder();
         writeFile(m_dir->path() + "/UnitInfo.dat", unit("ARMBULL", "5") + unit("ARMFLASH", "10") + unit("CORAK", "3"));
         writeFile(m_dir->path() + "/profiles/Rush.dat", unit("ARMBULL", "8", "2") + unit("ARMFLASH", "10"));
     }
+    void cleanup() { TestSupport::WindowTest::cleanup(); }
 
     void currentIsTheDefaultLeftSide()
     {

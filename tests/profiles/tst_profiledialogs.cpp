@@ -8,6 +8,7 @@
 #include "profiles/widgets/profilemanagerdialog.h"
 #include "profiles/widgets/startupchooserdialog.h"
 #include "support/testsupport.h"
+#include "support/windowtest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,7 +40,7 @@ private:
     StartupChooserDialog::Outcome runChooser(const std::function<void(QDialog *)> &act)
     {
         StartupChooserDialog chooser(m_data);
-        QTimer::singleShot(0, [act] {
+        QTimer::singleShot(0, TestSupport::testScope(), [act] {
             auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             act(dialog);
@@ -48,21 +49,18 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        MessageBox::setTestMode(true);
-    }
+    void initTestCase() { TestSupport::WindowTest::initTestCase(); }
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
+        TestSupport::WindowTest::init();
+        m_dir = TestSupport::temporaryFolder();
         m_data = DataFolder(m_dir->path());
         writeFile(m_data.unitInfoPath(), "[ARMPW;]\r\nWeight=55\r\n");
         Settings::set(Settings::Key::LastProfile, QString());
         Settings::set(Settings::Key::ShowOnStart, QStringLiteral("1"));
-        MessageBox::takeLog();
     }
+    void cleanup() { TestSupport::WindowTest::cleanup(); }
 
     void chooserWithoutProfiles()
     {
@@ -126,7 +124,7 @@ private slots:
             if (starts++ > 0)
                 return true; // the restart: continue
             StartupChooserDialog chooser(m_data, &w);
-            QTimer::singleShot(0, [] {
+            QTimer::singleShot(0, TestSupport::testScope(), [] {
                 auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
                 QVERIFY(d);
                 d->findChild<QRadioButton *>("Option1")->setChecked(true);
@@ -273,7 +271,7 @@ private slots:
         FileDialog::setTestMode(true);
         FileDialog::queueFileName(aip);
         MessageBox::queueAnswer(QMessageBox::Yes);
-        old->importProfile();
+        old->actions().importProfile->trigger();
         QCOMPARE(FileDialog::takeLog(), QStringList{"Import an AI Profile|" + m_dir->path() + "|aip (*.aip)|*.aip"});
         QTRY_VERIFY(shell.mainWindow() && shell.mainWindow() != old);
         QCOMPARE(choosers, 1); // not shown again at the restart

@@ -306,13 +306,13 @@ private slots:
 
     void readOnlyDataFolder()
     {
+#ifndef Q_OS_UNIX
+        QSKIP("a folder that cannot be written is made here with Unix permissions");
+#else
         QFETCH(QStringList, args);
         QFETCH(bool, complete);
         QFETCH(int, code);
         QFETCH(QByteArray, says);
-#ifndef Q_OS_UNIX
-        QSKIP("a folder that cannot be written is made here with Unix permissions");
-#else
         // The build writes what is missing first, while it can.
         QCOMPARE(runTactiko(withData({ QStringLiteral("units") })).code, 0);
         if (!complete) {

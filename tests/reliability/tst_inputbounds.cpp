@@ -641,10 +641,10 @@ private slots:
 
     void failedWriteSaysWhy()
     {
-        QFETCH(QString, writer);
 #ifndef Q_OS_UNIX
         QSKIP("a write that fails part-way is made with a file size limit, which this system does not have");
 #else
+        QFETCH(QString, writer);
         const QString folder = m_dir->filePath(QStringLiteral("limited"));
         QVERIFY(QDir().mkpath(folder));
         const QString target = folder + QStringLiteral("/file.dat");

@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -24,8 +25,8 @@ QByteArray readFile(const QString &path)
     return f.readAll();
 }
 
-QByteArray unitFileText(const QString &unitName, const QString &name, const QString &side,
-                        const QString &tedClass, const QString &description)
+QByteArray unitFileText(const QString &unitName, const QString &name, const QString &side, const QString &tedClass,
+    const QString &description)
 {
     QByteArray text = "[UNITINFO]\r\n{\r\n";
     auto line = [&](const char *key, const QString &value) {
@@ -56,6 +57,20 @@ QString sharedDir()
 {
     const QString dir = QStringLiteral(TACTIKO_SHARED_DIR);
     return QFileInfo(dir).isDir() ? QDir(dir).absolutePath() : QString();
+}
+
+std::unique_ptr<QTemporaryDir> temporaryFolder()
+{
+    auto folder = std::make_unique<QTemporaryDir>();
+    if (!folder->isValid())
+        QTest::qFail(qPrintable(QStringLiteral("no temporary folder: ") + folder->errorString()), __FILE__, __LINE__);
+    return folder;
+}
+
+void testModel(QAbstractItemModel *model, bool fetchMore)
+{
+    auto *tester = new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest, model);
+    tester->setUseFetchMore(fetchMore);
 }
 
 } // namespace TestSupport

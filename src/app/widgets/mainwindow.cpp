@@ -4,9 +4,9 @@
 #include "aiscript/widgets/aipreviewdialog.h"
 #include "app/core/exportsettings.h"
 #include "app/core/mainlayout.h"
+#include "app/core/windowstate.h"
 #include "common/savefile.h"
 #include "common/settings.h"
-#include "common/textfile.h"
 #include "common/widgets/filedialog.h"
 #include "common/widgets/messagebox.h"
 #include "editor/core/undohistory.h"
@@ -14,24 +14,21 @@
 #include "editor/core/unitfactsloader.h"
 #include "editor/widgets/categoryview.h"
 #include "editor/widgets/unittablewindow.h"
-#include "exchange/core/textaiimport.h"
 #include "exportcommand.h"
 #include "extract/core/extraction.h"
+#include "firstrunpanel.h"
 #include "headerstrip.h"
 #include "helpwindow.h"
 #include "maps/widgets/mapsdialog.h"
 #include "optionsdialog.h"
 #include "pictures/core/taunitpic.h"
-#include "profiles/core/profileactions.h"
-#include "profiles/core/profilestore.h"
+#include "profilecommands.h"
 #include "profiles/widgets/aipropertiesdialog.h"
-#include "profiles/widgets/comparedialog.h"
-#include "profiles/widgets/profilemanagerdialog.h"
 #include "shell.h"
 #include "splashwindow.h"
+#include "undohistorywindow.h"
 #include "unitdb/core/categories.h"
 #include "unitdb/core/races.h"
-#include "unitdb/core/storedvalues.h"
 #include "unitdb/core/unittable.h"
 #include "unitdb/widgets/changecategoriesdialog.h"
 
@@ -39,27 +36,18 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include <QKeySequence>
-#include <QMenu>
-#include <QMenuBar>
 #include <QProcess>
 #include <QProgressBar>
-#include <QPushButton>
-#include <QVBoxLayout>
-#include <QScrollBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUndoStack>
-#include <QUndoView>
 #include <QTreeWidget>
 
 void tactikoInitResources();
@@ -114,15 +102,6 @@ private:
     QTreeWidget *m_list;
 };
 
-QToolBar *makeToolBar(const QString &name, QWidget *parent)
-{
-    auto *bar = new QToolBar(parent);
-    bar->setObjectName(name);
-    bar->setIconSize(QSize(16, 16));
-    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    return bar;
-}
-
 } // namespace
 
 MainWindow::MainWindow(Shell &shell)
@@ -134,6 +113,9 @@ MainWindow::MainWindow(Shell &shell)
     setWindowIcon(QIcon(QStringLiteral(":/icons/tactiko.svg")));
     m_splitterLeft = kLeftPanelWidth - kSplitterWidth;
     buildWidgets();
+    buildTileView();
+    m_profiles = new ProfileCommands(*this, m_shell, m_actions);
+    connectActions();
 
     // Small enough for any screen, large enough for the category list and
     // one whole column of tiles.
@@ -148,104 +130,96 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::buildWidgets()
 {
-
-    buildMenus();
+    m_actions.buildMenus(this, m_shell.history()->stack());
 
     m_central = new QWidget(this);
     m_central->setObjectName(QStringLiteral("MDIClient"));
     setCentralWidget(m_central);
 
     // Top strip: two rows of toolbars and the race list, then the header strip.
-    m_pictools = new QWidget(m_central);
-    m_pictools->setObjectName(QStringLiteral("pictools"));
-    m_frame2 = new QWidget(m_pictools);
-    m_frame2->setObjectName(QStringLiteral("Frame2"));
-    m_toolbar1 = makeToolBar(QStringLiteral("Toolbar1"), m_frame2);
-    m_toolbar2 = makeToolBar(QStringLiteral("Toolbar2"), m_frame2);
-    buildToolbars();
-
-    m_frame1 = new QWidget(m_pictools);
-    m_frame1->setObjectName(QStringLiteral("Frame1"));
-    auto *raceLabel = new QLabel(QStringLiteral("Race:"), m_frame1);
+    m_topStrip = new QWidget(m_central);
+    m_topStrip->setObjectName(QStringLiteral("pictools"));
+    m_toolRow = new QWidget(m_topStrip);
+    m_toolRow->setObjectName(QStringLiteral("Frame2"));
+    m_raceRow = new QWidget(m_topStrip);
+    m_raceRow->setObjectName(QStringLiteral("Frame1"));
+    auto *raceLabel = new QLabel(QStringLiteral("Race:"), m_raceRow);
     raceLabel->setObjectName(QStringLiteral("Label2"));
     raceLabel->setGeometry(toPixels(60), 6, toPixels(540), toPixels(315));
-    m_list1 = new QComboBox(m_frame1);
-    m_list1->setObjectName(QStringLiteral("list1"));
-    m_list1->setEditable(false);
-    m_list1->setGeometry(toPixels(600), 4, toPixels(1095), toPixels(315) + 2);
-    raceLabel->setBuddy(m_list1);
-    connect(m_list1, &QComboBox::activated, this, [this](int) { raceChosen(); });
-    m_toolbar3 = makeToolBar(QStringLiteral("Toolbar3"), m_frame1);
-    m_buildAll = m_toolbar3->addAction(QIcon(QStringLiteral(":/icons/buildall.svg")), QString());
-    m_buildAll->setObjectName(QStringLiteral("Toolbar3Button1"));
-    m_buildAll->setToolTip(QStringLiteral("Build: let the AI build every unit shown"));
-    m_toolbar3->addSeparator();
-    m_buildNone = m_toolbar3->addAction(QIcon(QStringLiteral(":/icons/buildnone.svg")), QString());
-    m_buildNone->setObjectName(QStringLiteral("Toolbar3Button3"));
-    m_buildNone->setToolTip(QStringLiteral("Don't Build: keep the AI from building any unit shown"));
-    m_toolbar3->addSeparator();
-    m_buildAll->setEnabled(false);
-    m_buildNone->setEnabled(false);
+    m_raceList = new QComboBox(m_raceRow);
+    m_raceList->setObjectName(QStringLiteral("list1"));
+    m_raceList->setEditable(false);
+    m_raceList->setGeometry(toPixels(600), 4, toPixels(1095), toPixels(315) + 2);
+    raceLabel->setBuddy(m_raceList);
+    connect(m_raceList, &QComboBox::activated, this, [this](int) { raceChosen(); });
+    m_actions.buildToolbars(m_toolRow, m_raceRow);
 
-    m_picture1 = new HeaderStrip(m_pictools);
+    m_headerStrip = new HeaderStrip(m_topStrip);
 
     // Left panel: title, category list, progress bar, splitter.
-    m_picUnitCat = new QWidget(m_central);
-    m_picUnitCat->setObjectName(QStringLiteral("picUnitCat"));
-    m_label1 = new QLabel(QStringLiteral("Unit Categories"), m_picUnitCat);
-    m_label1->setObjectName(QStringLiteral("Label1"));
-    m_label1->setAlignment(Qt::AlignCenter);
-    m_label1->setFrameShape(QFrame::Box);
-    QFont bold = m_label1->font();
+    m_leftPanel = new QWidget(m_central);
+    m_leftPanel->setObjectName(QStringLiteral("picUnitCat"));
+    m_categoryTitle = new QLabel(QStringLiteral("Unit Categories"), m_leftPanel);
+    m_categoryTitle->setObjectName(QStringLiteral("Label1"));
+    m_categoryTitle->setAlignment(Qt::AlignCenter);
+    m_categoryTitle->setFrameShape(QFrame::Box);
+    QFont bold = m_categoryTitle->font();
     bold.setBold(true);
-    m_label1->setFont(bold);
-    m_listView1 = new QTreeWidget(m_picUnitCat);
-    m_listView1->setObjectName(QStringLiteral("ListView1"));
-    m_listView1->setColumnCount(1);
-    m_listView1->setHeaderLabels({QStringLiteral("Category Name")});
-    m_listView1->setRootIsDecorated(false);
-    m_listView1->setUniformRowHeights(true);
-    m_listView1->setSortingEnabled(false);
-    m_listView1->header()->setStretchLastSection(true);
-    m_listView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(m_listView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+    m_categoryTitle->setFont(bold);
+    m_categoryList = new QTreeWidget(m_leftPanel);
+    m_categoryList->setObjectName(QStringLiteral("ListView1"));
+    m_categoryList->setColumnCount(1);
+    m_categoryList->setHeaderLabels({QStringLiteral("Category Name")});
+    m_categoryList->setRootIsDecorated(false);
+    m_categoryList->setUniformRowHeights(true);
+    m_categoryList->setSortingEnabled(false);
+    m_categoryList->header()->setStretchLastSection(true);
+    m_categoryList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(m_categoryList, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
         if (item)
-            categoryClicked(m_listView1->indexOfTopLevelItem(item));
+            categoryClicked(m_categoryList->indexOfTopLevelItem(item));
     });
     // Every click builds the category: a click on the one already selected
     // builds it again, so that changed options apply. A click on another one
     // has built it already, as it became the current item.
-    auto *press = new PressWatcher(m_listView1);
-    connect(m_listView1, &QTreeWidget::itemClicked, this, [this, press](QTreeWidgetItem *item) {
-        if (item && item == press->currentAtPress && item == m_listView1->currentItem())
-            categoryClicked(m_listView1->indexOfTopLevelItem(item));
+    auto *press = new PressWatcher(m_categoryList);
+    connect(m_categoryList, &QTreeWidget::itemClicked, this, [this, press](QTreeWidgetItem *item) {
+        if (item && item == press->currentAtPress && item == m_categoryList->currentItem())
+            categoryClicked(m_categoryList->indexOfTopLevelItem(item));
     });
-    m_progressBar1 = new QProgressBar(m_picUnitCat);
-    m_progressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    m_progressBar1->setTextVisible(false);
-    m_progressBar1->setValue(0);
-    m_text1 = new QTextEdit(m_picUnitCat);
-    m_text1->setObjectName(QStringLiteral("text1"));
-    m_text1->hide();
-    m_splitter = new SplitterBar(m_picUnitCat);
+    m_categoryProgress = new QProgressBar(m_leftPanel);
+    m_categoryProgress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_categoryProgress->setTextVisible(false);
+    m_categoryProgress->setValue(0);
+    m_hiddenText = new QTextEdit(m_leftPanel);
+    m_hiddenText->setObjectName(QStringLiteral("text1"));
+    m_hiddenText->hide();
+    m_splitter = new SplitterBar(m_leftPanel);
     connect(m_splitter, &SplitterBar::dragged, this, &MainWindow::splitterDragged);
 
     // Status bar with two panels.
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->setSizeGripEnabled(true);
     statusBar()->setFixedHeight(toPixels(kStatusBarHeight));
-    m_panel1 = new QLabel(QStringLiteral("Selected Unit"));
-    m_panel1->setObjectName(QStringLiteral("StatusBar1Panel1"));
-    m_panel2 = new QLabel;
-    m_panel2->setObjectName(QStringLiteral("StatusBar1Panel2"));
-    statusBar()->addWidget(m_panel1, 3);
-    statusBar()->addWidget(m_panel2, 1);
-    // The area of the tile view.
-    m_client = new QWidget(m_central);
-    m_client->setObjectName(QStringLiteral("TileArea"));
-    m_view = new CategoryView(m_shell.table(), m_shell.data(), m_client);
+    m_statusText = new QLabel(QStringLiteral("Selected Unit"));
+    m_statusText->setObjectName(QStringLiteral("StatusBar1Panel1"));
+    m_statusCount = new QLabel;
+    m_statusCount->setObjectName(QStringLiteral("StatusBar1Panel2"));
+    statusBar()->addWidget(m_statusText, 3);
+    statusBar()->addWidget(m_statusCount, 1);
+    m_messageTimer = new QTimer(this);
+    m_messageTimer->setSingleShot(true);
+    m_messageTimer->setInterval(kWrittenMessageMs);
+    connect(m_messageTimer, &QTimer::timeout, this, [this] { m_statusText->setText(m_hoverStatus); });
+}
+
+void MainWindow::buildTileView()
+{
+    m_tileArea = new QWidget(m_central);
+    m_tileArea->setObjectName(QStringLiteral("TileArea"));
+    m_view = new CategoryView(m_shell.table(), m_shell.data(), m_tileArea);
     m_view->hide();
-    m_view->setSettings(LoadSettings());
+    m_view->setSettings(tileSettings());
     // The history and its change signal outlive this window (restarts).
     m_view->setHistory(m_shell.history());
     m_unitChanges = m_shell.history()->changes();
@@ -260,34 +234,26 @@ void MainWindow::buildWidgets()
             state.Username = properties.Username;
             state.Usercontact = properties.Usercontact;
         }
-        m_markTimer->start();
+        m_profiles->scheduleModifiedCheck();
     });
     m_factsLoader = new UnitFactsLoader(this);
     connect(m_factsLoader, &UnitFactsLoader::loaded, m_view, &CategoryView::setFacts);
     connect(m_view, &CategoryView::headerChanged, this, [this](const QString &text, const QColor &color) {
-        QLabel *title = m_picture1->title();
+        QLabel *title = m_headerStrip->title();
         QPalette pal = title->palette();
         pal.setColor(QPalette::WindowText, color);
         title->setPalette(pal);
         title->setText(text);
     });
     connect(m_view, &CategoryView::statusChanged, this, &MainWindow::showHoverStatus);
-    // The " *" mark is checked once the edits of one event have been written.
-    m_markTimer = new QTimer(this);
-    m_markTimer->setSingleShot(true);
-    m_markTimer->setInterval(0);
-    connect(m_markTimer, &QTimer::timeout, this, &MainWindow::updateModifiedMark);
-    connect(m_view, &CategoryView::valuesWritten, m_markTimer, qOverload<>(&QTimer::start));
-    // Edits made in the unit table window count too.
-    connect(m_unitChanges, &UnitChanges::unitChanged, m_markTimer, qOverload<>(&QTimer::start));
-    m_messageTimer = new QTimer(this);
-    m_messageTimer->setSingleShot(true);
-    m_messageTimer->setInterval(kWrittenMessageMs);
-    connect(m_messageTimer, &QTimer::timeout, this, [this] { m_panel1->setText(m_hoverStatus); });
-    connect(m_view, &CategoryView::loadingText, m_panel2, &QLabel::setText);
+    // The unsaved mark follows the tiles' edits and those of the unit table
+    // window.
+    connect(m_view, &CategoryView::valuesWritten, this, [this] { m_profiles->scheduleModifiedCheck(); });
+    connect(m_unitChanges, &UnitChanges::unitChanged, this, [this] { m_profiles->scheduleModifiedCheck(); });
+    connect(m_view, &CategoryView::loadingText, m_statusCount, &QLabel::setText);
     connect(m_view, &CategoryView::progress, this, [this](int value, int maximum) {
-        m_progressBar1->setMaximum(maximum);
-        m_progressBar1->setValue(value);
+        m_categoryProgress->setMaximum(maximum);
+        m_categoryProgress->setValue(value);
     });
     connect(m_view, &CategoryView::moveRequested, this, &MainWindow::moveUnit);
     m_view->exportPicture = [this](int tile) {
@@ -301,20 +267,96 @@ void MainWindow::buildWidgets()
         else
             showWritten(QStringLiteral("Unit picture saved to ") + QDir::toNativeSeparators(path));
     };
-    connect(m_buildAll, &QAction::triggered, this, [this] {
+}
+
+void MainWindow::connectActions()
+{
+    const MainActions &a = m_actions;
+    ProfileCommands *profiles = m_profiles;
+    // File
+    connect(a.newProfile, &QAction::triggered, profiles, &ProfileCommands::createNew);
+    connect(a.saveProfile, &QAction::triggered, profiles, &ProfileCommands::save);
+    connect(a.saveProfileAs, &QAction::triggered, profiles, &ProfileCommands::saveAs);
+    connect(a.exportAiText, &QAction::triggered, this, [this] {
+        if (m_commands.exportAiText)
+            m_commands.exportAiText(*this);
+        else
+            exportAiText();
+    });
+    connect(a.exportAiArchive, &QAction::triggered, this, [this] {
+        if (m_commands.exportAiArchive)
+            m_commands.exportAiArchive(*this);
+        else
+            exportAiArchive();
+    });
+    connect(a.importAiText, &QAction::triggered, profiles, &ProfileCommands::importAiText);
+    connect(a.exit, &QAction::triggered, this, [this] { m_shell.exitProgram(true); });
+    connect(a.exitWithoutShowLoad, &QAction::triggered, this, [this] { m_shell.exitProgram(false); });
+    // Edit
+    connect(a.loadUnits, &QAction::triggered, this, &MainWindow::runUnitExtraction);
+    connect(a.importProfile, &QAction::triggered, profiles, &ProfileCommands::importExchangeFile);
+    connect(a.exportProfile, &QAction::triggered, profiles, &ProfileCommands::exportExchangeFile);
+    connect(a.importAiTextHidden, &QAction::triggered, profiles, &ProfileCommands::importAiText);
+    // View
+    connect(a.aiProperties, &QAction::triggered, this, [this] {
+        if (m_commands.aiPropertiesModeless)
+            m_commands.aiPropertiesModeless(*this);
+        else
+            showAiProperties(false);
+    });
+    connect(a.aiPropertiesModal, &QAction::triggered, this, [this] {
+        if (m_shell.hooks().aiProperties)
+            m_shell.hooks().aiProperties(*this);
+    });
+    connect(a.profileManager, &QAction::triggered, profiles, &ProfileCommands::openManager);
+    connect(a.profileManagerButton, &QToolButton::clicked, profiles, &ProfileCommands::openManager);
+    connect(a.compare, &QAction::triggered, profiles, &ProfileCommands::openCompare);
+    connect(a.maps, &QAction::triggered, this, &MainWindow::openMaps);
+    connect(a.allUnits, &QAction::triggered, this, &MainWindow::showAllUnits);
+    connect(a.undoHistory, &QAction::triggered, this, &MainWindow::showUndoHistory);
+    connect(a.options, &QAction::triggered, this, &MainWindow::showOptions);
+    // Help
+    connect(a.about, &QAction::triggered, this, &MainWindow::showAbout);
+    connect(a.helpGuide, &QAction::triggered, this, &MainWindow::showHelpGuide);
+    // The build toolbar
+    connect(a.buildAll, &QAction::triggered, this, [this] {
         m_view->buildAllDisplayed();
         showWritten(QStringLiteral("Build set for the units shown, in ")
                     + QDir::toNativeSeparators(m_shell.data().unitInfoPath()));
     });
-    connect(m_buildNone, &QAction::triggered, this, [this] {
+    connect(a.buildNone, &QAction::triggered, this, [this] {
         m_view->buildNoneDisplayed();
         showWritten(QStringLiteral("Don't Build set for the units shown, in ")
                     + QDir::toNativeSeparators(m_shell.data().unitInfoPath()));
     });
-
 }
 
-TileSettings MainWindow::LoadSettings()
+void MainWindow::runUnitExtraction()
+{
+    if (m_shell.hooks().unitExtraction)
+        m_shell.hooks().unitExtraction(*this);
+}
+
+void MainWindow::startDemo()
+{
+    if (m_commands.startDemo)
+        m_commands.startDemo(*this);
+    else if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {QStringLiteral("--demo")}))
+        MessageBox::warning(this, QStringLiteral("Cannot start the demo."));
+}
+
+void MainWindow::showHelpGuide()
+{
+    HelpWindow::showGuide(this, m_shell.data());
+}
+
+void MainWindow::showAbout()
+{
+    AboutDialog about(this);
+    about.exec();
+}
+
+TileSettings MainWindow::tileSettings()
 {
     TileSettings settings;
     settings.Override = Settings::get(Settings::Key::OverrideUnselectable).toInt();
@@ -331,7 +373,7 @@ void MainWindow::startUp()
     if (!skipChooser && Settings::get(Settings::Key::ShowLoad) == QLatin1String("1") && m_shell.hooks().startupChooser
         && !m_shell.hooks().startupChooser(*this)) {
         // "Exit" in the chooser ends the program at once.
-        UnloadMe = false;
+        quitsOnClose = false;
         emit m_shell.quitRequested();
         return;
     }
@@ -343,31 +385,31 @@ void MainWindow::startUp()
     QCoreApplication::processEvents();
 
     // 3.
-    UnloadMe = true;
+    quitsOnClose = true;
     hide();
     QCoreApplication::processEvents();
 
     // 4-5.
-    LoadForm();
+    loadUnitTable();
     if (m_splash)
         m_splash->close();
 
     // 6-7.
-    PopulateAIList();
-    CheckSaveMenu();
+    m_profiles->refreshProfileMenu();
+    m_profiles->updateSaveCommands();
     doLayout();
 
     // 8. No current profile: ask for the AI's properties, once there are
     // units for it. With none, step 10 offers the extraction, whose restart
     // clears the current profile and asks then: the first run asks once.
-    if (Settings::get(Settings::Key::LastProfile).isEmpty() && m_list1->count() > 0 && m_shell.hooks().aiProperties)
+    if (Settings::get(Settings::Key::LastProfile).isEmpty() && m_raceList->count() > 0 && m_shell.hooks().aiProperties)
         m_shell.hooks().aiProperties(*this);
 
     // 9.
     Settings::set(Settings::Key::ShowLoad, QStringLiteral("1"));
 
     // 10.
-    if (m_list1->count() == 0
+    if (m_raceList->count() == 0
         && MessageBox::question(this, QStringLiteral("There were no units found. Would you like to load some now ? "))
                == QMessageBox::Yes
         && m_shell.hooks().unitExtraction) {
@@ -391,11 +433,64 @@ void MainWindow::startUp()
     restoreTileScroll();
     // The All Units window, when it was open as the program ended (or the
     // window restarted).
-    if (Settings::get(Settings::Key::AllUnitsOpen) == QLatin1String("1") && m_list1->count() > 0)
+    if (WindowState::allUnitsOpen() && m_raceList->count() > 0)
         showAllUnits();
 }
 
+// --- the window as the user left it ----------------------------------------------
+
+bool MainWindow::restoreWindowState()
+{
+    const QByteArray geometry = WindowState::geometry();
+    const bool restored = !geometry.isEmpty() && restoreGeometry(geometry);
+    if (const std::optional<int> splitter = WindowState::splitterLeft()) // kept within the drag limits of the restored width
+        m_splitterLeft = splitterLeft(*splitter, outerSizeTwips().width(), m_splitterLeft);
+    return restored;
+}
+
+void MainWindow::openRememberedCategory()
+{
+    const QString remembered = WindowState::category();
+    if (remembered.isEmpty())
+        return;
+    const QList<QTreeWidgetItem *> found = m_categoryList->findItems(remembered, Qt::MatchFixedString);
+    if (found.isEmpty() || found.first() == m_categoryList->currentItem())
+        return;
+    {
+        const QSignalBlocker block(m_categoryList);
+        m_categoryList->setCurrentItem(found.first());
+    }
+    categoryClicked(m_categoryList->indexOfTopLevelItem(found.first()));
+}
+
+void MainWindow::restoreTileScroll()
+{
+    const std::optional<int> scroll = WindowState::tileScroll();
+    if (scroll && m_view->isVisible())
+        m_view->scrollBar()->setValue(*scroll);
+}
+
+void MainWindow::saveWindowState()
+{
+    WindowState::Snapshot snapshot;
+    snapshot.geometry = saveGeometry();
+    snapshot.splitterLeft = m_splitterLeft;
+    // With no units there is nothing to remember but the window itself.
+    snapshot.haveUnits = m_raceList->count() > 0;
+    snapshot.race = currentRace();
+    const QTreeWidgetItem *category = m_categoryList->currentItem();
+    snapshot.category = category ? category->text(0) : QString();
+    snapshot.tileScroll = m_view->scrollBar()->value();
+    WindowState::save(snapshot);
+    saveAllUnitsState(m_unitTable && m_unitTable->isVisible());
+}
+
 // --- first run ---------------------------------------------------------------------
+
+QWidget *MainWindow::firstRunPanel() const
+{
+    return m_firstRun;
+}
 
 void MainWindow::showFirstRunPanel(bool show)
 {
@@ -405,115 +500,23 @@ void MainWindow::showFirstRunPanel(bool show)
         return;
     }
     if (!m_firstRun) {
-        m_firstRun = new QWidget(m_client);
-        m_firstRun->setObjectName(QStringLiteral("FirstRun"));
-        auto *layout = new QVBoxLayout(m_firstRun);
-        layout->setContentsMargins(24, 24, 24, 24);
-        auto *intro = new QLabel(QStringLiteral("<h3>No units yet</h3><p>Tactiko edits the AI's values of the "
-                                                "game's units. Load them from the game's archives, or try the "
-                                                "editor on a small set of demo units first.</p>"),
-                                 m_firstRun);
-        intro->setWordWrap(true);
-        layout->addWidget(intro);
-        auto *load = new QPushButton(QStringLiteral("Load units from the game"), m_firstRun);
-        load->setObjectName(QStringLiteral("cmdFirstLoad"));
-        load->setToolTip(QStringLiteral("Open the window that extracts the units from the game's archives"));
-        connect(load, &QPushButton::clicked, this, [this] { toolbar2Click(1); });
-        auto *demo = new QPushButton(QStringLiteral("Try the demo units"), m_firstRun);
-        demo->setObjectName(QStringLiteral("cmdFirstDemo"));
-        demo->setToolTip(QStringLiteral("Start Tactiko on its demo units, with settings of their own"));
-        connect(demo, &QPushButton::clicked, this, [this] {
-            if (m_commands.startDemo)
-                m_commands.startDemo(*this);
-            else if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {QStringLiteral("--demo")}))
-                MessageBox::warning(this, QStringLiteral("Cannot start the demo."));
-        });
-        auto *buttons = new QHBoxLayout;
-        buttons->addWidget(load);
-        buttons->addWidget(demo);
-        buttons->addStretch(1);
-        layout->addLayout(buttons);
-        auto *folders = new QLabel(m_firstRun);
-        folders->setObjectName(QStringLiteral("lblGameFolders"));
-        folders->setWordWrap(true);
-        folders->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        layout->addWidget(folders);
-        layout->addStretch(1);
+        m_firstRun = new FirstRunPanel(m_tileArea);
+        connect(m_firstRun, &FirstRunPanel::loadUnitsClicked, this, &MainWindow::runUnitExtraction);
+        connect(m_firstRun, &FirstRunPanel::demoClicked, this, &MainWindow::startDemo);
     }
-    // The game folders the extraction window would propose.
-    QStringList found;
-    const QStringList usual = usualGameFolders(QDir::homePath(), qEnvironmentVariable("WINEPREFIX"));
-    for (const QString &folder : usual) {
-        if (!proposeGameFolder({folder}).isEmpty())
-            found.append(QDir::toNativeSeparators(folder));
-    }
-    auto *folders = m_firstRun->findChild<QLabel *>(QStringLiteral("lblGameFolders"));
-    folders->setText(found.isEmpty()
-                         ? QStringLiteral("No game folder was found in the usual places (Wine and the store "
-                                          "launchers); the extraction window lets you choose it.")
-                         : QStringLiteral("Game folders found:\n") + found.join(QLatin1Char('\n')));
-    m_firstRun->setGeometry(0, 0, m_client->width(), m_client->height());
+    m_firstRun->findGameFolders();
+    m_firstRun->setGeometry(0, 0, m_tileArea->width(), m_tileArea->height());
     m_firstRun->show();
     m_firstRun->raise();
 }
 
-// --- the window as the user left it ----------------------------------------------
-
-bool MainWindow::restoreWindowState()
-{
-    const QByteArray geometry = QByteArray::fromBase64(Settings::get(Settings::Key::WindowGeometry).toLatin1());
-    const bool restored = !geometry.isEmpty() && restoreGeometry(geometry);
-    bool ok = false;
-    const int splitter = Settings::get(Settings::Key::WindowSplitter).toInt(&ok);
-    if (ok) // kept within the drag limits of the restored width
-        m_splitterLeft = splitterLeft(splitter, outerSizeTwips().width(), m_splitterLeft);
-    return restored;
-}
-
-void MainWindow::openRememberedCategory()
-{
-    const QString remembered = Settings::get(Settings::Key::WindowCategory);
-    if (remembered.isEmpty())
-        return;
-    const QList<QTreeWidgetItem *> found = m_listView1->findItems(remembered, Qt::MatchFixedString);
-    if (found.isEmpty() || found.first() == m_listView1->currentItem())
-        return;
-    {
-        const QSignalBlocker block(m_listView1);
-        m_listView1->setCurrentItem(found.first());
-    }
-    categoryClicked(m_listView1->indexOfTopLevelItem(found.first()));
-}
-
-void MainWindow::restoreTileScroll()
-{
-    bool ok = false;
-    const int scroll = Settings::get(Settings::Key::WindowTileScroll).toInt(&ok);
-    if (ok && m_view->isVisible())
-        m_view->scrollBar()->setValue(scroll);
-}
-
-void MainWindow::saveWindowState()
-{
-    Settings::set(Settings::Key::WindowGeometry, QString::fromLatin1(saveGeometry().toBase64()));
-    Settings::set(Settings::Key::WindowSplitter, QString::number(m_splitterLeft));
-    saveAllUnitsState(m_unitTable && m_unitTable->isVisible());
-    // With no units there is nothing to remember but the window itself.
-    if (m_list1->count() == 0)
-        return;
-    Settings::set(Settings::Key::WindowRace, currentRace());
-    const QTreeWidgetItem *category = m_listView1->currentItem();
-    Settings::set(Settings::Key::WindowCategory, category ? category->text(0) : QString());
-    Settings::set(Settings::Key::WindowTileScroll, QString::number(m_view->scrollBar()->value()));
-}
-
-void MainWindow::LoadForm()
+void MainWindow::loadUnitTable()
 {
     {
-        const QSignalBlocker blockRaces(m_list1);
-        const QSignalBlocker blockCategories(m_listView1);
-        m_list1->clear();
-        m_listView1->clear();
+        const QSignalBlocker blockRaces(m_raceList);
+        const QSignalBlocker blockCategories(m_categoryList);
+        m_raceList->clear();
+        m_categoryList->clear();
     }
     const DataFolder &data = m_shell.data();
     QString error;
@@ -541,20 +544,20 @@ void MainWindow::LoadForm()
 
     const bool haveUnits = !table.isEmpty();
     showFirstRunPanel(!haveUnits);
-    m_list1->setEnabled(haveUnits);
-    m_listView1->setEnabled(haveUnits);
-    m_saveAi->setEnabled(haveUnits);
+    m_raceList->setEnabled(haveUnits);
+    m_categoryList->setEnabled(haveUnits);
+    m_actions.saveButtonState->setEnabled(haveUnits);
     if (table.isEmpty())
         return;
 
     {
-        const QSignalBlocker block(m_list1);
-        m_list1->addItems(buildRaceList(table));
+        const QSignalBlocker block(m_raceList);
+        m_raceList->addItems(buildRaceList(table));
         // The race last chosen, or the first when it is gone.
-        const int remembered = m_list1->findText(Settings::get(Settings::Key::WindowRace), Qt::MatchFixedString);
-        m_list1->setCurrentIndex(remembered >= 0 ? remembered : (m_list1->count() > 0 ? 0 : -1));
+        const int remembered = m_raceList->findText(WindowState::race(), Qt::MatchFixedString);
+        m_raceList->setCurrentIndex(remembered >= 0 ? remembered : (m_raceList->count() > 0 ? 0 : -1));
     }
-    if (m_list1->count() > 0) {
+    if (m_raceList->count() > 0) {
         raceChosen();
         openRememberedCategory();
     }
@@ -564,14 +567,14 @@ void MainWindow::LoadForm()
 
 QString MainWindow::currentRace() const
 {
-    return m_list1->currentText();
+    return m_raceList->currentText();
 }
 
 QStringList MainWindow::categoryNames() const
 {
     QStringList names;
-    for (int i = 0; i < m_listView1->topLevelItemCount(); ++i)
-        names.append(m_listView1->topLevelItem(i)->text(0));
+    for (int i = 0; i < m_categoryList->topLevelItemCount(); ++i)
+        names.append(m_categoryList->topLevelItem(i)->text(0));
     return names;
 }
 
@@ -579,26 +582,26 @@ void MainWindow::raceChosen()
 {
     const BusyCursor busy;
     {
-        const QSignalBlocker block(m_listView1);
-        m_listView1->clear();
+        const QSignalBlocker block(m_categoryList);
+        m_categoryList->clear();
     }
     m_view->unloadFrames();
     m_view->hide();
     QStringList categories;
     GenerateCategoryList(m_shell.table(), currentRace(), categories);
     {
-        const QSignalBlocker block(m_listView1);
+        const QSignalBlocker block(m_categoryList);
         for (const QString &category : std::as_const(categories))
-            new QTreeWidgetItem(m_listView1, QStringList{category});
+            new QTreeWidgetItem(m_categoryList, QStringList{category});
     }
     m_view->hideHoverFrame();
-    m_buildAll->setEnabled(false);
-    m_buildNone->setEnabled(false);
-    m_picture1->title()->clear();
-    if (m_listView1->topLevelItemCount() > 0) {
+    m_actions.buildAll->setEnabled(false);
+    m_actions.buildNone->setEnabled(false);
+    m_headerStrip->title()->clear();
+    if (m_categoryList->topLevelItemCount() > 0) {
         {
-            const QSignalBlocker block(m_listView1);
-            m_listView1->setCurrentItem(m_listView1->topLevelItem(0));
+            const QSignalBlocker block(m_categoryList);
+            m_categoryList->setCurrentItem(m_categoryList->topLevelItem(0));
         }
         categoryClicked(0);
     }
@@ -606,10 +609,10 @@ void MainWindow::raceChosen()
 
 void MainWindow::categoryClicked(int row)
 {
-    QTreeWidgetItem *item = m_listView1->topLevelItem(row);
+    QTreeWidgetItem *item = m_categoryList->topLevelItem(row);
     if (!item)
         return;
-    QLabel *title = m_picture1->title();
+    QLabel *title = m_headerStrip->title();
     QPalette pal = title->palette();
     pal.setColor(QPalette::WindowText, QColor(220, 220, 220));
     title->setPalette(pal);
@@ -617,11 +620,11 @@ void MainWindow::categoryClicked(int row)
     title->adjustSize();
 
     m_view->hide();
-    m_view->setSettings(LoadSettings());
+    m_view->setSettings(tileSettings());
     m_view->hideHoverFrame();
-    m_panel1->clear();
-    m_panel2->clear();
-    const QTreeWidgetItem *selected = m_listView1->currentItem();
+    m_statusText->clear();
+    m_statusCount->clear();
+    const QTreeWidgetItem *selected = m_categoryList->currentItem();
     const QString category = selected ? selected->text(0) : QString();
     m_view->setCategoryTitle(category);
     int shown = 0;
@@ -630,21 +633,21 @@ void MainWindow::categoryClicked(int row)
         // category list after a click) comes back afterwards.
         const QPointer<QWidget> focus = QApplication::focusWidget();
         setEnabled(false);
-        m_progressBar1->setValue(0);
+        m_categoryProgress->setValue(0);
         shown = m_view->chooseCategory(currentRace(), category);
-        m_progressBar1->setValue(m_progressBar1->maximum());
+        m_categoryProgress->setValue(m_categoryProgress->maximum());
         setEnabled(true);
-        m_progressBar1->setValue(0);
+        m_categoryProgress->setValue(0);
         if (focus && focus->window() == this)
             focus->setFocus(Qt::OtherFocusReason);
     }
-    m_panel2->setText(QStringLiteral("Units: ") + QString::number(shown));
+    m_statusCount->setText(QStringLiteral("Units: ") + QString::number(shown));
     m_view->syncFirstTileBuild();
     m_view->show();
     doLayout();
     if (shown >= 2) {
-        m_buildAll->setEnabled(true);
-        m_buildNone->setEnabled(true);
+        m_actions.buildAll->setEnabled(true);
+        m_actions.buildNone->setEnabled(true);
         m_view->hoverTile(0);
     }
 }
@@ -678,13 +681,13 @@ void MainWindow::moveUnit(int unitIndex)
 
 void MainWindow::reopenCategory()
 {
-    const int noted = m_listView1->indexOfTopLevelItem(m_listView1->currentItem());
+    const int noted = m_categoryList->indexOfTopLevelItem(m_categoryList->currentItem());
     raceChosen();
     QCoreApplication::processEvents();
-    if (noted >= 0 && noted < m_listView1->topLevelItemCount()) {
+    if (noted >= 0 && noted < m_categoryList->topLevelItemCount()) {
         {
-            const QSignalBlocker block(m_listView1);
-            m_listView1->setCurrentItem(m_listView1->topLevelItem(noted));
+            const QSignalBlocker block(m_categoryList);
+            m_categoryList->setCurrentItem(m_categoryList->topLevelItem(noted));
         }
         categoryClicked(noted);
     }
@@ -709,46 +712,46 @@ void MainWindow::doLayout()
     const int topStrip = toPixels(kTopStripHeight);
     const int centralWidth = m_central->width();
     const int centralHeight = m_central->height();
-    m_pictools->setGeometry(0, 0, centralWidth, topStrip);
+    m_topStrip->setGeometry(0, 0, centralWidth, topStrip);
 
     // The header strip first: the icon and title follow its new inner width.
     const int stripWidth = std::max(0, toPixels(in.windowWidth - 150));
-    m_picture1->setGeometry(toPixels(kHeaderStripLeft), toPixels(kHeaderStripTop), stripWidth,
+    m_headerStrip->setGeometry(toPixels(kHeaderStripLeft), toPixels(kHeaderStripTop), stripWidth,
                             toPixels(kHeaderStripHeight));
-    in.headerStripInnerWidthPixels = m_picture1->width();
+    in.headerStripInnerWidthPixels = m_headerStrip->width();
     const Result r = compute(in);
 
     const int leftWidth = toPixels(r.leftPanelWidth);
-    m_picUnitCat->setGeometry(0, topStrip, leftWidth, std::max(0, centralHeight - topStrip));
-    m_client->setGeometry(leftWidth, topStrip, std::max(0, centralWidth - leftWidth),
+    m_leftPanel->setGeometry(0, topStrip, leftWidth, std::max(0, centralHeight - topStrip));
+    m_tileArea->setGeometry(leftWidth, topStrip, std::max(0, centralWidth - leftWidth),
                           std::max(0, centralHeight - topStrip));
     // The splitter takes the left panel's whole height, so that it can be
     // dragged wherever it shows, with or without tiles.
     m_splitter->setGeometry(toPixels(m_splitterLeft), 0, toPixels(kSplitterWidth),
-                            std::max({0, toPixels(r.splitterHeight), m_picUnitCat->height()}));
+                            std::max({0, toPixels(r.splitterHeight), m_leftPanel->height()}));
     if (m_firstRun)
-        m_firstRun->setGeometry(0, 0, m_client->width(), m_client->height());
+        m_firstRun->setGeometry(0, 0, m_tileArea->width(), m_tileArea->height());
     if (r.moveTileView) {
         m_view->hideHoverRectangle();
         m_view->setGeometry(0, 0, std::max(0, toPixels(r.tileView.width())),
                             std::max(0, toPixels(r.tileView.height())));
     }
     const int listWidth = std::max(0, toPixels(r.categoryListWidth));
-    m_label1->setGeometry(0, 0, listWidth, toPixels(kTitleHeight));
-    m_listView1->setGeometry(toPixels(kListLeft), toPixels(kListTop), listWidth,
+    m_categoryTitle->setGeometry(0, 0, listWidth, toPixels(kTitleHeight));
+    m_categoryList->setGeometry(toPixels(kListLeft), toPixels(kListTop), listWidth,
                              std::max(0, toPixels(r.categoryListHeight)));
-    m_progressBar1->setGeometry(toPixels(kListLeft), toPixels(r.progressTop), listWidth, toPixels(kProgressHeight));
+    m_categoryProgress->setGeometry(toPixels(kListLeft), toPixels(r.progressTop), listWidth, toPixels(kProgressHeight));
 
-    m_frame2->setGeometry(0, 0, std::max(0, toPixels(r.toolbarRowWidth)), toPixels(kRowHeight));
-    m_toolbar1->setGeometry(toPixels(120), toPixels(150), m_toolbar1->sizeHint().width(), toPixels(330));
-    m_toolbar2->setGeometry(toPixels(1230), toPixels(150), m_toolbar2->sizeHint().width(), toPixels(330));
-    m_frame1->setGeometry(0, toPixels(kRaceRowTop), std::max(0, toPixels(r.raceRowWidth)), toPixels(kRowHeight));
-    m_toolbar3->setGeometry(toPixels(1800), 3, m_toolbar3->sizeHint().width(), toPixels(330));
+    m_toolRow->setGeometry(0, 0, std::max(0, toPixels(r.toolbarRowWidth)), toPixels(kRowHeight));
+    m_actions.profileBar->setGeometry(toPixels(120), toPixels(150), m_actions.profileBar->sizeHint().width(), toPixels(330));
+    m_actions.mainBar->setGeometry(toPixels(1230), toPixels(150), m_actions.mainBar->sizeHint().width(), toPixels(330));
+    m_raceRow->setGeometry(0, toPixels(kRaceRowTop), std::max(0, toPixels(r.raceRowWidth)), toPixels(kRowHeight));
+    m_actions.buildBar->setGeometry(toPixels(1800), 3, m_actions.buildBar->sizeHint().width(), toPixels(330));
 
-    m_picture1->icon()->move(r.iconLeftPixels, 0);
-    QLabel *title = m_picture1->title();
-    title->setGeometry(4, 0, std::max(0, r.titleWidthPixels), m_picture1->height());
-    m_picture1->drawGradient();
+    m_headerStrip->icon()->move(r.iconLeftPixels, 0);
+    QLabel *title = m_headerStrip->title();
+    title->setGeometry(4, 0, std::max(0, r.titleWidthPixels), m_headerStrip->height());
+    m_headerStrip->drawGradient();
 }
 
 void MainWindow::splitterDragged(int x)
@@ -777,207 +780,20 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    if (UnloadMe && !maySaveBeforeExit()) {
+    if (quitsOnClose && !maySaveBeforeExit()) {
         event->ignore();
         return;
     }
     m_closed = true;
     if (!m_stateSaved)
         saveWindowState();
-    m_text1->clear();
+    m_hiddenText->clear();
     m_view->unloadFrames();
     event->accept();
-    if (UnloadMe)
+    if (quitsOnClose)
         emit m_shell.quitRequested();
 }
 
-
-// --- menus and toolbars ------------------------------------------------------------
-
-QAction *MainWindow::addMenuItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut)
-{
-    QAction *action = menu->addAction(caption);
-    action->setObjectName(QString::fromLatin1(name));
-    if (!shortcut.isEmpty())
-        action->setShortcut(shortcut);
-    return action;
-}
-
-void MainWindow::buildMenus()
-{
-    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("mnufile"));
-    QAction *mnunew = addMenuItem(file, "mnunew", QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    file->addSeparator()->setObjectName(QStringLiteral("mnuspc1"));
-    m_mnusave = addMenuItem(file, "mnusave", QStringLiteral("&Save Profile"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    QAction *mnusaveas = addMenuItem(file, "mnusaveas", QStringLiteral("Save Profile &As..."), {});
-    mnusaveas->setVisible(false);
-    file->addSeparator()->setObjectName(QStringLiteral("mnuspc2"));
-    m_mnusavetxt = addMenuItem(file, "mnusavetxt", QStringLiteral("&Save .txt file"), {});
-    m_mnusaveufo = addMenuItem(file, "mnusaveufo", QStringLiteral("Export AI as &Archive..."), {});
-    // The text import, else only in the Options button's drop-down.
-    QAction *mnuimporttext = addMenuItem(file, "mnuimporttext", QStringLiteral("Import AI Text..."), {});
-    file->addSeparator()->setObjectName(QStringLiteral("mnuspc3"));
-    QAction *mnuexi = addMenuItem(file, "mnuexi", QStringLiteral("&Exit"), {});
-
-    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    edit->setObjectName(QStringLiteral("mnuedit"));
-    // Ctrl+Z and Ctrl+X keep their own commands (A.I. Properties, Export AI
-    // Profile): undo and redo take Alt+Backspace and Shift+Alt+Backspace.
-    QUndoStack *stack = m_shell.history()->stack();
-    m_undo = stack->createUndoAction(this, QStringLiteral("&Undo"));
-    m_undo->setObjectName(QStringLiteral("mnuundo"));
-    m_undo->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Backspace));
-    m_undo->setIcon(QIcon(QStringLiteral(":/icons/undo.svg")));
-    m_redo = stack->createRedoAction(this, QStringLiteral("&Redo"));
-    m_redo->setObjectName(QStringLiteral("mnuredo"));
-    m_redo->setShortcut(QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_Backspace));
-    m_redo->setIcon(QIcon(QStringLiteral(":/icons/redo.svg")));
-    edit->addAction(m_undo);
-    edit->addAction(m_redo);
-    edit->addSeparator()->setObjectName(QStringLiteral("mnuspcundo"));
-    QAction *mnuloadunits =
-        addMenuItem(edit, "mnuloadunits", QStringLiteral("&Load Untis..."), QKeySequence(Qt::CTRL | Qt::Key_L));
-    edit->addSeparator()->setObjectName(QStringLiteral("mnuspc6"));
-    QAction *mnuimport =
-        addMenuItem(edit, "mnuimport", QStringLiteral("&Import AI Profile"), QKeySequence(Qt::CTRL | Qt::Key_I));
-    QAction *mnuexport =
-        addMenuItem(edit, "mnuexport", QStringLiteral("&Export AI Profile"), QKeySequence(Qt::CTRL | Qt::Key_X));
-    QAction *spc5 = edit->addSeparator();
-    spc5->setObjectName(QStringLiteral("mnuspc5"));
-    spc5->setVisible(false);
-    QAction *mnuimptxt = addMenuItem(edit, "mnuimptxt", QStringLiteral("&Import AI from a .txt file"), {});
-    mnuimptxt->setVisible(false);
-
-    QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
-    view->setObjectName(QStringLiteral("mnuview"));
-    m_mnuproperties =
-        addMenuItem(view, "mnuproperties", QStringLiteral("&A.I. Properties"), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    QAction *mnuprofmgr =
-        addMenuItem(view, "mnuprofmgr", QStringLiteral("&Profile Manager..."), QKeySequence(Qt::CTRL | Qt::Key_M));
-    QAction *mnucompare = addMenuItem(view, "mnucompare", QStringLiteral("&Compare..."), {});
-    QAction *mnumaps = addMenuItem(view, "mnumaps", QStringLiteral("&Maps and AI Profiles..."), {});
-    QAction *mnuallunits = addMenuItem(view, "mnuallunits", QStringLiteral("All &Units"), QKeySequence(Qt::Key_F6));
-    QAction *mnuundohistory = addMenuItem(view, "mnuundohistory", QStringLiteral("Undo &History"), {});
-    view->addSeparator()->setObjectName(QStringLiteral("mnuspc8"));
-    QAction *mnuoptions = addMenuItem(view, "mnuoptions", QStringLiteral("&Options..."), QKeySequence(Qt::CTRL | Qt::Key_O));
-
-    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
-    help->setObjectName(QStringLiteral("mnuhelp"));
-    QAction *mnuabout = addMenuItem(help, "mnuabout", QStringLiteral("&About Tactiko"), QKeySequence(Qt::Key_F5));
-    QAction *mnuhelpguide = addMenuItem(help, "mnuhelpguide", QStringLiteral("Help Guide..."), QKeySequence(Qt::Key_F1));
-
-    connect(mnunew, &QAction::triggered, this, &MainWindow::newProfile);
-    connect(m_mnusave, &QAction::triggered, this, &MainWindow::saveProfile);
-    connect(mnusaveas, &QAction::triggered, this, &MainWindow::saveProfileAs);
-    connect(m_mnusavetxt, &QAction::triggered, this, [this] {
-        if (m_commands.exportAiText)
-            m_commands.exportAiText(*this);
-        else
-            exportAiText();
-    });
-    connect(m_mnusaveufo, &QAction::triggered, this, [this] {
-        if (m_commands.exportAiArchive)
-            m_commands.exportAiArchive(*this);
-        else
-            exportAiArchive();
-    });
-    connect(mnuexi, &QAction::triggered, this, [this] { m_shell.exitProgram(true); });
-    connect(mnuloadunits, &QAction::triggered, this, [this] { toolbar2Click(1); });
-    connect(mnuimport, &QAction::triggered, this, [this] { toolbar2Menu(QStringLiteral("import")); });
-    connect(mnuexport, &QAction::triggered, this, [this] { toolbar2Menu(QStringLiteral("export")); });
-    connect(mnuimptxt, &QAction::triggered, this, [this] { toolbar2Menu(QStringLiteral("imptext")); });
-    connect(mnuimporttext, &QAction::triggered, this, [this] { toolbar2Menu(QStringLiteral("imptext")); });
-    connect(m_mnuproperties, &QAction::triggered, this, [this] {
-        if (m_commands.aiPropertiesModeless)
-            m_commands.aiPropertiesModeless(*this);
-        else
-            showAiProperties(false);
-    });
-    connect(mnuprofmgr, &QAction::triggered, this, &MainWindow::openProfileManager);
-    connect(mnuallunits, &QAction::triggered, this, &MainWindow::showAllUnits);
-    connect(mnuundohistory, &QAction::triggered, this, &MainWindow::showUndoHistory);
-    connect(mnucompare, &QAction::triggered, this, &MainWindow::openCompare);
-    connect(mnumaps, &QAction::triggered, this, &MainWindow::openMaps);
-    connect(mnuoptions, &QAction::triggered, this, [this] { toolbar2Click(3); });
-    connect(mnuabout, &QAction::triggered, this, [this] { toolbar2Menu(QStringLiteral("about")); });
-    connect(mnuhelpguide, &QAction::triggered, this, [this] { toolbar2Click(7); });
-}
-
-void MainWindow::buildToolbars()
-{
-
-    // The profile toolbar: the manager (its drop-down lists the profiles), and
-    // the AI properties.
-    auto *manager = new QToolButton(m_toolbar1);
-    manager->setObjectName(QStringLiteral("Toolbar1Button1"));
-    manager->setIcon(QIcon(QStringLiteral(":/icons/profiles.svg")));
-    manager->setToolTip(QStringLiteral("Manage your AI Profiles"));
-    manager->setPopupMode(QToolButton::MenuButtonPopup);
-    m_profileMenu = new QMenu(manager);
-    m_profileMenu->setObjectName(QStringLiteral("ProfileMenu"));
-    manager->setMenu(m_profileMenu);
-    connect(manager, &QToolButton::clicked, this, &MainWindow::openProfileManager);
-    m_toolbar1->addWidget(manager);
-    m_toolbar1->addSeparator();
-    QAction *properties = m_toolbar1->addAction(QIcon(QStringLiteral(":/icons/properties.svg")), QString());
-    properties->setObjectName(QStringLiteral("Toolbar1Button3"));
-    properties->setToolTip(QStringLiteral("A.I. Properties"));
-    connect(properties, &QAction::triggered, this, [this] {
-        if (m_shell.hooks().aiProperties)
-            m_shell.hooks().aiProperties(*this);
-    });
-    m_toolbar1->addSeparator();
-    QAction *allUnits = m_toolbar1->addAction(QIcon(QStringLiteral(":/icons/allunits.svg")), QString());
-    allUnits->setObjectName(QStringLiteral("Toolbar1AllUnits"));
-    allUnits->setToolTip(QStringLiteral("All Units (F6)"));
-    connect(allUnits, &QAction::triggered, this, &MainWindow::showAllUnits);
-    m_toolbar1->addSeparator();
-    m_toolbar1->addAction(m_undo);
-    m_toolbar1->addAction(m_redo);
-
-    // The main toolbar, dispatched by position (1-based, separators counted).
-    auto addButton = [this](int position, const char *icon, const QString &key, const QString &tip,
-                            QMenu *menu = nullptr) {
-        auto *button = new QToolButton(m_toolbar2);
-        button->setObjectName(QStringLiteral("Toolbar2Button%1").arg(position));
-        button->setProperty("key", key);
-        button->setIcon(QIcon(QStringLiteral(":/icons/") + QLatin1String(icon) + QStringLiteral(".svg")));
-        button->setToolTip(tip);
-        if (menu) {
-            button->setMenu(menu);
-            button->setPopupMode(QToolButton::MenuButtonPopup);
-        }
-        connect(button, &QToolButton::clicked, this, [this, position] { toolbar2Click(position); });
-        m_toolbar2->addWidget(button);
-        m_toolbar2->addSeparator();
-        return button;
-    };
-    auto menuEntry = [this](QMenu *menu, const QString &caption, const QString &key) {
-        QAction *entry = menu->addAction(caption);
-        entry->setObjectName(QStringLiteral("Toolbar2Menu_") + key);
-        entry->setData(key);
-        connect(entry, &QAction::triggered, this, [this, key] { toolbar2Menu(key); });
-    };
-    auto *optionsMenu = new QMenu(this);
-    menuEntry(optionsMenu, QStringLiteral("Export AI Profile"), QStringLiteral("export"));
-    menuEntry(optionsMenu, QStringLiteral("Import AI Profile"), QStringLiteral("import"));
-    optionsMenu->addSeparator();
-    menuEntry(optionsMenu, QStringLiteral("Import AI from a .txt file"), QStringLiteral("imptext"));
-    auto *helpMenu = new QMenu(this);
-    menuEntry(helpMenu, QStringLiteral("About Tactiko..."), QStringLiteral("about"));
-
-    addButton(1, "loadunits", QStringLiteral("Load Units"),
-              QStringLiteral("Manage the database of units that Tactiko works with"));
-    addButton(3, "options", QStringLiteral("Options"), QStringLiteral("Set Tactiko Options"),
-              optionsMenu);
-    QToolButton *save = addButton(5, "save", QStringLiteral("Save AI"),
-                                  QStringLiteral("Save your current AI Profile"));
-    m_saveAi = new QAction(this); // the button's enabled state
-    connect(m_saveAi, &QAction::changed, save, [this, save] { save->setEnabled(m_saveAi->isEnabled()); });
-    addButton(7, "help", QStringLiteral("Help"), QStringLiteral("Open the help guide"), helpMenu);
-    addButton(9, "exit", QStringLiteral("Exit"), QStringLiteral("Exit the program"));
-}
 
 void MainWindow::showAllUnits()
 {
@@ -989,11 +805,11 @@ void MainWindow::showAllUnits()
         connect(m_unitTable, &UnitTableWindow::factsLoaded, this,
                 [this] { m_view->setFacts(m_unitTable->unitModel()->facts()); });
         connect(m_unitTable, &UnitTableWindow::closed, this, [this] { saveAllUnitsState(false); });
-        const QByteArray geometry = QByteArray::fromBase64(Settings::get(Settings::Key::AllUnitsGeometry).toLatin1());
+        const QByteArray geometry = WindowState::allUnitsGeometry();
         if (geometry.isEmpty() || !m_unitTable->restoreGeometry(geometry))
             m_unitTable->resize(1100, 600);
     }
-    m_unitTable->setSettings(LoadSettings());
+    m_unitTable->setSettings(tileSettings());
     ExportOptions stored;
     applyExportSettings(stored);
     DifficultyPercents percents;
@@ -1012,54 +828,8 @@ void MainWindow::showAllUnits()
 // again where it was at the next start and after a restart.
 void MainWindow::saveAllUnitsState(bool open)
 {
-    if (!m_unitTable)
-        return;
-    Settings::set(Settings::Key::AllUnitsGeometry, QString::fromLatin1(m_unitTable->saveGeometry().toBase64()));
-    Settings::set(Settings::Key::AllUnitsOpen, open ? QStringLiteral("1") : QStringLiteral("0"));
-}
-
-void MainWindow::runCommand(const std::function<void(MainWindow &)> &command)
-{
-    if (command)
-        command(*this);
-}
-
-void MainWindow::toolbar2Click(int position)
-{
-    switch (position) {
-    case 1:
-        if (m_shell.hooks().unitExtraction)
-            m_shell.hooks().unitExtraction(*this);
-        break;
-    case 3:
-        showOptions();
-        break;
-    case 5:
-        saveProfile();
-        break;
-    case 7:
-        HelpWindow::showGuide(this, m_shell.data());
-        break;
-    case 9:
-        m_shell.exitProgram(false);
-        break;
-    default:
-        break;
-    }
-}
-
-void MainWindow::toolbar2Menu(const QString &key)
-{
-    if (key == QLatin1String("export"))
-        exportProfile();
-    else if (key == QLatin1String("import"))
-        importProfile();
-    else if (key == QLatin1String("imptext"))
-        importTextAi();
-    else if (key == QLatin1String("about")) {
-        AboutDialog about(this);
-        about.exec();
-    }
+    if (m_unitTable)
+        WindowState::saveAllUnits(m_unitTable->saveGeometry(), open);
 }
 
 void MainWindow::showOptions()
@@ -1068,22 +838,22 @@ void MainWindow::showOptions()
     const int scroll = m_view->scrollBar()->value();
     options.exec();
     // A new slider maximum rebuilds the open category, scrolled as it was.
-    QTreeWidgetItem *item = m_listView1->currentItem();
+    QTreeWidgetItem *item = m_categoryList->currentItem();
     if (options.SliderMaxChanged && item) {
-        categoryClicked(m_listView1->indexOfTopLevelItem(item));
+        categoryClicked(m_categoryList->indexOfTopLevelItem(item));
         m_view->scrollBar()->setValue(scroll);
     }
     // The unit table takes the scale and the unlocking at once.
     if (m_unitTable)
-        m_unitTable->setSettings(LoadSettings());
+        m_unitTable->setSettings(tileSettings());
 }
 
 void MainWindow::showAiProperties(bool modal)
 {
     showAIProperties(this, m_shell.data(), m_shell.aiState(), [this] {
-        PopulateAIList();
+        m_profiles->refreshProfileMenu();
         QCoreApplication::processEvents();
-        CheckSaveMenu();
+        m_profiles->updateSaveCommands();
     }, modal, m_shell.history());
 }
 
@@ -1104,12 +874,12 @@ void MainWindow::exportAiArchive()
 void MainWindow::runExport(const std::function<void(ExportContext &)> &exportCommand)
 {
     QStringList races;
-    for (int i = 0; i < m_list1->count(); ++i)
-        races.append(m_list1->itemText(i));
+    for (int i = 0; i < m_raceList->count(); ++i)
+        races.append(m_raceList->itemText(i));
     ExportContext context{m_shell.table(), m_shell.data(), races, categoryNames(), m_shell.aiState(),
                           [this] {
-                              PopulateAIList();
-                              CheckSaveMenu();
+                              m_profiles->refreshProfileMenu();
+                              m_profiles->updateSaveCommands();
                           },
                           [this](QWidget *) { showOptions(); },
                           [this](const QString &path) {
@@ -1121,110 +891,9 @@ void MainWindow::runExport(const std::function<void(ExportContext &)> &exportCom
     exportCommand(context);
 }
 
-void MainWindow::importTextAi()
-{
-    if (MessageBox::question(this,
-                             QStringLiteral("This will overwrite your current settings, are you sure you wish to "
-                                            "continue ?"),
-                             QStringLiteral("Are you sure ?"))
-        != QMessageBox::Yes)
-        return;
-    const QString path = FileDialog::getOpenFileName(this, QStringLiteral("Import a text AI"), m_shell.data().root(),
-                                                     QStringLiteral("Text (*.txt)|*.txt"));
-    if (path.isEmpty())
-        return;
-    QString error;
-    bool ok;
-    {
-        const BusyCursor busy;
-        ok = recordUnitDatabaseChange(m_shell.history(),
-                                      QStringLiteral("import of %1").arg(QFileInfo(path).fileName()),
-                                      [&] { return ImportTextAi(m_shell.data(), path, nullptr, &error); });
-    }
-    if (!ok) {
-        // The unit database file is unchanged: nothing to restart for.
-        MessageBox::warning(this, error);
-        return;
-    }
-    // The one-line summary of what the game will make of the file; Yes opens
-    // the game check. The table still holds the units, which the import keeps.
-    offerGameCheck(this, path, m_shell.table());
-    // "showload" stays as it is: the start-up chooser shows when enabled.
-    m_shell.restart();
-}
-
-// --- profiles ---------------------------------------------------------------------
-
-void MainWindow::CheckSaveMenu()
-{
-    const QString current = ProfileActions::GetLastProfile();
-    const bool have = !current.isEmpty();
-    m_mnusave->setEnabled(have);
-    m_saveAi->setEnabled(have);
-    // The title, the Save item and the drop-down always name the profile that
-    // Save writes to.
-    m_mnusave->setText(have ? QStringLiteral("&Save - ") + current : QStringLiteral("&Save Profile"));
-    updateModifiedMark();
-    markCurrentProfile();
-}
-
-bool MainWindow::unitDatabaseDiffers() const
-{
-    // The two files' values, not their bytes: a write that changes no value
-    // (the export's section of empty global weights) is no change. The unit
-    // database file is small, and it is read once per batch of edits.
-    const QString current = ProfileActions::GetLastProfile();
-    if (current.isEmpty())
-        return false;
-    const QString savedPath = ProfileStore(m_shell.data()).pathOf(current);
-    // A profile named but never written has no saved copy to differ from.
-    if (!QFileInfo::exists(savedPath))
-        return false;
-    QByteArray saved;
-    QByteArray unitInfo;
-    if (!readFileBytes(savedPath, &saved, nullptr, MaxIniFileBytes)
-        || !readFileBytes(m_shell.data().unitInfoPath(), &unitInfo, nullptr, MaxIniFileBytes))
-        return true;
-    return saved != unitInfo && !storedValueChanges(saved, unitInfo, 1).isEmpty();
-}
-
-void MainWindow::updateModifiedMark()
-{
-    m_modified = unitDatabaseDiffers();
-    // With no current profile the title names none.
-    const QString current = ProfileActions::GetLastProfile();
-    setWindowTitle(QStringLiteral("Total Annihilation Tactiko v2.5a")
-        + (current.isEmpty() ? QString() : QStringLiteral(" - ") + current)
-        + (m_modified ? QStringLiteral(" *") : QString()));
-}
-
-bool MainWindow::maySaveBeforeExit()
-{
-    m_markTimer->stop();
-    updateModifiedMark();
-    if (!m_modified)
-        return true;
-    const QMessageBox::StandardButton answer = MessageBox::question(
-        this,
-        QStringLiteral("The units' values differ from the saved profile \"%1\". Save them before you exit?")
-            .arg(ProfileActions::GetLastProfile()),
-        MessageBox::programTitle(), QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-        QMessageBox::Save);
-    if (answer == QMessageBox::Cancel)
-        return false;
-    if (answer == QMessageBox::Save) {
-        QString error;
-        if (!ProfileActions::saveCurrent(m_shell.data(), &error)) {
-            MessageBox::warning(this, error);
-            return false;
-        }
-    }
-    return true;
-}
-
 void MainWindow::showWritten(const QString &text)
 {
-    m_panel1->setText(text);
+    m_statusText->setText(text);
     m_messageTimer->start();
 }
 
@@ -1233,94 +902,7 @@ void MainWindow::showHoverStatus(const QString &text)
     // A message about a write stays for its few seconds.
     m_hoverStatus = text;
     if (!m_messageTimer->isActive())
-        m_panel1->setText(text);
-}
-
-void MainWindow::markCurrentProfile()
-{
-    const QString current = ProfileActions::GetLastProfile();
-    const QList<QAction *> entries = m_profileMenu->actions();
-    for (QAction *entry : entries)
-        entry->setChecked(!current.isEmpty() && entry->text().compare(current, Qt::CaseInsensitive) == 0);
-}
-
-void MainWindow::PopulateAIList()
-{
-    m_profileMenu->clear();
-    const QStringList names = ProfileStore(m_shell.data()).names();
-    for (int i = 0; i < names.size(); ++i) {
-        QAction *entry = m_profileMenu->addAction(names.at(i));
-        entry->setCheckable(true);
-        connect(entry, &QAction::triggered, this, [this, i] { loadProfileFromMenu(i); });
-    }
-    markCurrentProfile();
-}
-
-void MainWindow::loadProfileFromMenu(int index)
-{
-    markCurrentProfile(); // the click toggled the entry's mark; the load sets it anew
-    if (MessageBox::question(this, QStringLiteral("This will load the selected profile and replace your \r\n"
-                                                  "existing settings. Are you sure ?"))
-        != QMessageBox::Yes)
-        return;
-    const QStringList files = ProfileStore(m_shell.data()).files();
-    if (index < 0 || index >= files.size())
-        return;
-    QString error;
-    const QString file = files.at(index);
-    if (!recordUnitDatabaseChange(m_shell.history(),
-                                  QStringLiteral("load of profile %1").arg(QFileInfo(file).completeBaseName()),
-                                  [&] { return ProfileActions::loadListed(m_shell.data(), file, &error); })) {
-        MessageBox::warning(this, error);
-        return;
-    }
-    m_shell.restart();
-}
-
-void MainWindow::saveProfile()
-{
-    if (ProfileActions::GetLastProfile().isEmpty())
-        return;
-    QString error;
-    if (!ProfileActions::saveCurrent(m_shell.data(), &error)) {
-        MessageBox::warning(this, error);
-        return;
-    }
-    updateModifiedMark();
-    const QString current = ProfileActions::GetLastProfile();
-    showWritten(QStringLiteral("Profile \"%1\" saved to %2")
-                    .arg(current, QDir::toNativeSeparators(ProfileStore(m_shell.data()).pathOf(current))));
-}
-
-void MainWindow::saveProfileAs()
-{
-    ProfileManagerDialog manager(m_shell.data(), this);
-    manager.profilesChanged = [this] {
-        PopulateAIList();
-        CheckSaveMenu();
-    };
-    manager.addProfile();
-}
-
-void MainWindow::newProfile()
-{
-    if (MessageBox::question(this, QStringLiteral("This will reset all of the values to 0. Continue ?"))
-        != QMessageBox::Yes)
-        return;
-    QString error;
-    if (!recordUnitDatabaseChange(m_shell.history(), QStringLiteral("New"),
-                                  [&] { return ProfileActions::createNewAI(m_shell.data(), &error); })) {
-        MessageBox::warning(this, error);
-        return;
-    }
-    m_shell.restart();
-}
-
-void MainWindow::openCompare()
-{
-    CompareDialog dialog(m_shell.data(), m_shell.table(), compareSettings(), this);
-    connect(&dialog, &CompareDialog::unitActivated, this, &MainWindow::showUnitTile);
-    dialog.exec();
+        m_statusText->setText(text);
 }
 
 void MainWindow::openMaps()
@@ -1345,99 +927,56 @@ void MainWindow::showUnitTile(const QString &unit)
     for (const UnitRecord &r : std::as_const(m_shell.table())) {
         if (r.UnitName.chopped(r.UnitName.isEmpty() ? 0 : 1).compare(unit, Qt::CaseInsensitive) != 0)
             continue;
-        const int race = m_list1->findText(r.Side.chopped(r.Side.isEmpty() ? 0 : 1), Qt::MatchFixedString);
+        const int race = m_raceList->findText(r.Side.chopped(r.Side.isEmpty() ? 0 : 1), Qt::MatchFixedString);
         if (race < 0)
             return;
-        m_list1->setCurrentIndex(race);
+        m_raceList->setCurrentIndex(race);
         raceChosen();
         const QList<QTreeWidgetItem *> found =
-            m_listView1->findItems(r.TedClass.chopped(r.TedClass.isEmpty() ? 0 : 1), Qt::MatchFixedString);
-        if (found.isEmpty() || found.first() == m_listView1->currentItem())
+            m_categoryList->findItems(r.TedClass.chopped(r.TedClass.isEmpty() ? 0 : 1), Qt::MatchFixedString);
+        if (found.isEmpty() || found.first() == m_categoryList->currentItem())
             return;
         {
-            const QSignalBlocker block(m_listView1);
-            m_listView1->setCurrentItem(found.first());
+            const QSignalBlocker block(m_categoryList);
+            m_categoryList->setCurrentItem(found.first());
         }
-        categoryClicked(m_listView1->indexOfTopLevelItem(found.first()));
+        categoryClicked(m_categoryList->indexOfTopLevelItem(found.first()));
         return;
     }
 }
 
 void MainWindow::showUndoHistory()
 {
-    if (!m_undoWindow) {
-        auto *window = new QWidget(this, Qt::Window);
-        window->setObjectName(QStringLiteral("UndoHistoryWindow"));
-        window->setWindowTitle(QStringLiteral("Undo History"));
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        auto *layout = new QVBoxLayout(window);
-        auto *view = new QUndoView(m_shell.history()->stack(), window);
-        view->setObjectName(QStringLiteral("UndoView"));
-        view->setEmptyLabel(QStringLiteral("<as the program started>"));
-        layout->addWidget(view);
-        auto *clear = new QPushButton(QStringLiteral("&Clear History"), window);
-        clear->setObjectName(QStringLiteral("ClearHistory"));
-        layout->addWidget(clear, 0, Qt::AlignRight);
-        connect(clear, &QPushButton::clicked, window, [this, window] {
-            if (MessageBox::question(window, QStringLiteral("Forget every step of the history? The values stay as they "
-                                                            "are; the steps can no longer be undone."))
-                == QMessageBox::Yes)
-                m_shell.history()->clear();
-        });
-        window->resize(360, 420);
-        m_undoWindow = window;
-    }
+    if (!m_undoWindow)
+        m_undoWindow = createUndoHistoryWindow(m_shell.history(), this);
     m_undoWindow->show();
     m_undoWindow->raise();
     m_undoWindow->activateWindow();
 }
 
-void MainWindow::openProfileManager()
+void MainWindow::loadProfileFromMenu(int index)
 {
-    ProfileManagerDialog manager(m_shell.data(), this);
-    manager.profilesChanged = [this] {
-        PopulateAIList();
-        CheckSaveMenu();
-    };
-    manager.restartRequested = [this] { m_shell.restart(); };
-    manager.history = m_shell.history();
-    manager.exec();
-    PopulateAIList();
+    m_profiles->loadFromMenu(index);
 }
 
-void MainWindow::exportProfile()
+void MainWindow::saveProfile()
 {
-    const QString path = FileDialog::getSaveFileName(this, QStringLiteral("Export an AI Profile"),
-                                                     m_shell.data().root(), QStringLiteral("aip (*.aip)|*.aip"),
-                                                     QStringLiteral("aip"));
-    if (path.isEmpty())
-        return;
-    QString error;
-    if (!ProfileActions::exportExchangeFile(m_shell.data(), path, &error))
-        MessageBox::warning(this, error);
-    else
-        showWritten(QStringLiteral("Profile exported to ") + QDir::toNativeSeparators(path));
+    m_profiles->save();
 }
 
-void MainWindow::importProfile()
+void MainWindow::saveProfileAs()
 {
-    if (MessageBox::question(this,
-                             QStringLiteral("This will overwrite your current settings, are you sure you wish to "
-                                            "continue ?"),
-                             QStringLiteral("Are you sure ?"))
-        != QMessageBox::Yes)
-        return;
-    const QString path = FileDialog::getOpenFileName(this, QStringLiteral("Import an AI Profile"),
-                                                     m_shell.data().root(), QStringLiteral("aip (*.aip)|*.aip"));
-    if (path.isEmpty())
-        return;
-    QString error;
-    if (!recordUnitDatabaseChange(m_shell.history(), QStringLiteral("import of %1").arg(QFileInfo(path).fileName()),
-                                  [&] { return ProfileActions::importExchangeFile(m_shell.data(), path, &error); })) {
-        MessageBox::warning(this, error);
-        return;
-    }
-    m_shell.restart();
+    m_profiles->saveAs();
+}
+
+bool MainWindow::maySaveBeforeExit()
+{
+    return m_profiles->maySaveBeforeExit();
+}
+
+void MainWindow::updateModifiedMark()
+{
+    m_profiles->updateModifiedMark();
 }
 
 } // namespace Tactiko

@@ -94,7 +94,7 @@ void Shell::doRestart()
             dialog->reject();
     }
     if (MainWindow *old = m_window) {
-        old->UnloadMe = false;
+        old->quitsOnClose = false;
         old->close();
         old->deleteLater();
         m_window = nullptr;
@@ -110,7 +110,7 @@ void Shell::exitProgram(bool writeShowLoad)
         m_window->releaseForExit();
         if (writeShowLoad)
             Settings::set(Settings::Key::ShowLoad, QStringLiteral("1"));
-        m_window->UnloadMe = false; // closing must not report a second time
+        m_window->quitsOnClose = false; // closing must not report a second time
         m_window->close();
     }
     emit quitRequested();

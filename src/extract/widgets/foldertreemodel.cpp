@@ -98,8 +98,10 @@ void FolderTreeModel::setRootPath(const QString &path)
     m_byPath.insert(key(m_root->path), m_root.get());
     ++m_generation;
     m_revealing.clear();
-    endResetModel();
+    // Reading before the reset is announced: a view that asks for the rows at
+    // once finds them on their way instead of starting a second reading.
     startListing(m_root.get());
+    endResetModel();
 }
 
 QString FolderTreeModel::rootPath() const
