@@ -31,39 +31,27 @@ namespace Tactiko {
 
 namespace {
 
-// The tiles' surface sits this far from the view's left edge.
-constexpr int kSurfaceLeft = 6;
+    // The tiles' surface sits this far from the view's left edge.
+    constexpr int kSurfaceLeft = 6;
 
-// Shows the busy pointer for the lifetime of the object.
-struct BusyCursor
-{
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
+    // Shows the busy pointer for the lifetime of the object.
+    struct BusyCursor
+    {
+        BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    };
 
-// The limit slider's position nearest to a stored limit; 0 for a text that
-// is no number or below 0.
-int limitPosition(const QString &text)
-{
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !(v > 0))
-        return 0;
-    return int(std::lround(std::min(v, 1e9)));
-}
-
-// Sets a slider's position, widening its range for a stored value beyond the
-// maximum instead of cutting the stored value down. The ticks stay about ten
-// however wide the range (an imported weight may be huge).
-void setSliderPosition(QSlider *slider, int value)
-{
-    if (value > slider->maximum()) {
-        const QSignalBlocker block(slider);
-        slider->setMaximum(value);
+    // Sets a slider's position, widening its range for a stored value beyond the
+    // maximum instead of cutting the stored value down.
+    void setSliderPosition(QSlider *slider, int value)
+    {
+        if (value > slider->maximum()) {
+            const QSignalBlocker block(slider);
+            slider->setMaximum(TileRules::sliderMaximum(slider->maximum(), value));
+        }
+        slider->setTickInterval(TileRules::tickInterval(slider->minimum(), slider->maximum()));
+        slider->setValue(value);
     }
-    slider->setTickInterval(std::max(10, (slider->maximum() - slider->minimum()) / 10));
-    slider->setValue(value);
-}
 
 } // namespace
 
@@ -96,13 +84,14 @@ CategoryView::CategoryView(UnitTable &table, const DataFolder &data, QWidget *pa
     m_focusMark->hide();
     m_picslide->move(kSurfaceLeft, 0);
     // valueChanged follows the thumb while it is dragged.
-    connect(m_vsbSlide, &QScrollBar::valueChanged, this, [this](int value) { m_picslide->move(m_picslide->x(), -value); });
+    connect(
+        m_vsbSlide, &QScrollBar::valueChanged, this, [this](int value) { m_picslide->move(m_picslide->x(), -value); });
     // Narrower than one tile column: the tiles scroll sideways rather than
     // being cut off.
     m_hsbSlide->setObjectName(QStringLiteral("hsbSlide"));
     m_hsbSlide->hide();
     connect(m_hsbSlide, &QScrollBar::valueChanged, this,
-            [this](int value) { m_picslide->move(kSurfaceLeft - value, m_picslide->y()); });
+        [this](int value) { m_picslide->move(kSurfaceLeft - value, m_picslide->y()); });
 
     m_tiles.append(createTile(0));
     m_tiles.first()->hide();
@@ -118,7 +107,7 @@ UnitTile *CategoryView::createTile(int i)
     connect(tile->sldUnitLimit, &QSlider::valueChanged, this, [this, i] { limitChanged(i); });
     connect(tile->sldUnitWeight, &QSlider::valueChanged, this, [this, i] { weightChanged(i); });
     // A new drag is a new step, even on the slider that the last step changed.
-    for (QSlider *slider : {tile->sldUnitLimit, tile->sldUnitWeight})
+    for (QSlider *slider : { tile->sldUnitLimit, tile->sldUnitWeight })
         connect(slider, &QSlider::sliderPressed, this, [this] { m_history->closeMerging(); });
     connect(tile->chkBuildThisUnit, &QPushButton::clicked, this, [this, i] { buildClicked(i); });
     connect(tile->chkDontBuildThisUnit, &QPushButton::clicked, this, [this, i] { dontBuildClicked(i); });
@@ -128,8 +117,7 @@ UnitTile *CategoryView::createTile(int i)
         hoverTile(i); // the header and status follow at once, not at the next move
     });
     connect(tile->picUnit, &UnitPicture::doubleClicked, this, [this, i] { pictureDoubleClicked(i); });
-    connect(tile->picUnit, &UnitPicture::rightPressed, this,
-            [this, i](const QPoint &pos) { openContextMenu(i, pos); });
+    connect(tile->picUnit, &UnitPicture::rightPressed, this, [this, i](const QPoint &pos) { openContextMenu(i, pos); });
 
     tile->installEventFilter(this);
     const auto children = tile->findChildren<QWidget *>();
@@ -138,12 +126,6 @@ UnitTile *CategoryView::createTile(int i)
         child->installEventFilter(this);
     }
     return tile;
-}
-
-QString CategoryView::lockedReason()
-{
-    return QStringLiteral("Locked: the unit has no picture, which marks a unit meant for campaign use only "
-                          "that the AI does not build (Options, \"Unlock disabled units\" allows editing it)");
 }
 
 int CategoryView::tileIndexOf(QObject *object) const
@@ -224,8 +206,7 @@ bool CategoryView::eventFilter(QObject *watched, QEvent *event)
         if (i >= 0 && i < m_shown)
             ensureTileVisible(i);
     }
-    const bool isSliderClick =
-        type == QEvent::MouseButtonPress && qobject_cast<QSlider *>(watched) != nullptr;
+    const bool isSliderClick = type == QEvent::MouseButtonPress && qobject_cast<QSlider *>(watched) != nullptr;
     if (type == QEvent::MouseMove || type == QEvent::Enter || isSliderClick) {
         const int i = tileIndexOf(watched);
         if (i >= 0 && i < m_shown) {
@@ -264,14 +245,13 @@ void CategoryView::updateAiValues(int i)
     if (!t)
         return;
     // The stored values exactly: a slider shows the nearest position only.
-    QString weight = m_settings.storedWeight(t->sldUnitWeight->value());
-    QString limit = QString::number(t->sldUnitLimit->value());
-    if (t->unitIndex >= 0 && t->unitIndex < m_table.size()) {
-        weight = m_table.at(t->unitIndex).Weight;
-        limit = m_table.at(t->unitIndex).Limit;
-    }
-    t->txtunitinfo->setText(UnitValues::summaryText(t->unitName, weight, limit, QLocale().decimalPoint().at(0)));
-    t->txtunitinfo->setToolTip(weightAboveOne(weight) ? weightAboveOneToolTip() : QString());
+    UnitRecord shown;
+    shown.UnitName = t->unitName;
+    shown.Weight = m_rules.settings().storedWeight(t->sldUnitWeight->value());
+    shown.Limit = QString::number(t->sldUnitLimit->value());
+    const UnitRecord &record = t->unitIndex >= 0 && t->unitIndex < m_table.size() ? m_table.at(t->unitIndex) : shown;
+    t->txtunitinfo->setText(TileRules::summaryText(record, QLocale().decimalPoint().at(0)));
+    t->txtunitinfo->setToolTip(TileRules::summaryToolTip(record));
 }
 
 void CategoryView::store(int i, UnitField field, const QString &value, bool mergeable)
@@ -307,8 +287,7 @@ void CategoryView::storeBuild(const QList<int> &tiles, int buildMe, const QStrin
         return;
     const BusyCursor busy;
     QString error;
-    const bool ok =
-        m_history->push(new SetUnitValuesCommand(*m_history, changes, text.arg(changes.size())), &error);
+    const bool ok = m_history->push(new SetUnitValuesCommand(*m_history, changes, text.arg(changes.size())), &error);
     report(ok, error);
 }
 
@@ -330,7 +309,7 @@ void CategoryView::weightChanged(int i)
     if (UnitTile *t = m_tiles.value(i)) {
         const bool fill = m_filling && t->unitIndex >= 0 && t->unitIndex < m_table.size();
         store(i, UnitField::Weight,
-            fill ? m_table.at(t->unitIndex).Weight : m_settings.storedWeight(t->sldUnitWeight->value()), true);
+            fill ? m_table.at(t->unitIndex).Weight : m_rules.settings().storedWeight(t->sldUnitWeight->value()), true);
         updateAiValues(i);
     }
 }
@@ -369,13 +348,13 @@ void CategoryView::includeClicked(int i)
 
 void CategoryView::showIncluded(UnitTile *t, bool included, bool locked)
 {
-    for (QWidget *w : {static_cast<QWidget *>(t->chkBuildThisUnit), static_cast<QWidget *>(t->chkDontBuildThisUnit),
-                       static_cast<QWidget *>(t->sldUnitLimit), static_cast<QWidget *>(t->sldUnitWeight),
-                       static_cast<QWidget *>(t->txtunitinfo), static_cast<QWidget *>(t->lblUnitMax),
-                       static_cast<QWidget *>(t->lblPriority)})
+    for (QWidget *w : { static_cast<QWidget *>(t->chkBuildThisUnit), static_cast<QWidget *>(t->chkDontBuildThisUnit),
+             static_cast<QWidget *>(t->sldUnitLimit), static_cast<QWidget *>(t->sldUnitWeight),
+             static_cast<QWidget *>(t->txtunitinfo), static_cast<QWidget *>(t->lblUnitMax),
+             static_cast<QWidget *>(t->lblPriority) })
         w->setEnabled(included && !locked);
-    t->chkLimit->setText(included ? QStringLiteral("This unit is included")
-                                  : QStringLiteral("This unit is not included"));
+    t->chkLimit->setText(
+        included ? QStringLiteral("This unit is included") : QStringLiteral("This unit is not included"));
     t->setCaptionGrey(!included);
     t->shpinclude->setVisible(!included);
     // The Don't Build sign is drawn on included units only.
@@ -427,10 +406,10 @@ void CategoryView::showStoredValues(int unit)
         const QSignalBlocker blockWeight(t->sldUnitWeight), blockLimit(t->sldUnitLimit);
         const QSignalBlocker blockBuild(t->chkBuildThisUnit), blockDontBuild(t->chkDontBuildThisUnit);
         const QSignalBlocker blockInclude(t->chkLimit);
-        setSliderPosition(t->sldUnitWeight, m_settings.weightPosition(record.Weight));
-        setSliderPosition(t->sldUnitLimit, limitPosition(record.Limit));
+        setSliderPosition(t->sldUnitWeight, m_rules.weightPosition(record));
+        setSliderPosition(t->sldUnitLimit, TileRules::limitPosition(record));
         (record.BuildMe == 0 ? t->chkDontBuildThisUnit : t->chkBuildThisUnit)->setChecked(true);
-        const bool included = countsAsIncluded(record, m_settings.unlocked());
+        const bool included = m_rules.isIncluded(record);
         t->chkLimit->setChecked(included);
         showIncluded(t, included, !t->picUnit->isEnabled());
         updateAiValues(i);
@@ -450,7 +429,7 @@ void CategoryView::setFacts(const QList<UnitFacts> &facts)
 
 QString CategoryView::tileToolTip(const UnitTile *t) const
 {
-    QStringList lines{t->description};
+    QStringList lines { t->description };
     if (t->captionElided())
         lines.prepend(t->caption());
     const QString notes = unitNotes(t->unitIndex);
@@ -513,24 +492,10 @@ void CategoryView::syncFirstTileBuild()
 
 // --- building the tiles ----------------------------------------------------------
 
-QPixmap CategoryView::loadPicture(const QString &path)
+QPixmap CategoryView::loadPicture(const QString &picturePath)
 {
-    const QFileInfo info(path);
-    const QString folder = info.path();
-    if (folder != m_pictureFolder) {
-        m_pictureFolder = folder;
-        m_pictureNames.clear();
-        const QStringList names = QDir(folder).entryList(QDir::Files);
-        for (const QString &name : names) {
-            const QString key = name.toLower();
-            if (!m_pictureNames.contains(key) || name == info.fileName())
-                m_pictureNames.insert(key, name);
-        }
-    }
-    const QString actual = m_pictureNames.value(info.fileName().toLower());
-    if (actual.isEmpty())
-        return QPixmap();
-    return QPixmap(folder + QLatin1Char('/') + actual);
+    const QString file = m_pictureFiles.find(picturePath);
+    return file.isEmpty() ? QPixmap() : QPixmap(file);
 }
 
 void CategoryView::createThumbs(const QString &pictureName, int i, const QString &title, int u)
@@ -546,11 +511,11 @@ void CategoryView::createThumbs(const QString &pictureName, int i, const QString
     {
         const QSignalBlocker blockWeight(t->sldUnitWeight);
         const QSignalBlocker blockLimit(t->sldUnitLimit);
-        t->sldUnitWeight->setRange(0, m_settings.weightSliderMaximum());
-        t->sldUnitLimit->setRange(0, m_settings.LimitMax);
+        t->sldUnitWeight->setRange(0, m_rules.weightMaximum());
+        t->sldUnitLimit->setRange(0, m_rules.limitMaximum());
     }
     if (!title.isEmpty())
-        t->setCaption(record.Name);
+        t->setCaption(TileRules::caption(record));
     t->show();
     t->sldUnitWeight->show();
 
@@ -560,9 +525,9 @@ void CategoryView::createThumbs(const QString &pictureName, int i, const QString
     // table was built), so that the tiles, the unit table and the export
     // agree; a picture that cannot be shown leaves an empty picture box.
     t->hasPicture = !record.NoPicture;
-    const bool locked = !t->hasPicture && !m_settings.unlocked();
-    const QList<QWidget *> controls = {t->lblUnitMax, t->lblPriority, t->sldUnitLimit, t->sldUnitWeight,
-                                       t->chkBuildThisUnit, t->chkDontBuildThisUnit, t->chkLimit, t->txtunitinfo};
+    const bool locked = m_rules.isLocked(record);
+    const QList<QWidget *> controls = { t->lblUnitMax, t->lblPriority, t->sldUnitLimit, t->sldUnitWeight,
+        t->chkBuildThisUnit, t->chkDontBuildThisUnit, t->chkLimit, t->txtunitinfo };
     t->picUnit->show();
     t->picUnit->setEnabled(!locked);
     for (QWidget *w : controls) {
@@ -573,27 +538,25 @@ void CategoryView::createThumbs(const QString &pictureName, int i, const QString
     t->unitIndex = u;
     t->unitName = record.UnitName;
     t->description = record.Description;
-    t->lockReason = locked ? lockedReason() : QString();
+    t->lockReason = locked ? TileRules::lockedReason() : QString();
     t->setToolTip(tileToolTip(t));
     m_shown = std::max(m_shown, i + 1);
 
-    if (record.Weight.isEmpty())
-        record.Weight = QStringLiteral("0");
-    setSliderPosition(t->sldUnitWeight, m_settings.weightPosition(record.Weight));
-    if (record.Limit.isEmpty())
-        record.Limit = QStringLiteral("0");
-    setSliderPosition(t->sldUnitLimit, limitPosition(record.Limit));
+    TileRules::normaliseValues(record);
+    setSliderPosition(t->sldUnitWeight, m_rules.weightPosition(record));
+    setSliderPosition(t->sldUnitLimit, TileRules::limitPosition(record));
 
     // Include state. A locked unit counts as not included, derived from its
     // missing picture: nothing is written for it, so that what the export
     // takes never depends on which categories were shown. With the unlock
     // option at 1 every unit shown is included, and that is stored.
-    if (locked) {
+    const std::optional<int> include = m_rules.includeWhenShown(record);
+    if (!include) {
         t->chkLimit->setChecked(false);
         showIncluded(t, false, true);
         hoverTile(i);
     } else {
-        t->chkLimit->setChecked(record.IncludeMe == 1 || m_settings.Override == 1);
+        t->chkLimit->setChecked(*include == 1);
         includeClicked(i);
     }
     setBuildButtons(i, record.BuildMe);
@@ -612,21 +575,11 @@ int CategoryView::chooseCategory(const QString &race, const QString &category)
     first->setCaption(QString());
     first->picUnit->setPicture(QPixmap());
     unloadFrames();
-    m_pictureFolder.clear();
+    m_pictureFiles.clear();
     // Filling the tiles stores nothing but what the unlock option changes;
     // that reaches the unit database file once, when all tiles are built.
     const FolderLock lock = FolderLock::forFileIn(m_history->values().unitInfoPath());
-    m_sharedNames.clear();
-    QSet<QString> names;
-    for (const UnitRecord &r : std::as_const(m_table)) {
-        if (r.UnitName.isEmpty() || r.FbiPath.isEmpty())
-            continue;
-        const QString folded = r.UnitName.toLower();
-        if (names.contains(folded))
-            m_sharedNames.insert(folded);
-        else
-            names.insert(folded);
-    }
+    m_sharedNames = sharedUnitNames(m_table);
     IniBatch batch;
     m_filling = true;
     int k = 0;
@@ -642,8 +595,7 @@ int CategoryView::chooseCategory(const QString &race, const QString &category)
     QString error;
     report(batch.commit(&error), error);
     emit progress(int(m_table.size()), int(m_table.size()));
-    m_pictureFolder.clear();
-    m_pictureNames.clear();
+    m_pictureFiles.clear();
     return k;
 }
 
@@ -689,12 +641,12 @@ void CategoryView::hoverTile(int i)
     const QString description = t->description;
     const QString notes = unitNotes(t->unitIndex);
     const QString extra = notes.isEmpty() ? QString() : QStringLiteral("  |  ") + notes;
-    const QString header = m_categoryTitle + QLatin1String(" - ") + caption + QLatin1String(" (") + description
-                           + QLatin1Char(')');
+    const QString header
+        = m_categoryTitle + QLatin1String(" - ") + caption + QLatin1String(" (") + description + QLatin1Char(')');
     if (!t->shpinclude->isHidden()) {
         m_shape1->hide();
         emit statusChanged(description + QLatin1String("- Not Included")
-                           + (t->lockReason.isEmpty() ? QString() : QLatin1String(" - ") + t->lockReason) + extra);
+            + (t->lockReason.isEmpty() ? QString() : QLatin1String(" - ") + t->lockReason) + extra);
         emit headerChanged(header + QLatin1String(" - NOT INCLUDED"), QColor(255, 0, 0));
         t->setEmphasis(false);
         return;

@@ -1,20 +1,20 @@
 #pragma once
 
+#include "editor/core/tilerules.h"
 #include "editor/core/undohistory.h"
 #include "editor/core/unitvalues.h"
 #include "unitdb/core/unitfacts.h"
 #include "unitdb/core/unitrecord.h"
 
 #include <QHash>
-#include <QSet>
 #include <QImage>
 #include <QList>
 #include <QMenu>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
-
 
 class QScrollBar;
 class QWheelEvent;
@@ -36,8 +36,10 @@ public:
 
     /// The tile settings; the main window reads them from the settings store
     /// at each category selection.
-    void setSettings(const TileSettings &settings) { m_settings = settings; }
-    const TileSettings &settings() const { return m_settings; }
+    void setSettings(const TileSettings &settings) { m_rules.setSettings(settings); }
+    const TileSettings &settings() const { return m_rules.settings(); }
+    /// The rules the tiles apply to the units' records.
+    const TileRules &rules() const { return m_rules; }
     /// The name of the selected category, used in the hover texts.
     void setCategoryTitle(const QString &title) { m_categoryTitle = title; }
 
@@ -50,10 +52,6 @@ public:
     UnitTile *tile(int i) const { return i >= 0 && i < m_shown ? m_tiles.at(i) : nullptr; }
     /// The table positions of the units shown, in tile order.
     QList<int> shownUnits() const;
-
-    /// Why a tile without a picture is locked, as its tooltip and the status
-    /// text tell it.
-    static QString lockedReason();
 
     /// The hover handler: makes tile i the hovered tile.
     void hoverTile(int i);
@@ -161,13 +159,13 @@ private:
     /// One step setting BuildMe of the units of tiles `tiles`.
     void storeBuild(const QList<int> &tiles, int buildMe, const QString &text);
     void report(bool ok, const QString &error);
-    QPixmap loadPicture(const QString &path);
+    QPixmap loadPicture(const QString &picturePath);
     int tileIndexOf(QObject *object) const;
 
     UnitTable &m_table;
     UndoHistory *m_ownHistory;
     QPointer<UndoHistory> m_history;
-    TileSettings m_settings;
+    TileRules m_rules;
     QString m_categoryTitle;
     QWidget *m_picframe;
     QWidget *m_picslide;
@@ -178,10 +176,8 @@ private:
     QList<UnitTile *> m_tiles;
     int m_shown = 0;
     QPointer<QMenu> m_popup;
-    // Lower-case name -> file name of the converted pictures' folder, read
-    // once per category.
-    QString m_pictureFolder;
-    QHash<QString, QString> m_pictureNames;
+    // The converted pictures' files, looked up once per category.
+    PictureLookup m_pictureFiles;
     bool m_failureShown = false;
     QList<UnitFacts> m_facts;
     QSet<QString> m_sharedNames; // folded UnitNames that more than one unit file declares
