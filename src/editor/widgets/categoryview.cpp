@@ -288,6 +288,10 @@ void CategoryView::bindTile(UnitTile *t, int i)
         (record.BuildMe == 0 ? t->chkDontBuildThisUnit : t->chkBuildThisUnit)->setChecked(true);
         t->chkLimit->setChecked(included);
     }
+    // Both build buttons are Tab stops until one of them takes the focus, as
+    // on a new tile.
+    t->chkBuildThisUnit->setFocusPolicy(Qt::StrongFocus);
+    t->chkDontBuildThisUnit->setFocusPolicy(Qt::StrongFocus);
     t->picUnit->setEnabled(!locked);
     t->chkLimit->setEnabled(!locked);
     showIncludeState(t, included, locked);
