@@ -129,7 +129,18 @@ CategoryView::CategoryView(UnitTable &table, const DataFolder &data, QWidget *pa
     setHistory(m_ownHistory);
 }
 
-CategoryView::~CategoryView() = default;
+// The tiles are destroyed after the view's own members: none of their last
+// events (a focused control losing the focus) may reach the view then.
+CategoryView::~CategoryView()
+{
+    disconnect(qApp, nullptr, this, nullptr);
+    for (UnitTile *t : std::as_const(m_pool)) {
+        t->removeEventFilter(this);
+        const auto children = t->findChildren<QWidget *>();
+        for (QWidget *child : children)
+            child->removeEventFilter(this);
+    }
+}
 
 // A tile's controls report to the handlers of the position the tile holds
 // when they fire, not of the one it was made for.
