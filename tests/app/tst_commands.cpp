@@ -309,12 +309,12 @@ private slots:
 
         // Opening and closing changes nothing and rebuilds nothing.
         const QString storeBefore = QString::fromLatin1(TestSupport::readFile(Settings::storeFile(Settings::sharedApplication())));
+        QSignalSpy builds(view, &CategoryView::loadingText);
         modalOf([this] { window()->showOptions(); }, [](QDialog *d) { d->findChild<QPushButton *>("Command1")->click(); });
-        QCOMPARE(view->tile(1), view->tile(1));
+        QCOMPARE(builds.count(), 0);
         QCOMPARE(view->tile(0)->sldUnitLimit->maximum(), 50);
         QCOMPARE(QString::fromLatin1(TestSupport::readFile(Settings::storeFile(Settings::sharedApplication()))), storeBefore);
 
-        QPointer<UnitTile> second = view->tile(1);
         modalOf([this] { window()->showOptions(); }, [](QDialog *d) {
             d->findChild<QSpinBox *>("UpDown2")->setValue(60);
             d->findChild<QPushButton *>("Command1")->click();
@@ -322,7 +322,7 @@ private slots:
         QCOMPARE(Settings::get(Settings::Key::UnitMaxLimit), QStringLiteral("60"));
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(second.isNull() || view->tile(1) != second); // rebuilt
+        QCOMPARE(builds.count(), 1); // rebuilt
         QCOMPARE(view->tile(1)->sldUnitLimit->maximum(), 60);
         QCOMPARE(view->scrollBar()->value(), 120);
     }
