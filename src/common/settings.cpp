@@ -37,6 +37,8 @@ constexpr KeyInfo kKeys[] = {
     {kExecutable, "Window", "Category", ""},
     {kExecutable, "Window", "TileScroll", ""},
     {kExecutable, "Window", "PreviewSize", ""},
+    {kExecutable, "Window", "AiFileGeometry", ""},
+    {kExecutable, "Window", "AiFileSplitters", ""},
 };
 
 // QSettings' INI backend compares names with case outside Windows; every name

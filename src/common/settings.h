@@ -30,6 +30,8 @@ enum class Key {
     WindowCategory,       // "Category": the category last opened
     WindowTileScroll,     // "TileScroll": the tile view's scroll position
     WindowPreviewSize,    // "PreviewSize": the AI preview's size, "WxH"
+    WindowAiFileGeometry, // "AiFileGeometry": an AI file window's geometry, base64
+    WindowAiFileSplitters, // "AiFileSplitters": its two splitters' states, base64, comma between
 };
 
 struct KeyInfo

@@ -33,6 +33,7 @@
 #include "unitdb/widgets/changecategoriesdialog.h"
 #include "extract/core/extraction.h"
 #include "maps/widgets/mapsdialog.h"
+#include "aifilewindows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -808,6 +809,8 @@ void MainWindow::buildMenus()
     m_mnusaveufo = addMenuItem(file, "mnusaveufo", QStringLiteral("Export AI as &Archive..."), {});
     // The text import, else only in the Options button's drop-down.
     QAction *mnuimporttext = addMenuItem(file, "mnuimporttext", QStringLiteral("Import AI Text..."), {});
+    // An AI file the player already has, edited in a window of its own.
+    QAction *mnuopenai = addMenuItem(file, "mnuopenai", QStringLiteral("&Open AI File..."), {});
     file->addSeparator()->setObjectName(QStringLiteral("mnuspc3"));
     QAction *mnuexi = addMenuItem(file, "mnuexi", QStringLiteral("&Exit"), {});
 
@@ -879,6 +882,7 @@ void MainWindow::buildMenus()
     connect(mnuexport, &QAction::triggered, this, [this] { toolbar2Menu(QStringLiteral("export")); });
     connect(mnuimptxt, &QAction::triggered, this, [this] { toolbar2Menu(QStringLiteral("imptext")); });
     connect(mnuimporttext, &QAction::triggered, this, [this] { toolbar2Menu(QStringLiteral("imptext")); });
+    connect(mnuopenai, &QAction::triggered, this, [this] { openAiFile(*this); });
     connect(m_mnuproperties, &QAction::triggered, this, [this] {
         if (m_commands.aiPropertiesModeless)
             m_commands.aiPropertiesModeless(*this);
@@ -1173,6 +1177,9 @@ void MainWindow::updateModifiedMark()
 
 bool MainWindow::maySaveBeforeExit()
 {
+    // The AI file windows first: each asks about its own unsaved changes.
+    if (!closeAiFileWindows())
+        return false;
     m_markTimer->stop();
     updateModifiedMark();
     if (!m_modified)
