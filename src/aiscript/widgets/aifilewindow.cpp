@@ -82,6 +82,35 @@ namespace {
         }
     };
 
+    // The units table: an open cell editor can be committed or dropped from
+    // outside, before a save or a close.
+    class UnitTableView : public QTableView
+    {
+    public:
+        using QTableView::QTableView;
+
+        QWidget *openEditor() const
+        {
+            if (state() != EditingState)
+                return nullptr;
+            // Closed editors wait hidden for their deletion.
+            const QList<QWidget *> editors = viewport()->findChildren<QWidget *>(QStringLiteral("valueEditor"));
+            for (QWidget *editor : editors) {
+                if (!editor->isHidden())
+                    return editor;
+            }
+            return nullptr;
+        }
+        void finishEdit(bool commit)
+        {
+            if (QWidget *editor = openEditor()) {
+                if (commit)
+                    commitData(editor);
+                closeEditor(editor, QAbstractItemDelegate::NoHint);
+            }
+        }
+    };
+
     QString sourceTitle(const AiFileSource &source)
     {
         if (source.inArchive())
@@ -128,7 +157,7 @@ AiFileWindow::AiFileWindow(
     connect(m_state, &QComboBox::currentIndexChanged, this,
         [this](int i) { m_filter->setState(AiUnitFilterModel::State(m_state->itemData(i).toInt())); });
 
-    m_table = new QTableView(left);
+    m_table = new UnitTableView(left);
     m_table->setObjectName(QStringLiteral("unitTable"));
     m_table->setModel(m_filter);
     m_table->setItemDelegate(new ValueDelegate(m_table));
@@ -259,7 +288,20 @@ AiFileWindow::AiFileWindow(
         m_table->setCurrentIndex(m_filter->index(0, AiUnitModel::WeightEasy));
 }
 
-AiFileWindow::~AiFileWindow() = default;
+AiFileWindow::~AiFileWindow()
+{
+    // Nothing the closing of the widgets does reaches this half-destroyed
+    // window: an open cell editor is dropped, not committed.
+    static_cast<UnitTableView *>(m_table)->finishEdit(false);
+    m_editor->disconnect(this);
+    m_model->disconnect(this);
+    m_filter->disconnect(this);
+}
+
+void AiFileWindow::commitOpenEdit()
+{
+    static_cast<UnitTableView *>(m_table)->finishEdit(true);
+}
 
 void AiFileWindow::buildMenus()
 {
@@ -379,6 +421,7 @@ void AiFileWindow::showRefusal(const QString &unit, const QString &reason)
 
 void AiFileWindow::setAllDifficulties()
 {
+    commitOpenEdit();
     const QModelIndex current = m_table->currentIndex();
     AiValue what = AiValue::Weight;
     AiUnitModel::valueColumn(current.column(), &what);
@@ -446,6 +489,7 @@ void AiFileWindow::applyWorkingValues()
 {
     if (!m_workingValues)
         return;
+    commitOpenEdit();
     ExportPercents percents;
     percents.easy = Settings::get(Settings::Key::DifficultyEasy);
     percents.medium = Settings::get(Settings::Key::DifficultyMedium);
@@ -506,6 +550,7 @@ bool AiFileWindow::writeTo(const QString &path)
 
 bool AiFileWindow::save()
 {
+    commitOpenEdit();
     if (!m_source.inArchive())
         return writeTo(m_source.path);
     const QString loose = looseAiFilePath(m_source);
@@ -522,6 +567,7 @@ bool AiFileWindow::save()
 
 bool AiFileWindow::saveAs()
 {
+    commitOpenEdit();
     const QString current = m_source.inArchive() ? looseAiFilePath(m_source) : m_source.path;
     const QString path
         = FileDialog::getSaveFileName(this, QStringLiteral("Save AI File As"), QFileInfo(current).absolutePath(),
@@ -533,6 +579,8 @@ bool AiFileWindow::saveAs()
 
 bool AiFileWindow::mayClose()
 {
+    // A value still being typed counts as a change.
+    commitOpenEdit();
     if (!m_editor->isModified())
         return true;
     switch (MessageBox::question(this,

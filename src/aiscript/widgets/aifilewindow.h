@@ -80,6 +80,8 @@ protected:
 
 private:
     void buildMenus();
+    /// Commits the value of a cell editor still open.
+    void commitOpenEdit();
     void textChanged();
     void fillFindings();
     void updateTitle();

@@ -43,6 +43,13 @@ AiTextView::AiTextView(QWidget *parent)
     setViewportMargins(numberAreaWidth(), 0, 0, 0);
 }
 
+AiTextView::~AiTextView()
+{
+    // The text's own teardown must not reach the line numbers.
+    disconnect(this, &QPlainTextEdit::updateRequest, nullptr, nullptr);
+    disconnect(this, &QPlainTextEdit::blockCountChanged, nullptr, nullptr);
+}
+
 QColor AiTextView::changedColor()
 {
     return QColor(0xdf, 0xf0, 0xd8); // pale green: changed, saved

@@ -17,6 +17,7 @@ class AiTextView : public QPlainTextEdit
     Q_OBJECT
 public:
     explicit AiTextView(QWidget *parent = nullptr);
+    ~AiTextView() override;
 
     /// Shows `text` (8-bit); the scroll position stays where it was.
     void setAiText(const QByteArray &text);
