@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -325,6 +326,10 @@ private slots:
         }
         QVERIFY(nosuch);
         QCOMPARE(nosuch->text(0), QStringLiteral("4"));
+        // Its whole text shows, wrapped within a narrow column.
+        findings->header()->setStretchLastSection(false);
+        findings->setColumnWidth(2, findings->fontMetrics().horizontalAdvance(nosuch->text(2)) / 3);
+        QTRY_VERIFY(findings->visualItemRect(nosuch).height() >= 3 * findings->fontMetrics().height());
         findings->scrollToItem(nosuch);
         const QPoint at = findings->visualItemRect(nosuch).center();
         // A double-click: its first click, then the second.

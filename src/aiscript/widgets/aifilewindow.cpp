@@ -6,6 +6,8 @@
 #include "common/widgets/filedialog.h"
 #include "common/widgets/messagebox.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -109,6 +111,28 @@ namespace {
                 closeEditor(editor, QAbstractItemDelegate::NoHint);
             }
         }
+    };
+
+    // Findings wrapped to their column: a tree view asks a row's size
+    // without the column's width, which the style then measures as one line.
+    class WrappingDelegate : public QStyledItemDelegate
+    {
+    public:
+        explicit WrappingDelegate(QTreeView *view)
+            : QStyledItemDelegate(view)
+            , m_view(view)
+        { }
+
+        QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+        {
+            QStyleOptionViewItem wrapped(option);
+            wrapped.rect.setWidth(m_view->columnWidth(index.column()));
+            wrapped.rect.setHeight(std::max(1, wrapped.rect.height()));
+            return QStyledItemDelegate::sizeHint(wrapped, index);
+        }
+
+    private:
+        QTreeView *m_view;
     };
 
     QString sourceTitle(const AiFileSource &source)
@@ -221,7 +245,10 @@ AiFileWindow::AiFileWindow(
     m_findings->setColumnWidth(1, 80);
     m_findings->header()->setStretchLastSection(true);
     m_findings->setWordWrap(true);
+    m_findings->setItemDelegate(new WrappingDelegate(m_findings));
     m_findings->setTextElideMode(Qt::ElideNone);
+    // Whole finding texts, wrapped to the column as it is now wide.
+    connect(m_findings->header(), &QHeaderView::sectionResized, m_findings, [this] { m_findings->doItemsLayout(); });
     connect(m_findings, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) {
         const int line = item ? item->data(0, Qt::UserRole).toInt() : 0;
         if (line > 0) {
@@ -392,6 +419,8 @@ void AiFileWindow::fillFindings()
             gameSeverityName(finding.severity), finding.text });
         item->setData(0, Qt::UserRole, finding.line);
         item->setToolTip(2, finding.text);
+        for (int c = 0; c < 3; ++c)
+            item->setTextAlignment(c, Qt::AlignLeft | Qt::AlignTop);
         if (finding.severity == GameSeverity::Crash || finding.severity == GameSeverity::Misdirect)
             item->setForeground(1, QColor(Qt::red));
         items.append(item);
