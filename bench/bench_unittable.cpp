@@ -1,4 +1,6 @@
-// Times the unit table build and single writes into the unit database file.
+// Times the unit table build and single writes into the unit database file,
+// and the build of a real-sized unit set over a very large unit database file
+// (one made by importing a profile or an AI file of 130,000 foreign names).
 // Run by hand: bench_unittable [N ...]   (default 5000 20000)
 #include "common/datafolder.h"
 #include "unitdb/core/inifile.h"
@@ -8,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -22,7 +25,7 @@ QByteArray unitFile(int i)
 {
     const QByteArray id = QByteArray::number(i);
     const QByteArray side = (i % 2) ? "ARM" : "CORE";
-    static const char *classes[] = {"KBOT", "TANK", "VTOL", "SHIP", "ENERGY", "METAL", "CNSTR", "FORT", "PLANT"};
+    static const char *classes[] = { "KBOT", "TANK", "VTOL", "SHIP", "ENERGY", "METAL", "CNSTR", "FORT", "PLANT" };
     QByteArray t;
     t += "[UNITINFO]\r\n\t{\r\n";
     t += "\tUnitName=" + side + "U" + id + ";\r\n";
@@ -40,7 +43,7 @@ QByteArray unitFile(int i)
     t += "\tEnergyMake=0;\r\n\tMetalMake=0;\r\n\tMovementClass=KBOT2;\r\n\tCanMove=1;\r\n\tCanPatrol=1;\r\n";
     t += "\tCanStop=1;\r\n\tCanGuard=1;\r\n\tMaxVelocity=1.5;\r\n\tBrakeRate=0.25;\r\n\tAcceleration=0.12;\r\n";
     t += "\tTurnRate=1000;\r\n\tSteeringMode=2;\r\n\tShootme=1;\r\n\tUpright=1;\r\n\tCategory=" + side
-         + " KBOT LEVEL1 WEAPON NOTAIR NOTSUB;\r\n";
+        + " KBOT LEVEL1 WEAPON NOTAIR NOTSUB;\r\n";
     t += "\tTEDClass=" + QByteArray(classes[i % 9]) + ";\r\n";
     t += "\tCorpse=" + side + "U" + id + "_dead;\r\n\tweapon1=EMG;\r\n\tbadTargetCategory=VTOL;\r\n";
     t += "\tMass=300;\r\n\tDefaultMissionType=Standby;\r\n\tMaxWaterDepth=20;\r\n\tWpri_badTargetCategory=VTOL;\r\n";
@@ -84,7 +87,7 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         sizes.append(QByteArray(argv[i]).toInt());
     if (sizes.isEmpty())
-        sizes = {5000, 20000};
+        sizes = { 5000, 20000 };
     QTextStream out(stdout);
 
     for (int n : std::as_const(sizes)) {
@@ -101,7 +104,8 @@ int main(int argc, char **argv)
         QFile::remove(data.unitInfoPath());
         const double empty2 = buildOnce(data, &units);
         const double full2 = buildOnce(data, &units);
-        out << QStringLiteral("N=%1  build, empty UnitInfo.dat: %2 ms / %3 ms   build, full UnitInfo.dat: %4 ms / %5 ms\n")
+        out << QStringLiteral(
+            "N=%1  build, empty UnitInfo.dat: %2 ms / %3 ms   build, full UnitInfo.dat: %4 ms / %5 ms\n")
                    .arg(units)
                    .arg(empty, 0, 'f', 0)
                    .arg(empty2, 0, 'f', 0)
@@ -117,7 +121,7 @@ int main(int argc, char **argv)
             timer.start();
             for (int i = 0; i < writes; ++i) {
                 if (!Ini::write(unitInfo, QStringLiteral("ARMU%1;").arg((i * 37) % n | 1), QStringLiteral("Weight"),
-                                QString::number(i % 100)))
+                        QString::number(i % 100)))
                     qFatal("write failed");
             }
             const double per = double(timer.nsecsElapsed()) / 1e6 / writes;
@@ -128,6 +132,32 @@ int main(int argc, char **argv)
                        .arg(writes);
             out.flush();
         }
+    }
+    {
+        // 425 units (a real unit set) over a unit database file of 130,000
+        // other units' sections (7.5 MiB), larger once parsed than the INI
+        // cache's budget.
+        constexpr int Units = 425, Foreign = 130000;
+        QTemporaryDir dir;
+        const DataFolder data(dir.path());
+        QDir().mkpath(data.unitsDir());
+        for (int i = 0; i < Units; ++i)
+            writeBytes(data.unitsDir() + QStringLiteral("/u%1.fbi").arg(i, 6, 10, QLatin1Char('0')), unitFile(i));
+        QByteArray db = "[Info]\r\nVersion=2.0\r\n";
+        for (int i = 0; i < Foreign; ++i)
+            db += "[FOREIGN" + QByteArray::number(i) + ";]\r\nWeight=5\r\nLimit=0\r\nBuildMe=1\r\nIncludeMe=1\r\n";
+        writeBytes(data.unitInfoPath(), db);
+        int units = 0;
+        const double first = buildOnce(data, &units); // writes the 425 units' defaults
+        const double again = buildOnce(data, &units);
+        out << QStringLiteral(
+            "N=%1 over %2 other sections (%3 KB): first build (defaults written) %4 ms, build %5 ms\n")
+                   .arg(units)
+                   .arg(Foreign)
+                   .arg(QFileInfo(data.unitInfoPath()).size() / 1024)
+                   .arg(first, 0, 'f', 0)
+                   .arg(again, 0, 'f', 0);
+        out.flush();
     }
     return 0;
 }

@@ -1,9 +1,10 @@
 #include "app/cli/cli.h"
+#include "app/core/demo.h"
 #include "app/widgets/mainwindow.h"
 #include "app/widgets/shell.h"
-#include "app/core/demo.h"
 #include "common/datafolder.h"
 #include "common/settings.h"
+#include "common/widgets/messagebox.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -73,8 +74,8 @@ int main(int argc, char **argv)
     // (the environment for Qt's own, where it reads it; the store's folder for
     // ours, on every system).
     const bool demo = rawArguments(argc, argv).contains(QStringLiteral("--demo"));
-    const QString demoRoot = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                             + QStringLiteral("/tactiko-demo");
+    const QString demoRoot
+        = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/tactiko-demo");
     if (demo) {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(demoRoot + QStringLiteral("/config")));
         Tactiko::Settings::setStoreFolder(demoRoot + QStringLiteral("/config"));
@@ -82,10 +83,10 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    const QCommandLineOption dataDirOption(QStringLiteral("data-dir"), QStringLiteral("The data folder."),
-                                           QStringLiteral("DIR"));
-    const QCommandLineOption demoOption(QStringLiteral("demo"),
-                                        QStringLiteral("Start on a fresh demo unit set of its own."));
+    const QCommandLineOption dataDirOption(
+        QStringLiteral("data-dir"), QStringLiteral("The data folder."), QStringLiteral("DIR"));
+    const QCommandLineOption demoOption(
+        QStringLiteral("demo"), QStringLiteral("Start on a fresh demo unit set of its own."));
     parser.addOption(dataDirOption);
     parser.addOption(demoOption);
     parser.process(app);
@@ -100,6 +101,17 @@ int main(int argc, char **argv)
     if (!data.isValid() || !data.ensureExists(&error)) {
         QTextStream(stderr) << "tactiko: " << error << Qt::endl;
         return 1;
+    }
+    // A settings store that is no file could not keep a setting; the window
+    // does not start on it.
+    for (const QString &application :
+        { Tactiko::Settings::executableApplication(), Tactiko::Settings::sharedApplication() }) {
+        const QString problem = Tactiko::Settings::storeProblem(application);
+        if (!problem.isEmpty()) {
+            QTextStream(stderr) << "tactiko: " << problem << Qt::endl;
+            Tactiko::MessageBox::critical(nullptr, problem);
+            return 1;
+        }
     }
     // The main window closes and comes back on a restart: the program ends
     // only when the shell says so.

@@ -1,7 +1,14 @@
 #include "filenames.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 
 namespace Tactiko {
 
@@ -10,7 +17,8 @@ QString resolveNoCase(const QString &folder, const QString &name)
     const QString exact = folder + QLatin1Char('/') + name;
     if (QFileInfo::exists(exact))
         return exact;
-    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList entries
+        = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return folder + QLatin1Char('/') + entry;
@@ -33,7 +41,9 @@ QStringList spellingsNoCase(const QString &folder, const QString &name)
 QString resolvePathNoCase(const QString &folder, const QString &relativePath)
 {
     QString current = folder;
-    const QStringList parts = QString(relativePath).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QStringList parts = QString(relativePath)
+                                  .replace(QLatin1Char('\\'), QLatin1Char('/'))
+                                  .split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString &part : parts)
         current = resolveNoCase(current, part);
     return current;
@@ -61,17 +71,75 @@ QString unsafeNameReason(const QString &name)
     return QString();
 }
 
+#ifdef Q_OS_UNIX
+namespace {
+
+    /// `name` with each byte outside a valid UTF-8 sequence written as "\xE9".
+    QString escapedName(const QByteArray &name)
+    {
+        QString shown;
+        qsizetype i = 0;
+        while (i < name.size()) {
+            const auto lead = uchar(name[i]);
+            const int length = lead < 0x80 ? 1
+                : (lead >> 5) == 0x6       ? 2
+                : (lead >> 4) == 0xE       ? 3
+                : (lead >> 3) == 0x1E      ? 4
+                                           : 0;
+            if (length > 0 && i + length <= name.size()) {
+                const QByteArray sequence = name.mid(i, length);
+                const QString decoded = QString::fromUtf8(sequence);
+                if (decoded.toUtf8() == sequence) {
+                    shown += decoded;
+                    i += length;
+                    continue;
+                }
+            }
+            shown
+                += QStringLiteral("\\x%1").arg(QString::number(lead, 16).toUpper().rightJustified(2, QLatin1Char('0')));
+            ++i;
+        }
+        return shown;
+    }
+
+} // namespace
+#endif
+
+QStringList undecodableFileNames(const QString &folder)
+{
+    QStringList names;
+#ifdef Q_OS_UNIX
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (QString::fromUtf8(name).toUtf8() == name)
+            continue; // valid: listed and opened as usual
+        struct stat info;
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode))
+            continue;
+        names.append(escapedName(name));
+    }
+    ::closedir(dir);
+    names.sort();
+#else
+    Q_UNUSED(folder);
+#endif
+    return names;
+}
+
 NoCaseDestination::NoCaseDestination(const QString &root, const QStringList &ownFolders)
     : m_root(root)
     , m_ownFolders(ownFolders)
-{
-}
+{ }
 
 std::optional<QString> NoCaseDestination::map(const QString &relativePath, QString *reason)
 {
     // Empty parts are kept, so that a leading, doubled or trailing separator is
     // refused rather than quietly read as something else.
-    const QStringList parts = QString(relativePath).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
+    const QStringList parts
+        = QString(relativePath).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
     for (const QString &part : parts) {
         const QString why = unsafeNameReason(part);
         if (!why.isEmpty()) {
@@ -97,8 +165,8 @@ QString NoCaseDestination::spellingIn(const QString &folder, const QString &name
     auto listing = m_listings.find(folder);
     if (listing == m_listings.end()) {
         QHash<QString, QString> names;
-        const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                                           QDir::Name);
+        const QStringList entries
+            = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
         for (const QString &entry : entries)
             names.insert(entry.toCaseFolded(), entry);
         // Every key matches its spelling without regard to case; when the disk

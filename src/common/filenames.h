@@ -35,6 +35,13 @@ bool endsWithNoCase(const QString &name, const QString &suffix);
 /// drive letter) or a control character. An empty result means it is safe.
 QString unsafeNameReason(const QString &name);
 
+/// The files of `folder` whose names are not valid UTF-8 (copied in from
+/// another system): the program cannot open them, and folder listings leave
+/// them out. Each is given as its name with every byte that is not part of a
+/// valid UTF-8 sequence written as "\xE9", sorted. Subfolders are not
+/// looked at. Empty where the system names files in UTF-16 (Windows).
+QStringList undecodableFileNames(const QString &folder);
+
 /// Maps relative paths that come from outside the program onto a destination
 /// folder: each component is checked with unsafeNameReason and then matched
 /// without regard to case against what the folder holds, as resolveNoCase

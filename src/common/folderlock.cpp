@@ -25,13 +25,17 @@ namespace Tactiko {
 
 namespace {
 
-    // A data folder's lock whose owner cannot be checked (an empty lock file
-    // left by a kill, another host's lock) is taken over after this, within
-    // the wait, so a kill never blocks the next writer. A live owner on this
-    // host is recognised by its process id whatever the age, so long
-    // extractions keep their lock.
-    constexpr int kDataFolderStaleMs = 20 * 1000;
+    // Another host's data folder lock is never taken over: its owner cannot
+    // be checked from here, and a long extraction there holds it for minutes.
+    // The wait ends with a message naming it. A live owner on this host is
+    // recognised by its process id whatever the age, a dead one is taken over
+    // at once.
+    constexpr int kDataFolderForeignStaleMs = 0;
     constexpr int kDataFolderWaitMs = 30 * 1000;
+    // A lock file that names no owner (empty, as a kill between its creation
+    // and its write leaves it, or unreadable) is abandoned once it is older
+    // than this: a live writer fills it within microseconds of making it.
+    constexpr int kUnnamedGraceMs = 500;
 
     struct Held
     {
@@ -94,6 +98,38 @@ namespace {
 #endif
     }
 
+    // How long ago the file at `path` was last written, in ms (either way:
+    // a clock set back counts as well); -1 when it is gone.
+    qint64 ageOf(const QString &path)
+    {
+        const QFileInfo info(path);
+        if (!info.exists())
+            return -1;
+        return qAbs(info.lastModified().msecsTo(QDateTime::currentDateTime()));
+    }
+
+    bool namesOwner(const QLockFile &lock)
+    {
+        qint64 pid = 0;
+        QString host, program;
+        return lock.getLockInfo(&pid, &host, &program);
+    }
+
+    // Removes the lock file `lock` stands for when it names no owner and is
+    // older than kUnnamedGraceMs. Waiters that find it at once take turns
+    // under a second lock and look again before removing, so that none of
+    // them removes the lock another has just made. Returns true when it was
+    // removed.
+    bool removeIfUnnamed(QLockFile &lock, const QString &path)
+    {
+        if (namesOwner(lock) || ageOf(path) < kUnnamedGraceMs)
+            return false;
+        QLockFile turn(path + QLatin1String(".rmlock"));
+        if (!turn.tryLock(0))
+            return false;
+        return !namesOwner(lock) && ageOf(path) >= kUnnamedGraceMs && lock.removeStaleLockFile();
+    }
+
 } // namespace
 
 FolderLock::FolderLock(const QString &folder)
@@ -111,17 +147,17 @@ FolderLock::FolderLock(const QString &folder, int waitMs)
         m_error = error;
         return;
     }
-    acquire(dataFolderLockFile(folder), waitMs, kDataFolderStaleMs);
+    acquire(dataFolderLockFile(folder), waitMs, kDataFolderForeignStaleMs);
 }
 
-FolderLock FolderLock::onFile(const QString &lockFile, int waitMs, int staleMs)
+FolderLock FolderLock::onFile(const QString &lockFile, int waitMs, int foreignStaleMs)
 {
     FolderLock lock;
     QString error;
     if (!ensureFolder(QFileInfo(lockFile).absolutePath(), &error))
         lock.m_error = error;
     else
-        lock.acquire(lockFile, waitMs, staleMs);
+        lock.acquire(lockFile, waitMs, foreignStaleMs);
     return lock;
 }
 
@@ -133,6 +169,7 @@ FolderLock FolderLock::forFileIn(const QString &file, int waitMs)
 FolderLock::FolderLock(FolderLock &&other) noexcept
     : m_path(std::move(other.m_path))
     , m_locked(other.m_locked)
+    , m_notWritable(other.m_notWritable)
     , m_error(std::move(other.m_error))
 {
     other.m_locked = false;
@@ -172,7 +209,7 @@ void FolderLock::setWaitNotifier(std::function<void(const QString &)> n)
     notifier() = std::move(n);
 }
 
-void FolderLock::acquire(const QString &lockFile, int waitMs, int staleMs)
+void FolderLock::acquire(const QString &lockFile, int waitMs, int foreignStaleMs)
 {
     m_path = QFileInfo(lockFile).absoluteFilePath();
     QMutexLocker locker(&registryMutex());
@@ -191,18 +228,32 @@ void FolderLock::acquire(const QString &lockFile, int waitMs, int staleMs)
     }
 
     auto file = std::make_shared<QLockFile>(m_path);
-    file->setStaleLockTime(staleMs);
+    // QLockFile itself takes over a lock whose owner on this host is gone, and
+    // one of another host once it is older than this (0: never).
+    file->setStaleLockTime(foreignStaleMs);
     bool locked = file->tryLock(0);
     if (!locked && file->error() == QLockFile::LockFailedError) {
-        const QString owner = ownerOf(*file);
-        if (notifier())
-            notifier()(QStringLiteral("waiting for \"%1\", held by %2 ...")
-                           .arg(native(m_path), owner.isEmpty() ? QStringLiteral("another program") : owner));
         // Short polls rather than QLockFile's own growing sleeps, under which
         // a waiter can starve while others come and go.
         const QDeadlineTimer deadline(waitMs);
         int pause = 2;
-        while (!locked && file->error() == QLockFile::LockFailedError && !deadline.hasExpired()) {
+        bool told = false;
+        while (!locked && file->error() == QLockFile::LockFailedError) {
+            if (removeIfUnnamed(*file, m_path)) {
+                locked = file->tryLock(0);
+                continue;
+            }
+            // A lock file that names nobody yet is being made, or was left by
+            // a kill: there is nobody to wait for until its grace is over.
+            if (!told && (namesOwner(*file) || ageOf(m_path) >= kUnnamedGraceMs)) {
+                told = true;
+                const QString owner = ownerOf(*file);
+                if (notifier())
+                    notifier()(QStringLiteral("waiting for \"%1\", held by %2 ...")
+                                   .arg(native(m_path), owner.isEmpty() ? QStringLiteral("another program") : owner));
+            }
+            if (deadline.hasExpired())
+                break;
             QThread::msleep(std::min<qint64>(
                 QRandomGenerator::global()->bounded(pause, 2 * pause), std::max<qint64>(deadline.remainingTime(), 1)));
             pause = std::min(pause * 2, 25);
@@ -220,14 +271,21 @@ void FolderLock::acquire(const QString &lockFile, int waitMs, int staleMs)
             break;
         }
         case QLockFile::PermissionError:
+            m_notWritable = true;
             m_error
                 = QStringLiteral("Cannot create the lock file \"%1\": the folder is not writable.").arg(native(m_path));
             break;
-        default:
-            m_error = QStringLiteral("Cannot create the lock file \"%1\": the folder is missing or not writable, "
-                                     "or the name is too long.")
-                          .arg(native(m_path));
+        default: {
+            // QLockFile keeps the system's reason to itself (a full disk, a
+            // name too long); a file written there tells it.
+            const QString reason = folderWriteProblem(QFileInfo(m_path).absolutePath());
+            m_error = reason.isEmpty()
+                ? QStringLiteral("Cannot create the lock file \"%1\": the folder is missing or not writable, "
+                                 "or the name is too long.")
+                      .arg(native(m_path))
+                : QStringLiteral("Cannot create the lock file \"%1\": %2").arg(native(m_path), reason);
             break;
+        }
         }
         return;
     }

@@ -13,11 +13,14 @@ namespace Tactiko {
 /// store file.
 ///
 /// The lock file names its owner (process id, host, program). A lock whose
-/// owner is gone is taken over at once; one whose owner cannot be checked (an
-/// empty lock file left by a kill, another host's lock) counts as abandoned
-/// once it is older than the lock's stale time. The wait is bounded: the
-/// process-wide notifier is told once what is waited for, and a lock not had
-/// in time gives an error text naming the lock file, its owner and what to do.
+/// owner on this host is gone is taken over at once; so is a lock file that
+/// names nobody (empty, as a kill between its creation and its write leaves
+/// it, or unreadable) once it is half a second old. Another host's lock
+/// cannot be checked: a data folder's is never taken over, the settings
+/// store's once it is older than the stale time given. The wait is bounded:
+/// the process-wide notifier is told once what is waited for, and a lock not
+/// had in time gives an error text naming the lock file, its owner and what
+/// to do.
 ///
 /// Within one process the lock is re-entrant: locking a file the process
 /// already holds succeeds at once (the process's own writers are serialised
@@ -34,8 +37,9 @@ public:
     FolderLock(const FolderLock &) = delete;
     FolderLock &operator=(const FolderLock &) = delete;
 
-    /// Locks the lock file `lockFile` itself, with the given bounds.
-    static FolderLock onFile(const QString &lockFile, int waitMs, int staleMs);
+    /// Locks the lock file `lockFile` itself, waiting at most `waitMs`; another
+    /// host's lock is taken over once older than `foreignStaleMs` (0: never).
+    static FolderLock onFile(const QString &lockFile, int waitMs, int foreignStaleMs);
     /// Locks the data folder that holds `file` (the unit database file), with
     /// the short wait of an edit in the window.
     static FolderLock forFileIn(const QString &file, int waitMs = editWaitMs());
@@ -47,6 +51,11 @@ public:
     QString errorString() const { return m_error; }
     /// isLocked(); on false copies errorString() to `error` when given.
     bool ok(QString *error) const;
+    /// The lock file could not be made because its folder cannot be written
+    /// (no permission, a read-only file system). Nobody can then write there
+    /// through this program, so a reader may go on without the lock as long
+    /// as it writes nothing.
+    bool folderNotWritable() const { return m_notWritable; }
 
     /// The lock file of a data folder.
     static QString dataFolderLockFile(const QString &folder);
@@ -60,10 +69,11 @@ public:
 
 private:
     FolderLock() = default;
-    void acquire(const QString &lockFile, int waitMs, int staleMs);
+    void acquire(const QString &lockFile, int waitMs, int foreignStaleMs);
 
     QString m_path;
     bool m_locked = false;
+    bool m_notWritable = false;
     QString m_error;
 };
 

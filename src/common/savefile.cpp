@@ -7,9 +7,9 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +28,44 @@ bool ensureFolder(const QString &path, QString *error)
     return false;
 }
 
+// Writes all of `contents` to a file opened unbuffered. A disk that fills up
+// part-way makes the system write less than asked without saying why; the
+// write of the rest then fails with the system's reason ("No space left on
+// device"), which goes to `reason`.
+static bool writeAll(QFileDevice &file, const QByteArray &contents, QString *reason)
+{
+    const char *data = contents.constData();
+    qint64 left = contents.size();
+    while (left > 0) {
+        const qint64 written = file.write(data, left);
+        if (written <= 0) {
+            *reason = file.error() != QFileDevice::NoError ? file.errorString()
+                                                           : QStringLiteral("the system took no more bytes.");
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+// A temporary file in `folder`, open unbuffered (see writeAll).
+static bool openTemporary(QTemporaryFile &temp)
+{
+    return static_cast<QFile &>(temp).open(QIODevice::ReadWrite | QIODevice::Unbuffered);
+}
+
+QString folderWriteProblem(const QString &folder)
+{
+    QTemporaryFile probe(folder + QLatin1String("/.tactiko-XXXXXX"));
+    if (!openTemporary(probe))
+        return probe.errorString();
+    QString reason;
+    if (!writeAll(probe, QByteArray(512, ' '), &reason))
+        return reason;
+    return QString();
+}
+
 #ifdef Q_OS_UNIX
 // A temporary file in the same folder, renamed over the target: atomic, but
 // without the sync to disk that QSaveFile always does.
@@ -39,12 +77,13 @@ static bool saveWithoutSync(const QString &path, const QString &folder, const QB
         return false;
     };
     QTemporaryFile temp(folder + QLatin1String("/.tactiko-XXXXXX"));
-    if (!temp.open())
+    if (!openTemporary(temp))
         return fail(temp.errorString());
-    if (temp.write(contents) != contents.size() || !temp.flush())
-        return fail(temp.errorString());
-    temp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                        | QFileDevice::ReadOther);
+    QString reason;
+    if (!writeAll(temp, contents, &reason))
+        return fail(reason);
+    temp.setPermissions(
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
         return fail(QString::fromLocal8Bit(strerror(errno)));
     temp.setAutoRemove(false);
@@ -57,7 +96,7 @@ static bool saveWithoutSync(const QString &path, const QString &folder, const QB
 // or error goes to ("/dev/stdout" on a terminal).
 static bool isOwnOutput(const struct stat &target)
 {
-    for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    for (const int fd : { STDOUT_FILENO, STDERR_FILENO }) {
         struct stat own;
         if (::fstat(fd, &own) == 0 && S_ISCHR(own.st_mode) && own.st_rdev == target.st_rdev)
             return true;
@@ -182,13 +221,13 @@ bool saveFileAtomically(const QString &path, const QByteArray &contents, QString
     // there (a full disk) does not stop commit() from replacing the target.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(file.errorString());
-    if (file.write(contents) != contents.size() || file.error() != QFileDevice::NoError)
-        return fail(file.errorString());
+    QString reason;
+    if (!writeAll(file, contents, &reason))
+        return fail(reason);
     // commit() syncs and renames; it keeps the old file when a write failed.
     if (!file.commit()) {
         if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2")
-                         .arg(QDir::toNativeSeparators(path), file.errorString());
+            *error = QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path), file.errorString());
         return false;
     }
     return true;

@@ -29,6 +29,12 @@ bool saveFileAtomically(const QString &path, const QByteArray &contents, QString
 /// system reports a failure.
 bool syncFileSystem(const QString &folder);
 
+/// Why no file can be written into `folder` just now, in the system's words
+/// ("No space left on device", "Permission denied"), found by writing a small
+/// temporary file there and removing it; "" when one can. For callers whose
+/// own failure does not tell the reason.
+QString folderWriteProblem(const QString &folder);
+
 /// Makes sure the folder exists, creating missing parents. Returns false with
 /// a text naming the folder when it cannot be made.
 bool ensureFolder(const QString &path, QString *error = nullptr);

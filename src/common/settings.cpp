@@ -37,6 +37,9 @@ constexpr KeyInfo kKeys[] = {
     {kExecutable, "Window", "Category", ""},
     {kExecutable, "Window", "TileScroll", ""},
     {kExecutable, "Window", "PreviewSize", ""},
+    {kShared, "UnitMax", "WeightHundredths", "0"},
+    {kExecutable, "Window", "AllUnitsGeometry", ""},
+    {kExecutable, "Window", "AllUnitsOpen", "0"},
     {kExecutable, "Window", "AiFileGeometry", ""},
     {kExecutable, "Window", "AiFileSplitters", ""},
 };
@@ -96,16 +99,39 @@ QString storeFile(const QString &application)
     return folder + QLatin1String("/tactiko/") + name + QLatin1String(".ini");
 }
 
+QString storeProblem(const QString &application)
+{
+    const QString store = storeFile(application);
+    const QString reason = unreadableFileReason(store, MaxIniFileBytes);
+    if (reason.isEmpty())
+        return QString();
+    return QStringLiteral("Cannot use the settings store \"%1\": %2").arg(QDir::toNativeSeparators(store), reason);
+}
+
+namespace {
+
+// The stored value of `name`, or an invalid value. A store that is no regular
+// file is not opened: QSettings would block on a pipe and read a device
+// without end; such a store reads as empty, and storeProblem() says why.
+QVariant storedValue(const QString &application, const QString &name)
+{
+    const QString store = storeFile(application);
+    if (!unreadableFileReason(store, MaxIniFileBytes).isEmpty())
+        return QVariant();
+    return QSettings(store, QSettings::IniFormat).value(name);
+}
+
+} // namespace
+
 QString get(const QString &application, const QString &section, const QString &key)
 {
-    QSettings store(storeFile(application), QSettings::IniFormat);
-    return store.value(settingsKey(section, key)).toString();
+    return storedValue(application, settingsKey(section, key)).toString();
 }
 
 // Writers of one store take turns under their own lock file: each reads the
 // file, changes one key and replaces the file whole. A lock whose owner is gone
-// is taken over at once; one whose owner cannot be checked (empty, another
-// host's) once it is older than a write could take.
+// is taken over at once, so is an empty one (see FolderLock); another host's,
+// whose owner cannot be checked, once it is older than a write could take.
 // The wait is long enough for many writers in turn on a busy disk (each write
 // is synced), and still bounded.
 constexpr int kStoreWaitMs = 15000;
@@ -127,7 +153,7 @@ bool set(const QString &application, const QString &section, const QString &key,
         return fail(reason);
 
     QByteArray bytes;
-    if (QFileInfo::exists(store) && !readFileBytes(store, &bytes, &reason))
+    if (QFileInfo::exists(store) && !readFileBytes(store, &bytes, &reason, MaxIniFileBytes))
         return fail(reason);
 
     // The store's own code changes a copy in a scratch folder, so that the
@@ -155,8 +181,8 @@ bool set(const QString &application, const QString &section, const QString &key,
 QString get(Key key)
 {
     const KeyInfo &k = info(key);
-    QSettings store(storeFile(QString::fromLatin1(k.application)), QSettings::IniFormat);
-    const QVariant v = store.value(settingsKey(QString::fromLatin1(k.section), QString::fromLatin1(k.key)));
+    const QVariant v = storedValue(QString::fromLatin1(k.application),
+                                   settingsKey(QString::fromLatin1(k.section), QString::fromLatin1(k.key)));
     return v.isValid() ? v.toString() : QString::fromLatin1(k.defaultValue);
 }
 

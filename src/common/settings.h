@@ -30,8 +30,11 @@ enum class Key {
     WindowCategory,       // "Category": the category last opened
     WindowTileScroll,     // "TileScroll": the tile view's scroll position
     WindowPreviewSize,    // "PreviewSize": the AI preview's size, "WxH"
-    WindowAiFileGeometry, // "AiFileGeometry": an AI file window's geometry, base64
-    WindowAiFileSplitters, // "AiFileSplitters": its two splitters' states, base64, comma between
+    WeightHundredths,     // "TA Tactiko 2.0", "UnitMax", "WeightHundredths", "0": "1" for a weight slider of 0 to 1
+    AllUnitsGeometry,     // executable, "Window", "AllUnitsGeometry", "": the All Units window's geometry, base64
+    AllUnitsOpen,         // executable, "Window", "AllUnitsOpen", "0": "1" when it was open as the program ended
+    WindowAiFileGeometry,  // executable, "Window", "AiFileGeometry", "": an AI file window's geometry, base64
+    WindowAiFileSplitters, // executable, "Window", "AiFileSplitters", "": its two splitters' states, base64, comma between
 };
 
 struct KeyInfo
@@ -63,6 +66,12 @@ bool set(Key key, const QString &value, QString *error = nullptr);
 QString get(const QString &application, const QString &section, const QString &key);
 bool set(const QString &application, const QString &section, const QString &key, const QString &value,
     QString *error = nullptr);
+
+/// Why the store of `application` cannot be used: it is a folder, a pipe, a
+/// device or larger than an INI file may be, in words naming the store file;
+/// "" when it can (a missing store can: it reads as empty). Such a store is
+/// never opened: it reads as empty, and writes to it fail with this reason.
+QString storeProblem(const QString &application);
 
 /// The file that holds an application's settings: "tactiko/NAME.ini" in the
 /// per-user configuration folder, or in the folder set below.

@@ -59,19 +59,23 @@ namespace {
         return QStringLiteral("%1 MiB").arg(bytes >> 20);
     }
 
+    QString notRegular(bool isDir)
+    {
+        return isDir ? QStringLiteral("it is a folder, not a file.")
+                     : QStringLiteral("it is not a regular file (a device, a pipe or a socket).");
+    }
+
+    QString tooLarge(qint64 maxBytes)
+    {
+        return QStringLiteral("the file is larger than %1, more than this program reads.").arg(megabytes(maxBytes));
+    }
+
     bool readRegularFile(const QString &path, QByteArray *bytes, QString *error, qint64 maxBytes, Oversize oversize)
     {
         auto fail = [&](const QString &reason) {
             if (error)
                 *error = QStringLiteral("Cannot read \"%1\": %2").arg(QDir::toNativeSeparators(path), reason);
             return false;
-        };
-        const auto notRegular = [](bool isDir) {
-            return isDir ? QStringLiteral("it is a folder, not a file.")
-                         : QStringLiteral("it is not a regular file (a device, a pipe or a socket).");
-        };
-        const auto tooLarge = [&] {
-            return QStringLiteral("the file is larger than %1, more than this program reads.").arg(megabytes(maxBytes));
         };
         QByteArray out;
 #ifdef Q_OS_UNIX
@@ -91,7 +95,7 @@ namespace {
         if (!S_ISREG(st.st_mode))
             return fail(notRegular(S_ISDIR(st.st_mode)));
         if (st.st_size > maxBytes && oversize == Oversize::Refuse)
-            return fail(tooLarge());
+            return fail(tooLarge(maxBytes));
         // Read one byte past the bound to tell a file that grew meanwhile.
         const qint64 limit = oversize == Oversize::Refuse ? maxBytes + 1 : maxBytes;
         out.resize(qsizetype(std::min<qint64>(std::max<qint64>(st.st_size, 0), limit)));
@@ -121,18 +125,40 @@ namespace {
         if (!file.open(QIODevice::ReadOnly))
             return fail(file.errorString());
         if (file.size() > maxBytes && oversize == Oversize::Refuse)
-            return fail(tooLarge());
+            return fail(tooLarge(maxBytes));
         out = file.read(oversize == Oversize::Refuse ? maxBytes + 1 : maxBytes);
         if (file.error() != QFileDevice::NoError)
             return fail(file.errorString());
 #endif
         if (out.size() > maxBytes)
-            return fail(tooLarge());
+            return fail(tooLarge(maxBytes));
         *bytes = std::move(out);
         return true;
     }
 
 } // namespace
+
+QString unreadableFileReason(const QString &path, qint64 maxBytes)
+{
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QString(); // missing, or not to be looked at: an open says why
+    if (!S_ISREG(st.st_mode))
+        return notRegular(S_ISDIR(st.st_mode));
+    if (st.st_size > maxBytes)
+        return tooLarge(maxBytes);
+#else
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QString();
+    if (!info.isFile())
+        return notRegular(info.isDir());
+    if (info.size() > maxBytes)
+        return tooLarge(maxBytes);
+#endif
+    return QString();
+}
 
 bool readFileBytes(const QString &path, QByteArray *bytes, QString *error, qint64 maxBytes)
 {

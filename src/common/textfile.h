@@ -28,6 +28,13 @@ inline constexpr qint64 MaxAiFileBytes = qint64(64) << 20;
 /// refused. Returns false with a text naming the file and the reason.
 bool readFileBytes(const QString &path, QByteArray *bytes, QString *error = nullptr, qint64 maxBytes = MaxAiFileBytes);
 
+/// Why `path` would be refused by readFileBytes without opening it: a
+/// folder, a device, a pipe or a socket, or a file larger than `maxBytes`
+/// (links followed); "" when it is a regular file within the bound or when
+/// nothing can be found there. For files that others open themselves (the
+/// settings store), which must not be opened at all when they are a pipe.
+QString unreadableFileReason(const QString &path, qint64 maxBytes = MaxAiFileBytes);
+
 /// Reads at most the first `count` bytes of a regular file (links followed);
 /// a longer file is not refused. Returns false with a text naming the file.
 bool readFileStart(const QString &path, qint64 count, QByteArray *bytes, QString *error = nullptr);

@@ -388,6 +388,37 @@ private slots:
                  qPrintable(writer.buffer()));
     }
 
+    // A unit without a picture counts as not included while such units are
+    // locked, whatever its IncludeMe: it is left out, unless it is not to be
+    // built (written as 0, as every such unit is). Unlocked, IncludeMe counts.
+    void unitWithoutPicture_data()
+    {
+        QTest::addColumn<bool>("unlocked");
+        QTest::addColumn<QString>("lines");
+        QTest::newRow("locked") << false << "weight PIC 1\r\nweight NOPICDONT 0\r\n";
+        QTest::newRow("unlocked") << true << "weight PIC 1\r\nweight NOPIC 2\r\nweight NOPICDONT 0\r\n";
+    }
+
+    void unitWithoutPicture()
+    {
+        QFETCH(bool, unlocked);
+        QFETCH(QString, lines);
+        const QString arm = QStringLiteral("ARM");
+        const QString kbot = QStringLiteral("KBOT");
+        UnitTable table { unit(QStringLiteral("PIC"), arm, kbot, QStringLiteral("10"), QStringLiteral("1")),
+            unit(QStringLiteral("NOPIC"), arm, kbot, QStringLiteral("20"), QStringLiteral("1")),
+            unit(QStringLiteral("NOPICDONT"), arm, kbot, QStringLiteral("30"), QStringLiteral("1"), 0, 1),
+            unit(QStringLiteral("NOPICOUT"), arm, kbot, QStringLiteral("40"), QStringLiteral("1"), 1, 0) };
+        for (int i = 1; i < table.size(); ++i)
+            table[i].NoPicture = true;
+        QStringList categories;
+        AIScriptWriter writer(table, { arm }, categories);
+        ExportOptions o;
+        o.UnlockUnitsWithoutPicture = unlocked;
+        QVERIFY(writer.GenerateAISection(weightsSection(), o));
+        QVERIFY2(writer.buffer().endsWith(QStringLiteral("\r\n// KBOT\r\n") + lines), qPrintable(writer.buffer()));
+    }
+
     // A selected unit without a UnitName ends each section after the lines
     // written before it; the next section is generated all the same.
     void unitWithoutName()

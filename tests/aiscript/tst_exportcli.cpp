@@ -100,6 +100,8 @@ private slots:
         TestSupport::writeFile(m_data + QStringLiteral("/units/nomad.fbi"),
             TestSupport::unitFileText(QStringLiteral("NOMAD"), QStringLiteral("Nomad"), QString(),
                 QStringLiteral("KBOT"), QStringLiteral("d")));
+        // With a picture: a unit without one is not included, and so not named.
+        TestSupport::writeFile(m_data + QStringLiteral("/unitpics/converted/nomad.bmp"), QByteArray("BM"));
         const QString out = m_data + QStringLiteral("/Blitz");
         const Result r = runCli(
             { QStringLiteral("export-ai"), out, QStringLiteral("--hard"), QStringLiteral("--data-dir"), m_data });

@@ -846,6 +846,8 @@ private slots:
         writeFile(m_data + QStringLiteral("/units/nomad.fbi"),
             TestSupport::unitFileText(QStringLiteral("NOMAD"), QStringLiteral("Nomad"), QString(),
                 QStringLiteral("KBOT"), QStringLiteral("d")));
+        // With a picture: a unit without one is not included, and so not named.
+        writeFile(m_data + QStringLiteral("/unitpics/converted/nomad.bmp"), QByteArray("BM"));
         const DataFolder data(m_data);
         UnitTable table;
         QVERIFY(BuildUnitCollection(data, table));

@@ -11,6 +11,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 using namespace Tactiko;
 using TestSupport::copyTree;
 using TestSupport::Result;
@@ -87,6 +92,28 @@ private slots:
         QCOMPARE(r.code, 0);
         QVERIFY(QFileInfo(data + QStringLiteral("/units")).isDir());
         QVERIFY(r.out.startsWith(QStringLiteral("Races: \n")));
+    }
+
+    // A unit file whose name is not valid UTF-8 gets no record: the listing
+    // names it, with its odd bytes, instead of passing over it in silence.
+    void unitsNamesUnlistableUnitFile()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("file names here are UTF-16: none can be invalid UTF-8");
+#else
+        QTemporaryDir dir;
+        const QString units = dir.path() + QStringLiteral("/units");
+        QVERIFY(QDir().mkpath(units));
+        const QByteArray raw = QFile::encodeName(units) + "/ARMB\xe9.FBI";
+        const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        const Result r = runCli({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("units")});
+        ::unlink(raw.constData()); // the temporary folder's removal cannot name it
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.err, QStringLiteral("tactiko: Cannot read \"%1\": its name is not valid UTF-8; give it a plain name.\n")
+                            .arg(QDir::toNativeSeparators(units + QStringLiteral("/ARMB\\xE9.FBI"))));
+#endif
     }
 
     void settingsGetSet()

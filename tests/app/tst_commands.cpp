@@ -7,12 +7,14 @@
 #include "editor/widgets/categoryview.h"
 #include "editor/widgets/unittile.h"
 #include "support/testsupport.h"
+#include "unitdb/core/inifile.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -249,6 +251,52 @@ private slots:
         QCOMPARE(Settings::get(Settings::Key::OverrideUnselectable), QStringLiteral("1"));
         QCOMPARE(Settings::get(Settings::Key::ShowOnStart), QStringLiteral("0"));
         QCOMPARE(Settings::get(QStringLiteral("tactiko"), "settings", "ShowOnStart"), QStringLiteral("0"));
+    }
+
+    // "Weight slider covers 0 to 1 in hundredths": stored at once; the tiles
+    // are built again on Close with a weight slider of 0 to 100 hundredths,
+    // a position p storing p / 10; "Weight Max" does not apply meanwhile.
+    void weightScaleOption()
+    {
+        startWithUnits(1);
+        CategoryView *view = window()->categoryView();
+        QCOMPARE(view->tile(0)->sldUnitWeight->maximum(), 100);
+        modalOf([this] { window()->showOptions(); },
+            [](QDialog *d) {
+                auto *box = d->findChild<QCheckBox *>("chkWeightHundredths");
+                QVERIFY(box);
+                QCOMPARE(
+                    box->text(), QStringLiteral("Weight slider covers 0 to 1 in hundredths (as the game reads it)"));
+                QVERIFY(!box->isChecked());
+                QVERIFY(d->findChild<QSpinBox *>("UpDown1")->isEnabled());
+                d->findChild<QSpinBox *>("UpDown1")->setValue(3);
+                box->click();
+                QVERIFY(!d->findChild<QSpinBox *>("UpDown1")->isEnabled());
+                d->findChild<QPushButton *>("Command1")->click();
+            });
+        QCOMPARE(Settings::get(Settings::Key::WeightHundredths), QStringLiteral("1"));
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        UnitTile *tile = view->tile(0);
+        QCOMPARE(tile->sldUnitWeight->maximum(), 100);
+        tile->sldUnitWeight->setValue(95);
+        QCOMPARE(Ini::read(m_dir->path() + "/UnitInfo.dat", "ARMU0;", "Weight"), QStringLiteral("9.5"));
+        QCOMPARE(tile->txtunitinfo->text(), QStringLiteral("ARMU0\r\n\r\nWeight: 0.95\r\nLimit: 0"));
+
+        // Back to the default scale: Weight Max applies again.
+        modalOf([this] { window()->showOptions(); },
+            [](QDialog *d) {
+                auto *box = d->findChild<QCheckBox *>("chkWeightHundredths");
+                QVERIFY(box->isChecked());
+                QVERIFY(!d->findChild<QSpinBox *>("UpDown1")->isEnabled());
+                box->click();
+                d->findChild<QPushButton *>("Command1")->click();
+            });
+        QCOMPARE(Settings::get(Settings::Key::WeightHundredths), QStringLiteral("0"));
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        tile = view->tile(0);
+        QCOMPARE(tile->sldUnitWeight->maximum(), 30);
+        QCOMPARE(tile->sldUnitWeight->value(), 10); // the nearest tenth of 0.95
+        QCOMPARE(Ini::read(m_dir->path() + "/UnitInfo.dat", "ARMU0;", "Weight"), QStringLiteral("9.5"));
     }
 
     void optionsRefreshOnlyOnANewMaximum()

@@ -2,6 +2,7 @@
 #include "app/core/demo.h"
 #include "app/widgets/mainwindow.h"
 #include "app/widgets/shell.h"
+#include "common/settings.h"
 #include "common/widgets/messagebox.h"
 #include "editor/widgets/categoryview.h"
 #include "editor/widgets/unittile.h"
@@ -69,24 +70,39 @@ private slots:
         }
     }
 
+    // Every demo unit that counts as included: BRUTOWER, without a picture,
+    // only when such units are unlocked.
+    void exportListsEveryDemoUnit_data()
+    {
+        QTest::addColumn<bool>("unlocked");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("locked") << false << 29;
+        QTest::newRow("unlocked") << true << 30;
+    }
+
     void exportListsEveryDemoUnit()
     {
+        QFETCH(bool, unlocked);
+        QFETCH(int, lines);
         QTemporaryDir dir;
         const DataFolder data = prepareDemo(dir.path(), TestSupport::readFile(TACTIKO_DEMO_ARCHIVE));
         QVERIFY(data.isValid());
+        QVERIFY(Settings::set(Settings::Key::OverrideUnselectable, unlocked ? "1" : "0"));
         QString out, err;
         QTextStream os(&out), es(&err);
-        QCOMPARE(Cli::run({"tactiko", "--data-dir", data.root(), "export-ai", "-", "--easy", "--author", "a",
-                           "--contact", "c", "--description", "d"},
-                          os, es),
-                 0);
+        const int code = Cli::run({ "tactiko", "--data-dir", data.root(), "export-ai", "-", "--easy", "--author", "a",
+                                      "--contact", "c", "--description", "d" },
+            os, es);
+        Settings::set(Settings::Key::OverrideUnselectable, "0");
+        QCOMPARE(code, 0);
         os.flush();
         int unitLines = 0;
         for (const QString &line : out.split("\r\n")) {
             if (line.startsWith("weight AUR") || line.startsWith("weight BRU"))
                 ++unitLines;
         }
-        QCOMPARE(unitLines, 30);
+        QCOMPARE(unitLines, lines);
+        QCOMPARE(out.contains("weight BRUTOWER "), unlocked);
         QVERIFY(out.contains("weight AURSTEP 0"));
     }
 

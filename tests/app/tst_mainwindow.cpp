@@ -602,6 +602,51 @@ private slots:
         }
     }
 
+    // The All Units window opens again with its size and place after a
+    // restart and at the next start; closed by the user, it stays closed.
+    void allUnitsWindowSurvivesRestartAndNextStart()
+    {
+        addUnit("a.fbi", "ARMA", "ARM", "KBOT");
+        Settings::set(Settings::Key::LastProfile, QStringLiteral("Mine"));
+        startShell();
+        QCOMPARE(Settings::get(Settings::Key::AllUnitsOpen), QStringLiteral("0"));
+        window()->showAllUnits();
+        UnitTableWindow *table = window()->unitTableWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(table));
+        table->resize(640, 380);
+        table->move(40, 50);
+        const QPoint place = table->pos();
+
+        for (const char *how : { "restart", "next start" }) {
+            if (QByteArray(how) == "restart") {
+                Settings::set(Settings::Key::ShowLoad, QStringLiteral("0"));
+                MainWindow *old = window();
+                m_shell->restart();
+                QTRY_VERIFY(window() && window() != old);
+            } else {
+                m_shell->exitProgram(true);
+                m_shell.reset();
+                startShell();
+            }
+            table = window()->unitTableWindow();
+            QVERIFY2(table && table->isVisible(), how);
+            QVERIFY(QTest::qWaitForWindowExposed(table));
+            QCOMPARE(table->size(), QSize(640, 380));
+            QCOMPARE(table->pos(), place);
+            QCOMPARE(table->tableView()->model()->rowCount(), 1);
+        }
+
+        table->close();
+        QCOMPARE(Settings::get(Settings::Key::AllUnitsOpen), QStringLiteral("0"));
+        m_shell->exitProgram(true);
+        m_shell.reset();
+        startShell();
+        QVERIFY(!window()->unitTableWindow());
+        // Opened again, it takes its remembered size.
+        window()->showAllUnits();
+        QCOMPARE(window()->unitTableWindow()->size(), QSize(640, 380));
+    }
+
     // A remembered race or category that is gone falls back to the first.
     void rememberedRaceOrCategoryGone_data()
     {

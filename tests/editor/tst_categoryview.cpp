@@ -1,6 +1,8 @@
+#include "aiscript/core/aiscriptwriter.h"
 #include "common/widgets/messagebox.h"
 #include "editor/widgets/categoryview.h"
 #include "editor/widgets/unittile.h"
+#include "exchange/core/textaiimport.h"
 #include "support/testsupport.h"
 #include "unitdb/core/inifile.h"
 #include "unitdb/core/unittable.h"
@@ -32,10 +34,12 @@ private:
     std::unique_ptr<CategoryView> m_view;
 
     // A unit of race ARM, category KBOT; with a picture unless told otherwise.
-    void addUnit(const QString &name, bool picture = true, const QString &category = QStringLiteral("KBOT"))
+    void addUnit(const QString &name, bool picture = true, const QString &category = QStringLiteral("KBOT"),
+        const QString &shownName = QString())
     {
         writeFile(m_data.unitsDir() + QLatin1Char('/') + name + QStringLiteral(".fbi"),
-                  unitFileText(name, name.toLower(), QStringLiteral("ARM"), category, QStringLiteral("About ") + name));
+            unitFileText(name, shownName.isEmpty() ? name.toLower() : shownName, QStringLiteral("ARM"), category,
+                QStringLiteral("About ") + name));
         if (picture) {
             QImage image(96, 96, QImage::Format_RGB32);
             image.fill(Qt::darkGreen);
@@ -53,6 +57,11 @@ private:
         QString error;
         if (!BuildUnitCollection(m_data, m_table, {}, &error))
             qWarning("%s", qPrintable(error));
+        return show(settings, category);
+    }
+    // Shows a category of the table as it is.
+    int show(const TileSettings &settings = TileSettings(), const QString &category = QStringLiteral("KBOT"))
+    {
         m_view = std::make_unique<CategoryView>(m_table, m_data);
         m_view->setSettings(settings);
         m_view->setCategoryTitle(category);
@@ -86,12 +95,13 @@ private slots:
             QCOMPARE(stored("ARMPW", "Weight"), QString::number(step));
         }
         QCOMPARE(m_table[0].Weight, QStringLiteral("57"));
-        QCOMPARE(t->txtunitinfo->text(), QStringLiteral("ARMPW\r\n\r\nWeight: 5.7\r\nLimit: 0"));
+        QCOMPARE(t->txtunitinfo->text(), QStringLiteral("ARMPW\r\nWeight: 5.7\r\n(game reads 1)\r\nLimit: 0"));
 
         t->sldUnitLimit->setValue(12);
         QCOMPARE(stored("ARMPW", "Limit"), QStringLiteral("12"));
         QCOMPARE(m_table[0].Limit, QStringLiteral("12"));
-        QCOMPARE(t->txtunitinfo->text(), QStringLiteral("ARMPW\r\n\r\nWeight: 5.7\r\nLimit: 12"));
+        QCOMPARE(t->txtunitinfo->text(), QStringLiteral("ARMPW\r\nWeight: 5.7\r\n(game reads 1)\r\nLimit: 12"));
+        QVERIFY(t->txtunitinfo->toolTip().contains(QStringLiteral("above 1 as 1")));
     }
 
     void buildAndDontBuild()
@@ -148,7 +158,8 @@ private slots:
         QTest::addColumn<int>("override");
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QString>("includeMe");
-        QTest::newRow("locked") << 0 << false << "0";
+        // Locked, the unit counts as not included without anything written.
+        QTest::newRow("locked") << 0 << false << "1";
         QTest::newRow("unlocked") << 1 << true << "1";
     }
 
@@ -160,8 +171,13 @@ private slots:
         addUnit("ARMNOPIC", false);
         TileSettings settings;
         settings.Override = override;
-        open(settings);
+        QString error;
+        QVERIFY2(BuildUnitCollection(m_data, m_table, {}, &error), qPrintable(error));
+        const QByteArray before = TestSupport::readFile(m_data.unitInfoPath());
+        show(settings);
+        QCOMPARE(TestSupport::readFile(m_data.unitInfoPath()), before);
         UnitTile *t = tile(0);
+        QCOMPARE(t->chkLimit->isChecked(), enabled);
         QCOMPARE(t->picUnit->isEnabled(), enabled);
         QCOMPARE(t->chkLimit->isEnabled(), enabled);
         QCOMPARE(t->sldUnitWeight->isEnabled(), enabled);
@@ -172,6 +188,138 @@ private slots:
         // A locked picture takes no double-click; an unlocked one toggles.
         QTest::mouseDClick(t->picUnit, Qt::LeftButton);
         QCOMPARE(stored("ARMNOPIC", "IncludeMe"), enabled ? QStringLiteral("0") : includeMe);
+    }
+
+    // Filling the tiles stores back exactly what was read: an imported 0.95
+    // (stored 9.5) keeps its value while its slider shows the nearest
+    // position, on either scale, and the file stays byte for byte. Only a
+    // move by the user writes.
+    void fillingTilesChangesNothingStored_data()
+    {
+        QTest::addColumn<bool>("hundredths");
+        QTest::addColumn<int>("positionA");
+        QTest::addColumn<int>("positionB");
+        QTest::addColumn<QString>("afterMove");
+        QTest::newRow("tenths") << false << 10 << 2 << "11";
+        QTest::newRow("hundredths") << true << 95 << 15 << "9.6";
+    }
+
+    void fillingTilesChangesNothingStored()
+    {
+        QFETCH(bool, hundredths);
+        QFETCH(int, positionA);
+        QFETCH(int, positionB);
+        QFETCH(QString, afterMove);
+        addUnit("ARMA");
+        addUnit("ARMB");
+        addUnit("ARMC");
+        const QString aiFile = m_dir->filePath(QStringLiteral("imported.txt"));
+        writeFile(aiFile, "weight ARMA 0.95\r\nweight ARMB 0.15\r\nweight ARMC 0\r\n");
+        QString error;
+        QVERIFY2(ImportTextAi(m_data, aiFile, nullptr, &error), qPrintable(error));
+        // As the restart after the import: the table is built (and the
+        // missing limits written), then the category is shown.
+        QVERIFY2(BuildUnitCollection(m_data, m_table, {}, &error), qPrintable(error));
+        // Values the sliders cannot show, written by hand.
+        QVERIFY(
+            Ini::write(m_data.unitInfoPath(), QStringLiteral("ARMC;"), QStringLiteral("Limit"), QStringLiteral("2.5")));
+        QVERIFY(Ini::write(
+            m_data.unitInfoPath(), QStringLiteral("ARMC;"), QStringLiteral("BuildMe"), QStringLiteral("1.0")));
+        QVERIFY2(BuildUnitCollection(m_data, m_table, {}, &error), qPrintable(error));
+        const QByteArray before = TestSupport::readFile(m_data.unitInfoPath());
+        QCOMPARE(m_table[0].Weight, QStringLiteral("9.5"));
+        QCOMPARE(m_table[1].Weight, QStringLiteral("1.5"));
+
+        TileSettings settings;
+        settings.WeightHundredths = hundredths;
+        QCOMPARE(show(settings), 3);
+        QCOMPARE(TestSupport::readFile(m_data.unitInfoPath()), before);
+        QCOMPARE(m_table[0].Weight, QStringLiteral("9.5"));
+        QCOMPARE(m_table[1].Weight, QStringLiteral("1.5"));
+        QCOMPARE(tile(0)->sldUnitWeight->value(), positionA);
+        QCOMPARE(tile(1)->sldUnitWeight->value(), positionB);
+        QCOMPARE(tile(2)->sldUnitLimit->value(), 3);
+        QCOMPARE(tile(0)->txtunitinfo->text(), QStringLiteral("ARMA\r\n\r\nWeight: 0.95\r\nLimit: 0"));
+        QCOMPARE(tile(1)->txtunitinfo->text(), QStringLiteral("ARMB\r\n\r\nWeight: 0.15\r\nLimit: 0"));
+        QCOMPARE(tile(2)->txtunitinfo->text(), QStringLiteral("ARMC\r\n\r\nWeight: 0\r\nLimit: 2.5"));
+
+        // Shown again, the first tile reused: still nothing written.
+        m_view->chooseCategory(QStringLiteral("ARM"), QStringLiteral("KBOT"));
+        m_view->syncFirstTileBuild();
+        QCOMPARE(TestSupport::readFile(m_data.unitInfoPath()), before);
+
+        // The user's move stores the slider's value.
+        tile(0)->sldUnitWeight->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QCOMPARE(stored("ARMA", "Weight"), afterMove);
+        QCOMPARE(m_table[0].Weight, afterMove);
+    }
+
+    // A unit without a picture counts as not included from the start, shown
+    // or not: the export is the same before and after its category is shown.
+    // Unlocked, it is included (and showing it stores that).
+    void exportDoesNotDependOnWhatWasShown_data()
+    {
+        QTest::addColumn<int>("override");
+        QTest::addColumn<bool>("exported");
+        QTest::newRow("locked") << 0 << false;
+        QTest::newRow("unlocked") << 1 << true;
+    }
+
+    void exportDoesNotDependOnWhatWasShown()
+    {
+        QFETCH(int, override);
+        QFETCH(bool, exported);
+        addUnit("ARMA");
+        addUnit("ARMNOPIC", false);
+        QString error;
+        QVERIFY2(BuildUnitCollection(m_data, m_table, {}, &error), qPrintable(error));
+        auto exportText = [&] {
+            UnitTable table = m_table;
+            QStringList categories;
+            AIScriptWriter writer(table, { QStringLiteral("ARM") }, categories);
+            ExportOptions options;
+            options.Easy = true;
+            options.UnlockUnitsWithoutPicture = override != 0;
+            options.created = QDateTime(QDate(2024, 1, 2), QTime(3, 4));
+            return writer.ExportAI(options);
+        };
+        const QString before = exportText();
+        TileSettings settings;
+        settings.Override = override;
+        show(settings);
+        QCOMPARE(exportText(), before);
+        QVERIFY(before.contains(QStringLiteral("weight ARMA ")));
+        QCOMPARE(before.contains(QStringLiteral("ARMNOPIC")), exported);
+        QCOMPARE(stored("ARMNOPIC", "IncludeMe"), QStringLiteral("1"));
+        QCOMPARE(countsAsIncluded(m_table[1], override != 0), exported);
+    }
+
+    // A caption too long for its tile is cut at its end, so that its start
+    // shows; the whole name stays in the hover texts and the tooltip.
+    void longCaptionIsElidedAtItsEnd()
+    {
+        const QString name = QStringLiteral("Heavy Amphibious Long Range Plasma Artillery Kbot");
+        addUnit("ARMLONG", true, QStringLiteral("KBOT"), name);
+        addUnit("ARMPW");
+        open();
+        UnitTile *t = tile(0);
+        QCOMPARE(t->caption(), name);
+        QVERIFY(t->captionElided());
+        const QString title = t->title();
+        QVERIFY2(title.endsWith(QChar(0x2026)), qPrintable(title));
+        QVERIFY(name.startsWith(title.chopped(1)));
+        for (bool bold : { false, true }) {
+            QFont font = t->font();
+            font.setBold(bold);
+            QVERIFY(QFontMetrics(font).horizontalAdvance(title) <= t->width() - 16);
+        }
+        QVERIFY(t->toolTip().startsWith(name + QLatin1Char('\n')));
+        QSignalSpy header(m_view.get(), &CategoryView::headerChanged);
+        m_view->hoverTile(0);
+        QCOMPARE(header.last().at(0).toString(), QStringLiteral("KBOT - ") + name + QStringLiteral(" (About ARMLONG)"));
+        // A caption that fits is shown whole.
+        QVERIFY(!tile(1)->captionElided());
+        QCOMPARE(tile(1)->title(), QStringLiteral("armpw"));
     }
 
     void overrideIncludesExcludedUnitsAgain()
@@ -201,6 +349,21 @@ private slots:
         QCOMPARE(big->sldUnitLimit->value(), 80);
         QCOMPARE(stored("ARMBIG", "Limit"), QStringLiteral("80"));
         QCOMPARE(tile(1)->sldUnitLimit->maximum(), 50);
+    }
+
+    // A huge stored weight (an import takes any float): the slider widens to
+    // show it, with a bounded number of ticks, and nothing is written.
+    void hugeStoredWeight()
+    {
+        addUnit("ARMBIG");
+        writeFile(m_data.unitInfoPath(), "[ARMBIG;]\r\nWeight=1e30\r\n");
+        open();
+        UnitTile *t = tile(0);
+        QCOMPARE(t->sldUnitWeight->value(), 1000000000);
+        QVERIFY(t->sldUnitWeight->maximum() / t->sldUnitWeight->tickInterval() <= 10);
+        QVERIFY(!t->grab().isNull()); // painted in no time
+        QCOMPARE(stored("ARMBIG", "Weight"), QStringLiteral("1e30"));
+        QVERIFY(t->txtunitinfo->text().contains(QStringLiteral("(game reads 1)")));
     }
 
     void layoutAndScrolling()

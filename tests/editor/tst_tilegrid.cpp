@@ -39,10 +39,132 @@ private slots:
         QTest::addColumn<int>("weight");
         QTest::addColumn<int>("limit");
         QTest::addColumn<QString>("text");
-        QTest::newRow("5.7") << 57 << 3 << "ARMPW\r\n\r\nWeight: 5.7\r\nLimit: 3";
-        QTest::newRow("whole") << 50 << 0 << "ARMPW\r\n\r\nWeight: 5\r\nLimit: 0";
+        // A weight above 1 takes the empty line's place, followed by the note
+        // that the game reads it as 1.
+        QTest::newRow("5.7") << 57 << 3 << "ARMPW\r\nWeight: 5.7\r\n(game reads 1)\r\nLimit: 3";
+        QTest::newRow("whole") << 50 << 0 << "ARMPW\r\nWeight: 5\r\n(game reads 1)\r\nLimit: 0";
         QTest::newRow("zero") << 0 << 50 << "ARMPW\r\n\r\nWeight: 0\r\nLimit: 50";
-        QTest::newRow("3.3") << 33 << 1 << "ARMPW\r\n\r\nWeight: 3.3\r\nLimit: 1";
+        QTest::newRow("3.3") << 33 << 1 << "ARMPW\r\nWeight: 3.3\r\n(game reads 1)\r\nLimit: 1";
+        QTest::newRow("exactly 1") << 10 << 1 << "ARMPW\r\n\r\nWeight: 1\r\nLimit: 1";
+        QTest::newRow("0.7") << 7 << 2 << "ARMPW\r\n\r\nWeight: 0.7\r\nLimit: 2";
+    }
+
+    // The summary shows the stored values exactly, not the sliders' nearest
+    // positions.
+    void summaryTextOfStoredValues_data()
+    {
+        QTest::addColumn<QString>("weight");
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0.95") << "9.5"
+                              << "0"
+                              << "ARMPW\r\n\r\nWeight: 0.95\r\nLimit: 0";
+        QTest::newRow("0.15") << "1.5"
+                              << "4"
+                              << "ARMPW\r\n\r\nWeight: 0.15\r\nLimit: 4";
+        QTest::newRow("1.05") << "10.5"
+                              << "4"
+                              << "ARMPW\r\nWeight: 1.05\r\n(game reads 1)\r\nLimit: 4";
+        QTest::newRow("a limit with a fraction") << "0"
+                                                 << "2.5"
+                                                 << "ARMPW\r\n\r\nWeight: 0\r\nLimit: 2.5";
+        QTest::newRow("no numbers") << "abc"
+                                    << "x"
+                                    << "ARMPW\r\n\r\nWeight: abc\r\nLimit: x";
+    }
+
+    void summaryTextOfStoredValues()
+    {
+        QFETCH(QString, weight);
+        QFETCH(QString, limit);
+        QFETCH(QString, text);
+        QCOMPARE(UnitValues::summaryText("ARMPW;", weight, limit), text);
+    }
+
+    // The slider's nearest position of a stored weight, and the stored
+    // weight of a position, on either scale.
+    void weightScale_data()
+    {
+        QTest::addColumn<bool>("hundredths");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("movedTo");
+        QTest::addColumn<QString>("storedAfterMove");
+        QTest::newRow("tenths, 0.95") << false << "9.5" << 10 << 11 << "11";
+        QTest::newRow("tenths, 0.15") << false << "1.5" << 2 << 1 << "1";
+        QTest::newRow("tenths, 5.7") << false << "57" << 57 << 58 << "58";
+        QTest::newRow("hundredths, 0.95") << true << "9.5" << 95 << 96 << "9.6";
+        QTest::newRow("hundredths, 0.15") << true << "1.5" << 15 << 20 << "2";
+        QTest::newRow("hundredths, 1") << true << "10" << 100 << 99 << "9.9";
+        QTest::newRow("hundredths, 0.01") << true << "0.1" << 1 << 0 << "0";
+        QTest::newRow("no number") << true << "abc" << 0 << 5 << "0.5";
+        QTest::newRow("below 0") << false << "-3" << 0 << 1 << "1";
+        QTest::newRow("far too large") << false << "1e300" << 1000000000 << 3 << "3";
+    }
+
+    void weightScale()
+    {
+        QFETCH(bool, hundredths);
+        QFETCH(QString, stored);
+        QFETCH(int, position);
+        QFETCH(int, movedTo);
+        QFETCH(QString, storedAfterMove);
+        TileSettings settings;
+        settings.WeightHundredths = hundredths;
+        settings.WeightMax = 30;
+        QCOMPARE(settings.weightSliderMaximum(), hundredths ? 100 : 30);
+        QCOMPARE(settings.weightPosition(stored), position);
+        QCOMPARE(settings.storedWeight(movedTo), storedAfterMove);
+    }
+
+    // What the table and the Set weight and Set limit dialogs take: the
+    // nearest step within the range; no number or out of range is refused,
+    // saying why and naming the range, never cut down to it.
+    void typedEntries_data()
+    {
+        QTest::addColumn<bool>("weight");
+        QTest::addColumn<bool>("hundredths");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("result"); // the stored text, or the problem
+        QTest::newRow("weight 5.5") << true << false << "5.5" << true << "55";
+        QTest::newRow("weight with a comma") << true << false << " 2,5 " << true << "25";
+        QTest::newRow("weight to the nearest tenth") << true << false << "0.96" << true << "10";
+        QTest::newRow("weight 10") << true << false << "10" << true << "100";
+        QTest::newRow("weight 150") << true << false << "150" << false
+                                    << "150 is out of range: a weight runs from 0 to 10, in steps of 0.1.";
+        QTest::newRow("weight -1") << true << false << "-1" << false
+                                   << "-1 is out of range: a weight runs from 0 to 10, in steps of 0.1.";
+        QTest::newRow("weight abc") << true << false << "abc" << false
+                                    << "\"abc\" is not a number: a weight runs from 0 to 10, in steps of 0.1.";
+        QTest::newRow("weight inf") << true << false << "inf" << false
+                                    << "\"inf\" is not a number: a weight runs from 0 to 10, in steps of 0.1.";
+        QTest::newRow("hundredths 0.95") << true << true << "0.95" << true << "9.5";
+        QTest::newRow("hundredths 1") << true << true << "1" << true << "10";
+        QTest::newRow("hundredths 0.954") << true << true << "0.954" << true << "9.5";
+        QTest::newRow("hundredths 1.5") << true << true << "1.5" << false
+                                        << "1.5 is out of range: a weight runs from 0 to 1, in steps of 0.01.";
+        QTest::newRow("limit 7") << false << false << "7" << true << "7";
+        QTest::newRow("limit 2.5 to 3") << false << false << "2.5" << true << "3";
+        QTest::newRow("limit 50") << false << false << "50" << true << "50";
+        QTest::newRow("limit 150") << false << false << "150" << false
+                                   << "150 is out of range: a limit runs from 0 to 50.";
+        QTest::newRow("limit many") << false << false << "many" << false
+                                    << "\"many\" is not a number: a limit runs from 0 to 50.";
+    }
+
+    void typedEntries()
+    {
+        QFETCH(bool, weight);
+        QFETCH(bool, hundredths);
+        QFETCH(QString, typed);
+        QFETCH(bool, ok);
+        QFETCH(QString, result);
+        TileSettings settings;
+        settings.WeightHundredths = hundredths;
+        const ValueEntry entry = weight ? readWeightEntry(typed, settings) : readLimitEntry(typed, settings);
+        QCOMPARE(entry.ok, ok);
+        QCOMPARE(ok ? entry.stored : entry.problem, result);
     }
 
     void summaryText()

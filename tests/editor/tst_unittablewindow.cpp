@@ -148,9 +148,10 @@ private slots:
                                             << QStringLiteral("Don't Build") << QStringList { QStringLiteral("ARMPW") };
         QTest::newRow("state: weight 0") << QString() << QStringLiteral("stateFilter") << QStringLiteral("Weight 0")
                                          << QStringList { QStringLiteral("ARMFLASH"), QStringLiteral("CORVAMP") };
+        // ARMFLASH has no picture: it counts as not included, whatever it stores.
         QTest::newRow("state: not included")
             << QString() << QStringLiteral("stateFilter") << QStringLiteral("Not included")
-            << QStringList { QStringLiteral("CORVAMP") };
+            << QStringList { QStringLiteral("ARMFLASH"), QStringLiteral("CORVAMP") };
         QTest::newRow("state: no picture") << QString() << QStringLiteral("stateFilter") << QStringLiteral("No picture")
                                            << QStringList { QStringLiteral("ARMFLASH") };
     }
@@ -217,12 +218,16 @@ private slots:
         const QModelIndex weight = shownIndex(QStringLiteral("ARMPW"), UnitTableModel::Weight);
         QVERIFY(m_window->tableView()->model()->setData(weight, QStringLiteral("5.5")));
         QCOMPARE(stored(QStringLiteral("ARMPW"), QStringLiteral("Weight")), QStringLiteral("55"));
-        QCOMPARE(weight.data().toString(), QStringLiteral("5.5"));
+        QCOMPARE(weight.data().toString(), QStringLiteral("5.5 (game reads 1)"));
+        QCOMPARE(weight.data(Qt::EditRole).toString(), QStringLiteral("5.5"));
         QCOMPARE(tile->sldUnitWeight->value(), 55);
-        QCOMPARE(tile->txtunitinfo->text(), QStringLiteral("ARMPW\r\n\r\nWeight: 5.5\r\nLimit: 0"));
+        QCOMPARE(tile->txtunitinfo->text(), QStringLiteral("ARMPW\r\nWeight: 5.5\r\n(game reads 1)\r\nLimit: 0"));
 
-        // The tiles' limits hold in the table too.
-        QVERIFY(m_window->tableView()->model()->setData(weight, QStringLiteral("50")));
+        // The tiles' limits hold in the table too: beyond them an entry is
+        // refused, and said so.
+        QVERIFY(!m_window->tableView()->model()->setData(weight, QStringLiteral("50")));
+        QCOMPARE(stored(QStringLiteral("ARMPW"), QStringLiteral("Weight")), QStringLiteral("55"));
+        QVERIFY(m_window->tableView()->model()->setData(weight, QStringLiteral("10")));
         QCOMPARE(stored(QStringLiteral("ARMPW"), QStringLiteral("Weight")), QStringLiteral("100"));
         const QModelIndex limit = shownIndex(QStringLiteral("ARMPW"), UnitTableModel::Limit);
         QVERIFY(m_window->tableView()->model()->setData(limit, QStringLiteral("7")));
@@ -230,6 +235,10 @@ private slots:
         QCOMPARE(tile->sldUnitLimit->value(), 7);
         QVERIFY(!m_window->tableView()->model()->setData(limit, QStringLiteral("many")));
         QCOMPARE(stored(QStringLiteral("ARMPW"), QStringLiteral("Limit")), QStringLiteral("7"));
+        QCoreApplication::processEvents();
+        QCOMPARE(MessageBox::takeLog(),
+            (QStringList { QStringLiteral("All Units|50 is out of range: a weight runs from 0 to 10, in steps of 0.1."),
+                QStringLiteral("All Units|\"many\" is not a number: a limit runs from 0 to 50.") }));
     }
 
     void failedWriteIsReported()
@@ -242,7 +251,7 @@ private slots:
         Ini::clearCache();
         const QModelIndex weight = shownIndex(QStringLiteral("ARMPW"), UnitTableModel::Weight);
         QVERIFY(m_window->tableView()->model()->setData(weight, QStringLiteral("3")));
-        QCOMPARE(weight.data().toString(), QStringLiteral("3")); // shown, as on the tiles
+        QCOMPARE(weight.data(Qt::EditRole).toString(), QStringLiteral("3")); // shown, as on the tiles
         QCoreApplication::processEvents(); // the message comes once the edit has returned
         const QStringList log = MessageBox::takeLog();
         QCOMPARE(log.size(), 1);
@@ -301,6 +310,144 @@ private slots:
         QCOMPARE(stored(QStringLiteral("ARMPW"), QStringLiteral("Weight")), QStringLiteral("25"));
         QCOMPARE(stored(QStringLiteral("ARMFLASH"), QStringLiteral("Weight")), QStringLiteral("25"));
         QCOMPARE(stored(QStringLiteral("CORVAMP"), QStringLiteral("Weight")), QStringLiteral("0"));
+    }
+
+    // The Set weight and Set limit dialogs name the range; an entry out of
+    // range or no number is said so and changes nothing (never cut down).
+    void setDialogsNameTheRangeAndRefuse_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("hundredths");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("log");
+        const QString weightPrompt
+            = QStringLiteral("Set weight|Weight for the 2 selected units (0 to 10, in steps of 0.1):");
+        const QString limitPrompt = QStringLiteral("Set limit|Limit for the 2 selected units (0 to 50):");
+        QTest::newRow("weight") << "setWeightButton" << false << "2.5"
+                                << "Weight"
+                                << "25" << QStringList { weightPrompt };
+        QTest::newRow("weight out of range")
+            << "setWeightButton" << false << "150"
+            << "Weight"
+            << "0"
+            << QStringList { weightPrompt,
+                   QStringLiteral("Set weight|150 is out of range: a weight runs from 0 to 10, in steps of 0.1.") };
+        QTest::newRow("weight no number")
+            << "setWeightButton" << false << "abc"
+            << "Weight"
+            << "0"
+            << QStringList { weightPrompt,
+                   QStringLiteral("Set weight|\"abc\" is not a number: a weight runs from 0 to 10, in steps of 0.1.") };
+        QTest::newRow("weight in hundredths")
+            << "setWeightButton" << true << "0.95"
+            << "Weight"
+            << "9.5"
+            << QStringList { QStringLiteral("Set weight|Weight for the 2 selected units (0 to 1, in steps of 0.01):") };
+        QTest::newRow("cancelled") << "setWeightButton" << false << ""
+                                   << "Weight"
+                                   << "0" << QStringList { weightPrompt };
+        QTest::newRow("limit") << "setLimitButton" << false << "7"
+                               << "Limit"
+                               << "7" << QStringList { limitPrompt };
+        QTest::newRow("limit out of range")
+            << "setLimitButton" << false << "150"
+            << "Limit"
+            << "0"
+            << QStringList { limitPrompt, QStringLiteral("Set limit|150 is out of range: a limit runs from 0 to 50.") };
+    }
+
+    void setDialogsNameTheRangeAndRefuse()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, hundredths);
+        QFETCH(QString, typed);
+        QFETCH(QString, key);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, log);
+        addThreeUnits();
+        open();
+        TileSettings settings;
+        settings.WeightHundredths = hundredths;
+        m_window->setSettings(settings);
+        m_window->searchBox()->setText(QStringLiteral("ARM"));
+        m_window->tableView()->selectAll();
+        MessageBox::queueInput(typed);
+        child<QPushButton>(button.toLatin1().constData())->click();
+        QCOMPARE(this->stored(QStringLiteral("ARMPW"), key), stored);
+        QCOMPARE(this->stored(QStringLiteral("ARMFLASH"), key), stored);
+        QCOMPARE(MessageBox::takeLog(), log);
+    }
+
+    // Esc and Ctrl+W close the window; Esc in a cell being edited only ends
+    // the edit.
+    void escapeAndCtrlWClose_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier);
+    }
+
+    void escapeAndCtrlWClose()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        addThreeUnits();
+        open();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QSignalSpy closed(m_window.get(), &UnitTableWindow::closed);
+        QTableView *view = m_window->tableView();
+        const QModelIndex weight = shownIndex(QStringLiteral("ARMPW"), UnitTableModel::Weight);
+        view->setCurrentIndex(weight);
+        view->edit(weight);
+        auto *editor = view->findChild<QLineEdit *>();
+        QVERIFY(editor && editor->isVisible());
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(closed.count(), 0);
+
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(!m_window->isVisible());
+        QCOMPARE(closed.count(), 1);
+    }
+
+    // Without a picture and not unlocked, a unit counts as not included here
+    // as in the export, whatever it stores; unlocked, its stored value counts.
+    void unitWithoutPictureCountsAsNotIncluded_data()
+    {
+        QTest::addColumn<int>("override");
+        QTest::addColumn<QString>("included");
+        QTest::addColumn<QStringList>("limits");
+        QTest::newRow("locked") << 0 << "Not included" << QStringList { QString(), QString(), QString() };
+        QTest::newRow("unlocked") << 1 << "Included" << QStringList { "4", "5", "7" };
+    }
+
+    void unitWithoutPictureCountsAsNotIncluded()
+    {
+        QFETCH(int, override);
+        QFETCH(QString, included);
+        QFETCH(QStringList, limits);
+        addThreeUnits();
+        QFile::remove(m_data.convertedPicsDir() + QStringLiteral("/ARMFLASH.bmp"));
+        writeFile(m_data.unitInfoPath(), "[ARMFLASH;]\r\nLimit=7\r\nIncludeMe=1\r\n");
+        open();
+        TileSettings settings;
+        settings.Override = override;
+        m_window->setSettings(settings);
+        m_window->setPercents({ 50, 75, 100 });
+        const QModelIndex cell = shownIndex(QStringLiteral("ARMFLASH"), UnitTableModel::Included);
+        QCOMPARE(cell.data().toString(), included);
+        QCOMPARE(cell.data(Qt::CheckStateRole).toInt(), int(override ? Qt::Checked : Qt::Unchecked));
+        QCOMPARE((QStringList { shownIndex(QStringLiteral("ARMFLASH"), UnitTableModel::LimitEasy).data().toString(),
+                     shownIndex(QStringLiteral("ARMFLASH"), UnitTableModel::LimitMedium).data().toString(),
+                     shownIndex(QStringLiteral("ARMFLASH"), UnitTableModel::LimitHard).data().toString() }),
+            limits);
+        QCOMPARE(stored(QStringLiteral("ARMFLASH"), QStringLiteral("IncludeMe")), QStringLiteral("1"));
     }
 
     // A unit the tiles lock (no picture, not unlocked) is locked here too:

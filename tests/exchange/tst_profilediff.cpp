@@ -1,3 +1,4 @@
+#include "common/settings.h"
 #include "exchange/core/profilediff.h"
 #include "support/clirun.h"
 #include "support/testsupport.h"
@@ -156,11 +157,55 @@ private slots:
         QFETCH(int, expectedCode);
         writeFile(dataDir() + "/units/ARMBULL.fbi", TestSupport::unitFileText("ARMBULL", "Bulldog", "ARM", "TANK"));
         writeFile(dataDir() + "/units/ARMFLASH.fbi", TestSupport::unitFileText("ARMFLASH", "Flash", "ARM", "TANK"));
+        // With pictures: units without one would count as not included.
+        writeFile(dataDir() + "/unitpics/converted/ARMBULL.bmp", "BM");
+        writeFile(dataDir() + "/unitpics/converted/ARMFLASH.bmp", "BM");
         writeProfile("Rush.dat", kHeader + unit("ARMBULL", "5", "4") + unit("ARMFLASH", "10", "2"));
         writeFile(m_dir->path() + "/rush.txt", aiText);
         const auto r = runCli({ "--data-dir", dataDir(), "diff", "profile:Rush", m_dir->path() + "/rush.txt" });
         QCOMPARE(r.out, expectedOut);
         QCOMPARE(r.code, expectedCode);
+    }
+
+    // A unit of the data folder without a picture counts as not included on
+    // both sides while such units are locked, whatever either side stores:
+    // a profile saved after its category was shown (IncludeMe=0 written) and
+    // one saved before compare equal, stored or as AI text. Unlocked, the
+    // stored values count.
+    void unitWithoutPictureCountsAsNotIncluded_data()
+    {
+        QTest::addColumn<bool>("unlocked");
+        QTest::addColumn<bool>("asAiText");
+        QTest::addColumn<QString>("expectedOut");
+        QTest::newRow("stored, locked") << false << false << "";
+        QTest::newRow("stored, unlocked") << true << false << "ARMBULL IncludeMe 1 -> 0\n";
+        QTest::newRow("AI text, locked") << false << true << "";
+        QTest::newRow("AI text, unlocked")
+            << true << true
+            << "ARMBULL Weight easy 50 -> 100\nARMBULL Weight medium 50 -> 100\nARMBULL Weight hard 50 -> 100\n"
+               "ARMBULL Limit easy 2 -> -1\nARMBULL Limit medium 3 -> -1\nARMBULL Limit hard 4 -> -1\n";
+    }
+
+    void unitWithoutPictureCountsAsNotIncluded()
+    {
+        QFETCH(bool, unlocked);
+        QFETCH(bool, asAiText);
+        QFETCH(QString, expectedOut);
+        QFile::remove(Settings::storeFile(Settings::sharedApplication()));
+        QVERIFY(Settings::set(Settings::Key::OverrideUnselectable, unlocked ? "1" : "0"));
+        writeFile(dataDir() + "/units/ARMBULL.fbi", TestSupport::unitFileText("ARMBULL", "Bulldog", "ARM", "TANK"));
+        writeFile(dataDir() + "/UnitInfo.dat", kHeader + unit("ARMBULL", "5", "4", "1", "1"));
+        writeProfile("Shown.dat", kHeader + unit("ARMBULL", "5", "4", "1", "0"));
+        QString right = "profile:Shown";
+        if (asAiText) {
+            // What the game takes from the profile: ARMBULL left out.
+            writeFile(m_dir->path() + "/shown.txt", "weight ARMOTHER 1\r\nplan easy\r\nplan medium\r\nplan hard\r\n");
+            right = m_dir->path() + "/shown.txt";
+        }
+        const auto r = runCli({ "--data-dir", dataDir(), "diff", "current", right });
+        QFile::remove(Settings::storeFile(Settings::sharedApplication()));
+        QCOMPARE(r.out, expectedOut);
+        QCOMPARE(r.code, expectedOut.isEmpty() ? 0 : 1);
     }
 
     void helpNamesDiff()

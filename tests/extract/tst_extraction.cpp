@@ -108,7 +108,10 @@ private:
         const QString unitName = name.section('.', 0, 0).toUpper();
         addArchive(name, { { "units\\" + unitName + ".FBI", unit(unitName, name) } });
     }
-    QStringList unitFiles() const { return QDir(dataPath("units")).entryList(QDir::Files, QDir::Name); }
+    QStringList unitFiles() const
+    {
+        return QDir(dataPath("units")).entryList(QDir::Files, QDir::Name);
+    }
 
     ExtractionChoice choice(const QStringList &ticks) const
     {
@@ -124,7 +127,10 @@ private:
     }
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+    }
 
     void init()
     {
@@ -191,7 +197,8 @@ private slots:
 
         QCOMPARE(unitFiles(), QStringList { "ARMTANK.FBI" });
         QCOMPARE(readFile(dataPath("units/ARMTANK.FBI")), unit("ARMTANK", "patch"));
-        QCOMPARE(asReported(report.opened), asReported((QStringList { archivePath("TOTALA1.HPI"), archivePath("rev31.gp3") })));
+        QCOMPARE(asReported(report.opened),
+            asReported((QStringList { archivePath("TOTALA1.HPI"), archivePath("rev31.gp3") })));
         QCOMPARE(asReported(report.failed), asReported(QStringList()));
         QCOMPARE(report.filesExtracted, 3);
         QVERIFY(report.ArchivesProcessed);
@@ -233,7 +240,8 @@ private slots:
         const ExtractionReport report
             = RunExtraction(m_data, choice({ "original", "cc", "3p", "patch" }), log.window());
 
-        QCOMPARE(asReported(report.opened), asReported((QStringList { archivePath("TOTALA1.HPI"), archivePath("ccdata.ccx"), archivePath("a.hpi"),
+        QCOMPARE(asReported(report.opened),
+            asReported((QStringList { archivePath("TOTALA1.HPI"), archivePath("ccdata.ccx"), archivePath("a.hpi"),
                 archivePath("x.ufo"), archivePath("rev31.gp3") })));
         QCOMPARE(unitFiles(), (QStringList { "A.FBI", "CCDATA.FBI", "REV31.FBI", "TOTALA1.FBI", "X.FBI" }));
         QCOMPARE(log.only("status").mid(0, 10),
@@ -267,7 +275,8 @@ private slots:
         log.answers = { false };
         const ExtractionReport report = RunExtraction(m_data, c, log.window());
 
-        QCOMPARE(asReported(report.opened), asReported((QStringList { archivePath("TOTALA1.HPI"), archivePath("x.ufo") })));
+        QCOMPARE(
+            asReported(report.opened), asReported((QStringList { archivePath("TOTALA1.HPI"), archivePath("x.ufo") })));
         QCOMPARE(log.only("question"), QStringList { kDeleteQuestion });
         QCOMPARE(log.only("status").mid(0, 4),
             (QStringList { "Extracting Data from TOTALA1.HPI, please wait...", "",
@@ -432,6 +441,76 @@ private slots:
         QCOMPARE(report.units, 2);
     }
 
+    // The archives are extracted into a staging folder, whose files then take
+    // their places, beside the units folder too, each over a file of the same
+    // path in any letter case. No staging folder stays behind, nor one that
+    // a killed run left.
+    void stagedFilesTakeTheirPlaces()
+    {
+        writeFile(dataPath("Units/armtank.fbi"), unit("ARMTANK", "old"));
+        writeFile(dataPath(".tactiko-extract-AbC123/units/STALE.FBI"), unit("STALE", "a killed run"));
+        addArchive("totala1.hpi",
+            { { "units\\ARMTANK.FBI", unit("ARMTANK", "new") }, { "anims\\X.PCX", "x" }, { "ROOT.FBI", "r" } });
+
+        const ExtractionReport report = RunExtraction(m_data, choice({ "original" }));
+        QVERIFY(report.unitDataGenerated);
+        QVERIFY(extractionSucceeded(report));
+        QCOMPARE(report.unitFilesExtracted, 1);
+        QCOMPARE(report.unwritten, QStringList());
+        QCOMPARE(QDir(dataPath("Units")).entryList(QDir::Files), QStringList { "armtank.fbi" });
+        QCOMPARE(readFile(dataPath("Units/armtank.fbi")), unit("ARMTANK", "new"));
+        QCOMPARE(readFile(dataPath("anims/X.PCX")), QByteArray("x"));
+        QCOMPARE(readFile(dataPath("ROOT.FBI")), QByteArray("r"));
+        const QStringList folders = QDir(dataPath("")).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(folders.filter(".tactiko"), QStringList());
+        QCOMPARE(folders.filter("units", Qt::CaseInsensitive), QStringList { "Units" });
+    }
+
+    // With nothing to take their places, the current units stay whatever the
+    // answer to the deletion, and nothing is rebuilt.
+    void noUnitsKeepTheCurrentOnes()
+    {
+        writeFile(dataPath("units/A.FBI"), unit("A", "old"));
+        writeFile(dataPath("UnitInfo.dat"), "[A;]\r\nWeight=55\r\n");
+        addArchive("totala1.hpi", { { "sounds\\A.WAV", "s" }, { "unitpics\\A.PCX", PcxTestFiles::patternPcx(3, 2) } });
+        WindowLog log;
+        log.answers = { true };
+        const ExtractionReport report = RunExtraction(m_data, choice({ "delete", "original" }), log.window());
+        QCOMPARE(log.only("question"), QStringList { kDeleteQuestion });
+        QVERIFY(!report.deleted);
+        QVERIFY(!report.unitDataGenerated);
+        QVERIFY(!extractionSucceeded(report));
+        QCOMPARE(report.filesExtracted, 1);
+        QCOMPARE(report.unitFilesExtracted, 0);
+        QCOMPARE(unitFiles(), QStringList { "A.FBI" });
+        QVERIFY(!QFileInfo::exists(dataPath("unitpics/A.PCX")));
+        QCOMPARE(readFile(dataPath("UnitInfo.dat")), QByteArray("[A;]\r\nWeight=55\r\n"));
+        QCOMPARE(Settings::get(Settings::Key::LastProfile), QStringLiteral("Mine"));
+        QVERIFY(noUnitFileCameOut(report));
+        QCOMPARE(noUnitFileText(),
+            QStringLiteral("No unit file came out of the archives: the current units, pictures and unit database "
+                           "file are kept."));
+        QCOMPARE(report.problems, QStringList());
+    }
+
+    void summaries()
+    {
+        ExtractionReport report;
+        const HpiEntryFailure past { "units\\A.FBI", "a", HpiFault::DataPastEnd };
+        const HpiEntryFailure damaged { "units\\B.FBI", "b", HpiFault::DamagedData };
+        report.unreadable = { { QDir::toNativeSeparators(archivePath("broken.ufo")), { damaged, past, past } },
+            { QDir::toNativeSeparators(archivePath("ccdata.ccx")), { past } } };
+        QCOMPARE(unreadableEntryCount(report), 4);
+        QCOMPARE(unreadableEntriesSummary(report),
+            (QStringList { "broken.ufo: 3 entries left out: their data runs past the end of the archive (2), its "
+                           "data is damaged (1)",
+                "ccdata.ccx: 1 entry left out: its data runs past the end of the archive" }));
+        QCOMPARE(unwrittenFilesSummary(report), QString());
+        report.unwritten = QStringList { "Cannot write \"x\": No space left on device", "Cannot write \"y\"" };
+        QCOMPARE(unwrittenFilesSummary(report),
+            QStringLiteral("2 files could not be written; first: Cannot write \"x\": No space left on device"));
+    }
+
     void paletteFromTheArchive_data()
     {
         QTest::addColumn<bool>("havePalette");
@@ -468,10 +547,12 @@ private slots:
         // default Wine prefix's install folder is found in any letter case.
         QDir().mkpath(home + "/.steam/steam/steamapps/common/Total Annihilation");
         writeFile(home + "/.wine/drive_c/cavedog/totala/TOTALA1.HPI", "x");
-        QCOMPARE(asReported({ proposeGameFolder(usualGameFolders(home, prefix)) }), asReported({ home + "/.wine/drive_c/cavedog/totala" }));
+        QCOMPARE(asReported({ proposeGameFolder(usualGameFolders(home, prefix)) }),
+            asReported({ home + "/.wine/drive_c/cavedog/totala" }));
 
         writeFile(home + "/.steam/steam/steamapps/common/Total Annihilation/totala1.hpi", "x");
-        QCOMPARE(asReported({ proposeGameFolder(usualGameFolders(home, QString())) }), asReported({ home + "/.wine/drive_c/cavedog/totala" }));
+        QCOMPARE(asReported({ proposeGameFolder(usualGameFolders(home, QString())) }),
+            asReported({ home + "/.wine/drive_c/cavedog/totala" }));
 
         // The chosen Wine prefix comes first.
         writeFile(prefix + "/drive_c/CAVEDOG/TOTALA/totala1.hpi", "x");

@@ -2,6 +2,7 @@
 #include "extract/core/hpiwriter.h"
 #include "support/testsupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -12,6 +13,15 @@
 #include <QtEndian>
 
 #include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 using namespace Tactiko;
 using Tactiko::HpiWriter;
@@ -431,23 +441,19 @@ private slots:
             << QStringLiteral("its directory ends at 0x%1, past the end of the file (%2 bytes)")
                    .arg(QString::number(base.size() + 1, 16).toUpper())
                    .arg(base.size());
-        QTest::newRow("entry list wraps around")
-            << patched(base, 24, u32(0xFFFFFFF0))
-            << "the entry list of the root folder (2 entries at 0xFFFFFFF0) does not fit";
-        QTest::newRow("huge entry count")
-            << patched(base, 20, u32(0xFFFFFFFF))
-            << "the entry list of the root folder (4294967295 entries at 0x1C) does not fit";
+        QTest::newRow("entry list wraps around") << patched(
+            base, 24, u32(0xFFFFFFF0)) << "the entry list of the root folder (2 entries at 0xFFFFFFF0) does not fit";
+        QTest::newRow("huge entry count") << patched(
+            base, 20, u32(0xFFFFFFFF)) << "the entry list of the root folder (4294967295 entries at 0x1C) does not fit";
         QTest::newRow("name outside") << patched(base, units.entry, u32(4))
                                       << "the name of entry 1 of the root folder (at 0x4) lies outside the directory";
         QTest::newRow("name without end") << patched(patched(base, units.entry, u32(dirEnd - 1)), dirEnd - 1, "z")
                                           << QStringLiteral("the name at 0x%1 has no end inside the directory")
                                                  .arg(QString::number(dirEnd - 1, 16).toUpper());
-        QTest::newRow("folder node outside")
-            << patched(base, units.entry + 4, u32(0xFFFFFFFF))
-            << "the node of the folder \"units\" (at 0xFFFFFFFF) lies outside the directory";
-        QTest::newRow("loop back to the root")
-            << patched(base, units.entry + 4, u32(20))
-            << "the folder \"units\" reuses the node at 0x14 (a loop or a shared folder)";
+        QTest::newRow("folder node outside") << patched(base, units.entry + 4,
+            u32(0xFFFFFFFF)) << "the node of the folder \"units\" (at 0xFFFFFFFF) lies outside the directory";
+        QTest::newRow("loop back to the root") << patched(base, units.entry + 4,
+            u32(20)) << "the folder \"units\" reuses the node at 0x14 (a loop or a shared folder)";
         QTest::newRow("shared folder") << patched(base, empty.entry + 4, u32(units.node))
                                        << QStringLiteral("the folder \"empty\" reuses the node at 0x%1")
                                               .arg(QString::number(units.node, 16).toUpper());
@@ -461,6 +467,7 @@ private slots:
                    .arg(QString::number(dirEnd - 4, 16).toUpper());
 
         HpiWriter longName;
+        longName.allowUnsafeNames(true); // the writer refuses what the reader refuses
         longName.addFile(QString(1025, 'n'), "x", HpiWriter::Stored);
         QTest::newRow("name too long") << longName.build() << "the name at 0x25 is longer than 1024 characters";
 
@@ -568,9 +575,9 @@ private slots:
                                   << "unknown compression method 3";
         QTest::newRow("size over the limit") << patched(bytes, odd.record + 4, u32(0x10000001)) << "units\\odd"
                                              << "its size (268435457 bytes) is over the limit of 268435456";
-        QTest::newRow("size of 4 GiB")
-            << patched(patched(bytes, odd.record + 8, "\x02"), odd.record + 4, u32(0xFFFFFFFF)) << "units\\odd"
-            << "its size (4294967295 bytes) is over the limit of 268435456";
+        QTest::newRow("size of 4 GiB") << patched(patched(bytes, odd.record + 8, "\x02"), odd.record + 4,
+            u32(0xFFFFFFFF)) << "units\\odd"
+                                       << "its size (4294967295 bytes) is over the limit of 268435456";
         QTest::newRow("stored data past the end")
             << patched(bytes, odd.record, u32(quint32(bytes.size()) - 2)) << "units\\odd"
             << QStringLiteral("its data (3 bytes at 0x%1) runs past the end of the archive")
@@ -616,15 +623,12 @@ private slots:
             return HpiWriter::chunkedData({ HpiWriter::chunk(HpiWriter::Zlib, true, payload, unpacked) });
         };
 
-        QTest::newRow("chunk table entry under 19")
-            << patched(one(abab), 0, u32(18)) << 8 << 1
-            << "chunk 1 of 1: its length in the chunk table (18) is shorter than a chunk header";
-        QTest::newRow("chunk past the end")
-            << patched(one(abab), 0, u32(0x10000000)) << 8 << 1
-            << "chunk 1 of 1: it runs past the end of the archive (268435456 bytes at 0x";
-        QTest::newRow("chunk table entry of 4 GiB")
-            << patched(one(abab), 0, u32(0xFFFFFFFF)) << 8 << 1
-            << "chunk 1 of 1: it runs past the end of the archive (4294967295 bytes at 0x";
+        QTest::newRow("chunk table entry under 19") << patched(one(abab), 0,
+            u32(18)) << 8 << 1 << "chunk 1 of 1: its length in the chunk table (18) is shorter than a chunk header";
+        QTest::newRow("chunk past the end") << patched(one(abab), 0,
+            u32(0x10000000)) << 8 << 1 << "chunk 1 of 1: it runs past the end of the archive (268435456 bytes at 0x";
+        QTest::newRow("chunk table entry of 4 GiB") << patched(one(abab), 0,
+            u32(0xFFFFFFFF)) << 8 << 1 << "chunk 1 of 1: it runs past the end of the archive (4294967295 bytes at 0x";
         QTest::newRow("no SQSH") << one(patched(abab, 0, "X")) << 8 << 1
                                  << "chunk 1 of 1: it does not start with \"SQSH\"";
         QTest::newRow("packed size over the limit") << one(patched(abab, 7, u32(0x20001))) << 8 << 1
@@ -701,6 +705,121 @@ private slots:
         }
 
         QCOMPARE(valueOf(archive.read(1)), QByteArray("fine"));
+    }
+
+    // Each failure to read an entry has a kind, by which summaries group
+    // many of them.
+    void faultOfADamagedEntry_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("fault");
+
+        const QByteArray abab = HpiWriter::chunk(HpiWriter::Lz77, true, hex("0C4142140000 00"), 8);
+        auto one = [](const QByteArray &chunk) { return HpiWriter::chunkedData({ chunk }); };
+        QTest::newRow("chunk past the end")
+            << patched(one(abab), 0, u32(0x10000000)) << 8 << int(HpiFault::DataPastEnd);
+        QTest::newRow("checksum wrong") << one(patched(abab, 15, u32(0xC8))) << 8 << int(HpiFault::DamagedData);
+        QTest::newRow("no SQSH") << one(patched(abab, 0, "X")) << 8 << int(HpiFault::DamagedData);
+        QTest::newRow("chunk table entry under 19")
+            << patched(one(abab), 0, u32(18)) << 8 << int(HpiFault::DamagedData);
+    }
+
+    void faultOfADamagedEntry()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(int, size);
+        QFETCH(int, fault);
+        HpiWriter w;
+        w.addRawFile("bad.bin", data, quint32(size), HpiWriter::Lz77);
+        const QString path = store(w.build());
+        HpiArchive archive;
+        QVERIFY(archive.open(path));
+        QString error;
+        HpiFault got = HpiFault::None;
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(!archive.extractTo(0, buffer, &error, &got));
+        QCOMPARE(int(got), fault);
+        for (const bool sync : { true, false }) {
+            got = HpiFault::None;
+            QVERIFY(!archive.extractToFile(0, m_dir.filePath("out.bin"), &error, sync, &got));
+            QCOMPARE(int(got), fault);
+        }
+    }
+
+    void faultOfARefusedEntry()
+    {
+        HpiWriter w;
+        w.addRawFile("big.bin", QByteArray(16, '\0'), Hpi::MaxFileSize + 1, HpiWriter::Zlib);
+        w.addRawFile("odd.bin", "x", 1, 7);
+        w.addRawFile("cut.bin", QByteArray(), 1 << 20, HpiWriter::Zlib);
+        HpiArchive archive;
+        QVERIFY(archive.open(store(w.build())));
+        QCOMPARE(archive.refusedEntries().size(), 3);
+        QCOMPARE(archive.refusals().size(), 3);
+        const QList<std::pair<QString, HpiFault>> expected { { "big.bin", HpiFault::TooLarge },
+            { "odd.bin", HpiFault::UnknownMethod }, { "cut.bin", HpiFault::DataPastEnd } };
+        for (const auto &[path, fault] : expected) {
+            const auto refusal = std::find_if(archive.refusedEntries().cbegin(), archive.refusedEntries().cend(),
+                [&path](const HpiRefusal &r) { return r.path == path; });
+            QVERIFY2(refusal != archive.refusedEntries().cend(), qPrintable(path));
+            QCOMPARE(refusal->fault, fault);
+            QVERIFY(archive.refusals().contains(refusal->text));
+        }
+        QCOMPARE(hpiFaultText(HpiFault::TooLarge), QStringLiteral("they are larger than 256 MiB"));
+        QCOMPARE(hpiFaultText(HpiFault::DataPastEnd), QStringLiteral("their data runs past the end of the archive"));
+    }
+
+    // A destination that fills up (here a limit on the size of the files this
+    // process writes) fails with the system's reason, keeps the old file and
+    // leaves no temporary file.
+    void fullDestinationGivesTheSystemsReason_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("sync");
+        QTest::newRow("written in chunks, synced") << 200000 << true;
+        QTest::newRow("written in chunks, not synced") << 200000 << false;
+        QTest::newRow("written at the end, synced") << 6000 << true;
+        QTest::newRow("written at the end, not synced") << 6000 << false;
+    }
+
+    void fullDestinationGivesTheSystemsReason()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("a disk that fills up is made with a file size limit, which this system does not have");
+#else
+        QFETCH(int, size);
+        QFETCH(bool, sync);
+        HpiWriter w;
+        w.addFile("big.bin", sample(size, 9), HpiWriter::Zlib);
+        HpiArchive archive;
+        QVERIFY(archive.open(store(w.build())));
+        const QString out = m_dir.filePath("kept.bin");
+        TestSupport::writeFile(out, "old");
+
+        struct rlimit saved;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 4096;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        QString error;
+        HpiFault fault = HpiFault::None;
+        const bool ok = archive.extractToFile(0, out, &error, sync, &fault);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QVERIFY(!ok);
+        QCOMPARE(fault, HpiFault::Unwritable);
+        QCOMPARE(error,
+            QStringLiteral("Cannot extract \"big.bin\" from the archive \"%1\": cannot write \"%2\": %3")
+                .arg(QDir::toNativeSeparators(archive.path()), QDir::toNativeSeparators(out),
+                    QString::fromLocal8Bit(std::strerror(EFBIG))));
+        QCOMPARE(TestSupport::readFile(out), QByteArray("old"));
+        const QStringList files = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(files.filter(QRegularExpression("^(kept|\\.tactiko)")), QStringList { "kept.bin" });
+#endif
     }
 
     void archiveCutAfterOpening()
@@ -783,13 +902,14 @@ private slots:
             QVERIFY2(archive.extractToFile(i, destination, &error), qPrintable(error));
         }
         QStringList found;
-        QDirIterator it(sandbox.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
+        QDirIterator it(
+            sandbox.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (it.hasNext())
             found << QDir(sandbox.path()).relativeFilePath(it.next());
         found.sort();
-        QCOMPARE(found, QStringList({ "data", "data/extracted", "data/extracted/units", "data/extracted/units/good.fbi",
-                                      "data/in.hpi" }));
+        QCOMPARE(found,
+            QStringList(
+                { "data", "data/extracted", "data/extracted/units", "data/extracted/units/good.fbi", "data/in.hpi" }));
     }
 
     void readIsBounded()

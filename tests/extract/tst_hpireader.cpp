@@ -228,8 +228,9 @@ private slots:
         QTest::newRow("unit files in bitmaps and palettes")
             << QList<QByteArray> { archiveOf({ { "bitmaps\\X.FBI", "b" }, { "palettes\\Y.fbi", "p" } }) }
             << Files { { "bitmaps/X.FBI", "b" }, { "palettes/Y.fbi", "p" } } << none << none;
-        const QByteArray pictures = archiveOf({ { "unitpics\\TANK1.PCX", "u" }, { "anims\\X.PCX", "a" }, { "X.pcx", "r" },
-            { "bitmaps\\X.PCX", "-" }, { "BITMAPS\\Y.pcx", "-" }, { "bitmap.pcx", "-" }, { "palettes\\X.pcx", "-" } });
+        const QByteArray pictures = archiveOf(
+            { { "unitpics\\TANK1.PCX", "u" }, { "anims\\X.PCX", "a" }, { "X.pcx", "r" }, { "bitmaps\\X.PCX", "-" },
+                { "BITMAPS\\Y.pcx", "-" }, { "bitmap.pcx", "-" }, { "palettes\\X.pcx", "-" } });
         QTest::newRow("pictures") << QList<QByteArray> { pictures }
                                   << Files { { "unitpics/TANK1.PCX", "u" }, { "anims/X.PCX", "a" }, { "X.pcx", "r" } }
                                   << none
@@ -270,6 +271,44 @@ private slots:
         for (qsizetype i = 0; i < reports.size(); ++i)
             QVERIFY2(log.problems[i].endsWith(reports[i]), qPrintable(log.problems[i]));
         QCOMPARE(log.check1, QList<bool>(archives.size(), false));
+    }
+
+    // With the channel for failed entries set, the wanted entries that could
+    // not be had go there with their faults; unwanted ones are not told, and
+    // other problems still go to reportProblem.
+    void entryFailuresTold()
+    {
+        const QByteArray text = "[UNITINFO]\r\n";
+        QByteArray chunk = HpiWriter::chunk(HpiWriter::Zlib, false, HpiWriter::zlibCompress(text), text.size());
+        chunk[chunk.size() - 1] = char(chunk[chunk.size() - 1] ^ 0x55);
+        HpiWriter w;
+        w.allowCaseVariants(true);
+        w.addFile("units\\GOOD.FBI", "good");
+        w.addRawFile("units\\BAD.FBI", HpiWriter::chunkedData({ chunk }), quint32(text.size()), HpiWriter::Zlib);
+        w.addRawFile("units\\ODD.FBI", "x", 1, 7);
+        w.addRawFile("sounds\\ODD.WAV", "x", 1, 7);
+        w.addFile("Sounds\\x.wav", "x");
+        const QString archive = store("a.ufo", w.build());
+
+        WindowLog log;
+        QList<HpiEntryFailure> failures;
+        HpiReaderWindow window = log.window();
+        window.entryFailed = [&failures](const HpiEntryFailure &f) { failures.append(f); };
+        HpiReader reader(DataFolder(dataDir()), window);
+        QVERIFY(reader.OpenHPI(archive));
+        QCOMPARE(reader.ExtractAIINfo(), 1);
+        QCOMPARE(failures.size(), 2);
+        QCOMPARE(failures[0].entry, QStringLiteral("units\\ODD.FBI"));
+        QCOMPARE(failures[0].fault, HpiFault::UnknownMethod);
+        QVERIFY2(failures[0].text.endsWith("is left out: unknown compression method 7"), qPrintable(failures[0].text));
+        QCOMPARE(failures[1].entry, QStringLiteral("units\\BAD.FBI"));
+        QCOMPARE(failures[1].fault, HpiFault::DamagedData);
+        QVERIFY2(
+            failures[1].text.startsWith(QStringLiteral("Cannot extract \"units\\BAD.FBI\" from the archive \"%1\": ")
+                                            .arg(QDir::toNativeSeparators(archive))),
+            qPrintable(failures[1].text));
+        QCOMPARE(log.problems.size(), 1);
+        QVERIFY2(log.problems[0].endsWith("differ only in letter case"), qPrintable(log.problems[0]));
     }
 
     void listAndProgress()
@@ -326,7 +365,8 @@ private slots:
         QVERIFY(reader.OpenHPI(archive));
         QCOMPARE(reader.ExtractAIINfo(), 0);
         QCOMPARE(log.problems,
-            QStringList { QStringLiteral("Cannot extract \"units\\A.FBI\" from the archive \"%1\": there is no destination folder")
+            QStringList { QStringLiteral(
+                "Cannot extract \"units\\A.FBI\" from the archive \"%1\": there is no destination folder")
                               .arg(QDir::toNativeSeparators(archive)) });
         QCOMPARE(filesUnder(m_dir->path()).keys(), QStringList { "archives/a.hpi" });
     }

@@ -99,6 +99,41 @@ private slots:
         QVERIFY(!QFile::exists(out));
     }
 
+    // The name's length is bound by what the archive's readers take (1024
+    // characters a name, "NAME.txt" here): a longer one is refused before
+    // anything is written, so that no archive is made that no reader opens.
+    void nameWithinTheReadersLimit_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("code");
+        QTest::newRow("1020 characters: NAME.txt has 1024") << 1020 << 0;
+        QTest::newRow("1021 characters") << 1021 << 2;
+        QTest::newRow("5000 characters") << 5000 << 2;
+    }
+    void nameWithinTheReadersLimit()
+    {
+        QFETCH(int, length);
+        QFETCH(int, code);
+        const QString out = path("share.ufo");
+        const QString name(length, QLatin1Char('n'));
+        const Result r = runCli(QStringList { "pack-ai", path("MyAI.txt"), out, "--name", name });
+        QVERIFY2(r.code == code, qPrintable(r.err.left(300)));
+        if (code != 0) {
+            QVERIFY2(r.err.contains(QStringLiteral("%1 characters").arg(length + 4))
+                    || r.err.contains(QString::number(length)),
+                qPrintable(r.err.left(300)));
+            QVERIFY2(r.err.contains("1024"), qPrintable(r.err.left(300)));
+            QVERIFY(!QFile::exists(out));
+            return;
+        }
+        HpiArchive archive;
+        QString error;
+        QVERIFY2(archive.open(out, &error), qPrintable(error));
+        const qsizetype index = archive.indexOf("ai\\" + name + ".txt");
+        QVERIFY(index >= 0);
+        QCOMPARE(archive.read(index, 16 << 20, &error).value_or(QByteArray()), AiText);
+    }
+
     void failures()
     {
         // A missing AI file is a failure (1), a wrong argument count a usage error (2).

@@ -2,21 +2,26 @@
 #include "common/settings.h"
 #include "common/widgets/messagebox.h"
 #include "extract/core/hpiwriter.h"
+#include "extract/widgets/foldertreemodel.h"
 #include "extract/widgets/unitextractdialog.h"
 #include "support/testsupport.h"
 #include "unitdb/core/inifile.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileSystemModel>
+#include <QDirIterator>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -24,6 +29,10 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
 
 using namespace Tactiko;
 using Tactiko::HpiWriter;
@@ -34,6 +43,26 @@ using TestSupport::writeFile;
 namespace {
 
 const QStringList kBoxes = { "chkOriginal", "chkCC", "chk31", "chk3p", "chkDelete" };
+
+using Files = QMap<QString, QByteArray>;
+
+/// Every file and folder below `root`, hidden ones too, by relative path
+/// (folders end in "/"), with the files' bytes.
+Files filesUnder(const QString &root)
+{
+    Files files;
+    QDirIterator it(
+        root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = QDir(root).relativeFilePath(path);
+        if (it.fileInfo().isDir())
+            files.insert(relative + "/", QByteArray());
+        else
+            files.insert(relative, readFile(path));
+    }
+    return files;
+}
 
 QStringList listLines(const QListWidget *list)
 {
@@ -89,7 +118,10 @@ private:
     void chooseInTree(const QString &folder) const
     {
         auto *tree = child<QTreeView>("Dir1");
-        auto *model = qobject_cast<QFileSystemModel *>(tree->model());
+        auto *model = qobject_cast<FolderTreeModel *>(tree->model());
+        QVERIFY(model);
+        // The tree is read in the background: the folder's row comes in time.
+        QTRY_VERIFY(model->index(folder).isValid());
         tree->setCurrentIndex(model->index(folder));
     }
 
@@ -115,7 +147,11 @@ private slots:
         MessageBox::takeLog();
     }
 
-    void cleanup() { m_dialog.reset(); }
+    void cleanup()
+    {
+        FolderTreeModel::setListingHook({});
+        m_dialog.reset();
+    }
 
     void controls_data()
     {
@@ -329,8 +365,8 @@ private slots:
         QVERIFY(!log.isEmpty());
         QVERIFY2(log.last().startsWith("Extraction summary|"), qPrintable(log.last()));
         QVERIFY2(log.last().contains("\n1 picture could not be read: 1 x no 256-colour palette; first: "
-                                     + QDir::toNativeSeparators("unitpics/ARMFFF.PCX") + "\n"),
-                 qPrintable(log.last()));
+                     + QDir::toNativeSeparators("unitpics/ARMFFF.PCX") + "\n"),
+            qPrintable(log.last()));
         QCOMPARE(m_dialog->lastRun().pictures.converted, 1);
         QCOMPARE(m_restarts, 1);
     }
@@ -373,6 +409,166 @@ private slots:
             (QStringList { QDir::toNativeSeparators(game() + "/x.ufo"), QDir::toNativeSeparators(game() + "/z.hpi") }));
         QCOMPARE(QDir(dataPath("units")).entryList(QDir::Files), (QStringList { "X.FBI", "Z.FBI" }));
         QCOMPARE(m_restarts, 1);
+    }
+
+    // The folder tree is read in the background: while its folders are being
+    // read the window is up and answers, and the chosen folder is selected
+    // once its row is there.
+    void treeIsReadWithoutBlockingTheWindow()
+    {
+        addUnitArchive("totala1.hpi");
+        const auto held = std::make_shared<QSemaphore>();
+        const auto waiting = std::make_shared<QAtomicInt>(0);
+        FolderTreeModel::setListingHook([held, waiting](const QString &) {
+            waiting->ref();
+            held->acquire();
+        });
+        open();
+        QTRY_VERIFY(waiting->loadRelaxed() > 0);
+        auto *tree = child<QTreeView>("Dir1");
+        auto *model = qobject_cast<FolderTreeModel *>(tree->model());
+        QVERIFY(model);
+        QVERIFY(!tree->currentIndex().isValid());
+        QCOMPARE(m_dialog->chosenFolder(), game());
+        QCOMPARE(listLines(child<QListWidget>("List1")), QStringList { "totala1.hpi [ ]" });
+        child<QAction>("Toolbar1Advanced")->trigger();
+        QVERIFY(child<QListWidget>("List1")->isVisible());
+
+        FolderTreeModel::setListingHook({});
+        held->release(1000);
+        QTRY_COMPARE(model->filePath(tree->currentIndex()), game());
+        QVERIFY(tree->isExpanded(tree->currentIndex().parent()));
+        QCOMPARE(m_dialog->chosenFolder(), game());
+    }
+
+    // A folder chosen while the tree is still being read stays chosen.
+    void folderChosenWhileTheTreeIsReadStays()
+    {
+        const QString other = m_dir->path() + "/other";
+        writeFile(other + "/x.ufo", "x");
+        const auto held = std::make_shared<QSemaphore>();
+        FolderTreeModel::setListingHook([held](const QString &) { held->acquire(); });
+        open();
+        auto *field = child<QLineEdit>("txtFolder");
+        field->setText(QDir::toNativeSeparators(other));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(m_dialog->chosenFolder(), other);
+        QCOMPARE(listLines(child<QListWidget>("List1")), QStringList { "x.ufo [ ]" });
+
+        FolderTreeModel::setListingHook({});
+        held->release(1000);
+        auto *tree = child<QTreeView>("Dir1");
+        auto *model = qobject_cast<FolderTreeModel *>(tree->model());
+        QTRY_COMPARE(model->filePath(tree->currentIndex()), other);
+        QCOMPARE(m_dialog->chosenFolder(), other);
+    }
+
+    // A damaged archive with "Remove current units from the profile" ticked:
+    // nothing of the data folder changes, the window stays open, and the
+    // summary sums the entries up per archive, the full list in its details.
+    void damagedArchiveWithDeletionKeepsEverything()
+    {
+        addUnitArchive("totala1.hpi");
+        ExtractionChoice first;
+        first.folder = game();
+        first.original = true;
+        QVERIFY(RunExtraction(m_data, first).unitDataGenerated);
+        const Files before = filesUnder(dataPath(""));
+        QVERIFY(before.contains("units/TOTALA1.FBI") && before.contains("UnitInfo.dat"));
+
+        HpiWriter w;
+        quint32 firstData = std::numeric_limits<quint32>::max();
+        for (int i = 0; i < 30; ++i) {
+            const QString name = QStringLiteral("units\\BRK%1.FBI").arg(i);
+            QVERIFY(w.addFile(name, unitFileText(QStringLiteral("BRK%1").arg(i), "n", "ARM", "TANK")));
+        }
+        QByteArray bytes = w.build();
+        for (int i = 0; i < 30; ++i)
+            firstData = std::min(firstData, w.placement(QStringLiteral("units\\BRK%1.FBI").arg(i)).data);
+        bytes.truncate(firstData);
+        writeFile(game() + "/broken.ufo", bytes);
+
+        open();
+        box("chkDelete")->setChecked(true);
+        child<QAction>("Toolbar1Advanced")->trigger();
+        auto *list = child<QListWidget>("List1");
+        QCOMPARE(listLines(list), (QStringList { "broken.ufo [ ]", "totala1.hpi [ ]" }));
+        list->item(0)->setCheckState(Qt::Checked);
+        MessageBox::queueAnswer(QMessageBox::Yes);
+        MessageBox::takeDetails();
+        child<QAction>("Toolbar1Extract")->trigger();
+
+        const QStringList log = MessageBox::takeLog();
+        QCOMPARE(log.size(), 2);
+        QVERIFY(log.at(0).startsWith("Delete Unit Information|"));
+        QCOMPARE(log.at(1),
+            QStringLiteral("Extraction summary|Archives opened: 1 of 1\n"
+                           "broken.ufo: 30 entries left out: their data runs past the end of the archive\n"
+                           "Files extracted: 0\n"
+                           "Units: not rebuilt. No unit file came out of the archives: the current units, pictures "
+                           "and unit database file are kept."));
+        const QStringList details = MessageBox::takeDetails();
+        QCOMPARE(details.size(), 1);
+        const QStringList lines = details.first().split('\n');
+        QCOMPARE(lines.size(), 31);
+        QCOMPARE(lines.first(), "Entries left out of " + QDir::toNativeSeparators(game() + "/broken.ufo") + ":");
+        for (int i = 1; i <= 30; ++i)
+            QVERIFY2(lines[i].startsWith(QStringLiteral("  The archive \"%1\": the entry \"units\\BRK")
+                                             .arg(QDir::toNativeSeparators(game() + "/broken.ufo"))),
+                qPrintable(lines[i]));
+
+        QCOMPARE(filesUnder(dataPath("")), before);
+        QVERIFY(m_dialog->isVisible());
+        QCOMPARE(m_restarts, 0);
+        QVERIFY(!m_dialog->lastRun().deleted);
+    }
+
+    // The tree's model: folders only, sorted without regard to case, hidden
+    // ones only on a revealed path, subfolders read when a folder is expanded.
+    void folderTreeModel()
+    {
+        const QString root = m_dir->path() + "/tree";
+        for (const QString folder : { "b", "A", ".hidden/inner", "c/d" })
+            QVERIFY(QDir().mkpath(root + "/" + folder));
+        writeFile(root + "/file.txt", "not a folder");
+
+        FolderTreeModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy revealed(&model, &FolderTreeModel::revealed);
+        model.setRootPath(root);
+        QCOMPARE(model.rootPath(), root);
+        QTRY_COMPARE(model.rowCount(), 3);
+        auto names = [&model](const QModelIndex &parent) {
+            QStringList list;
+            for (int row = 0; row < model.rowCount(parent); ++row)
+                list << model.index(row, 0, parent).data().toString();
+            return list;
+        };
+        QCOMPARE(names({}), (QStringList { "A", "b", "c" }));
+        QCOMPARE(model.filePath(model.index(2, 0)), root + "/c");
+        QCOMPARE(model.index(root + "/c"), model.index(2, 0));
+
+        // (The model tester may have asked for some subfolders already.)
+        const QModelIndex c = model.index(root + "/c");
+        QVERIFY(model.hasChildren(c));
+        model.fetchMore(c);
+        QTRY_COMPARE(names(c), QStringList { "d" });
+        QVERIFY(!model.canFetchMore(c));
+
+        const QModelIndex b = model.index(root + "/b");
+        model.fetchMore(b);
+        QTRY_VERIFY(!model.hasChildren(b));
+
+        model.reveal(root + "/.hidden/inner");
+        QTRY_COMPARE(revealed.size(), 1);
+        QCOMPARE(revealed.first().first().toString(), root + "/.hidden/inner");
+        QCOMPARE(names({}), (QStringList { ".hidden", "A", "b", "c" }));
+        QVERIFY(model.index(root + "/.hidden/inner").isValid());
+
+        // A path outside the root is never revealed.
+        model.reveal(m_dir->path() + "/game");
+        QCoreApplication::processEvents();
+        QCOMPARE(revealed.size(), 1);
     }
 
     void modalWindowFromTheEntryPoint()

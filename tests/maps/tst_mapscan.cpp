@@ -1,3 +1,4 @@
+#include "extract/core/hpiarchive.h"
 #include "mapfixture.h"
 #include "maps/core/mapscan.h"
 
@@ -104,13 +105,44 @@ private slots:
         QCOMPARE(scan.archives, QStringList { "totala1.hpi" });
     }
 
+    // What a scan unpacks is bound in all, as an extraction's: an archive of
+    // 65 maps that claim 4 MiB each (260 MiB, in an archive of a few KiB) has
+    // its maps passed over whole, before any is unpacked, with one problem
+    // naming it and the sizes; its AI files and the other maps still count.
+    void scanBoundsWhatItUnpacks()
+    {
+        QTemporaryDir dir;
+        const QString game = dir.filePath("game");
+        QVERIFY(MapFixture::writeArchive(
+            game + "/totala1.hpi", { { "maps/Metal Heck.ota", MapFixture::ota("Metal Heck", { "Network 1=Big" }) } }));
+        HpiWriter writer;
+        constexpr quint32 Claimed = 4u << 20;
+        const QByteArray chunkTable((Claimed / Hpi::ChunkSize) * 4, '\0');
+        for (int i = 0; i < 65; ++i)
+            QVERIFY(writer.addRawFile(QString("maps\\Claim%1.ota").arg(i), chunkTable, Claimed, Hpi::Zlib));
+        QVERIFY(writer.addFile("ai/Big.txt", "[EASY]\r\n{\r\n}\r\n"));
+        QString error;
+        QVERIFY2(writer.save(game + "/claims.ufo", &error), qPrintable(error));
+
+        const MapScan scan = scanGameFolder(game);
+        QStringList rows;
+        for (const MapProfileRow &r : scan.rows)
+            rows.append(line(r));
+        QCOMPARE(rows, QStringList { "Metal Heck|totala1.hpi|wins|Network 1|Big|claims.ufo" });
+        QCOMPARE(scan.problems.size(), 1);
+        QVERIFY2(scan.problems[0].contains(QDir::toNativeSeparators(game + "/claims.ufo"))
+                && scan.problems[0].contains("260.0 MiB") && scan.problems[0].contains("256.0 MiB"),
+            qPrintable(scan.problems[0]));
+    }
+
     void missingFolder()
     {
         QTemporaryDir dir;
         const MapScan scan = scanGameFolder(dir.filePath("none"));
         QVERIFY(scan.rows.isEmpty());
         QCOMPARE(scan.problems,
-            QStringList { QString("Cannot scan \"%1\": it is not a folder.").arg(QDir::toNativeSeparators(dir.filePath("none"))) });
+            QStringList { QString("Cannot scan \"%1\": it is not a folder.")
+                              .arg(QDir::toNativeSeparators(dir.filePath("none"))) });
     }
 };
 

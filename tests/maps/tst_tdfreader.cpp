@@ -2,6 +2,7 @@
 #include "maps/core/mapscan.h"
 #include "maps/core/tdfreader.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include "support/testsupport.h"
@@ -165,6 +166,32 @@ private slots:
         QVERIFY(!parseTdf(text, "t.ota", &root, &error));
         QCOMPARE(error, expected);
         QCOMPARE(root.name, QStringLiteral("untouched"));
+    }
+
+    // Reading is linear in the text: a text of 99,990 headers on one line,
+    // padded to 4 MiB, reads about as fast as the same headers one per line.
+    // A header's "]" was looked for to the end of the text, so that such a
+    // text took seconds (a scan of eight of them, 43 s).
+    void manyHeadersOnOneLine()
+    {
+        auto text = [](const QByteArray &separator) {
+            QByteArray t = "[GlobalHeader]{" + QByteArray("[a]{}" + separator).repeated(99990) + "}";
+            return t + QByteArray(Tdf::MaxFileBytes - t.size(), ' ');
+        };
+        auto parseTime = [](const QByteArray &t) {
+            QElapsedTimer timer;
+            timer.start();
+            TdfSection root;
+            QString error;
+            const bool ok = parseTdf(t, "t.ota", &root, &error);
+            const qint64 ms = timer.elapsed();
+            return ok && root.sections.size() == 1 && root.sections[0].sections.size() == 99990 ? ms : qint64(-1);
+        };
+        const qint64 lines = parseTime(text("\n"));
+        const qint64 oneLine = parseTime(text(""));
+        QVERIFY(lines >= 0 && oneLine >= 0);
+        qInfo("99,990 headers in 4 MiB: %lld ms one per line, %lld ms on one line", lines, oneLine);
+        QVERIFY2(oneLine <= 10 * lines + 500, qPrintable(QString::number(oneLine)));
     }
 
     // The definition files of real add-on archives read as the game reads

@@ -1,12 +1,18 @@
 #include "app/cli/cli.h"
 #include "pcxtestfiles.h"
-#include "support/testsupport.h"
 #include "support/clirun.h"
+#include "support/testsupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 using namespace Tactiko;
 using TestSupport::Result;
@@ -90,6 +96,52 @@ private slots:
         }
         QCOMPARE(r.out, expected);
         QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("unitpics/converted/ARMAAA.bmp"))));
+    }
+
+    // A picture whose name is not valid UTF-8 cannot be opened: it is
+    // counted and named with its odd bytes, and kept.
+    void pictureWithAnOddName_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a Latin-1 letter") << QByteArray("ARM\xe9.pcx") << QStringLiteral("ARM\\xE9.pcx");
+        QTest::newRow("a valid letter, then a Latin-1 one")
+            << QByteArray("d\xc3\xa9j\xe0.PCX") << QStringLiteral("d\u00e9j\\xE0.PCX");
+        QTest::newRow("a sequence cut short") << QByteArray("X\xc3.pcx") << QStringLiteral("X\\xC3.pcx");
+    }
+
+    void pictureWithAnOddName()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("file names here are UTF-16: none can be invalid UTF-8");
+#else
+        QFETCH(QByteArray, raw);
+        QFETCH(QString, shown);
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("palette.dat")), QByteArray(768, '\x20'));
+        writeFile(dir.filePath(QStringLiteral("unitpics/ARMPW.PCX")), PcxTestFiles::patternPcx(8, 8));
+        const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("unitpics/"))) + raw;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        const QByteArray picture = PcxTestFiles::patternPcx(8, 8);
+        QCOMPARE(::write(fd, picture.constData(), size_t(picture.size())), ssize_t(picture.size()));
+        ::close(fd);
+
+        const Result r = runCli(
+            { QStringLiteral("--data-dir"), dir.path(), QStringLiteral("convert-pics"), QStringLiteral("--verbose") });
+        const bool kept = ::access(path.constData(), F_OK) == 0;
+        ::unlink(path.constData()); // the temporary folder's removal cannot name it
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.err, QString());
+        const QString native = QDir::toNativeSeparators(dir.filePath(QStringLiteral("unitpics/")) + shown);
+        QCOMPARE(r.out,
+            QStringLiteral("Converted: 1\n"
+                           "1 picture could not be read: 1 x name not valid UTF-8; first: %1\n"
+                           "  Cannot read \"%2\": its name is not valid UTF-8; give it a plain name.\n"
+                           "Kept for a later run (could not be read at all): 1\n")
+                .arg(QDir::toNativeSeparators(QStringLiteral("unitpics/") + shown), native));
+        QVERIFY(kept);
+#endif
     }
 
     void tellsWhenPicturesKeepTheirOwnPalettes()

@@ -10,6 +10,9 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
+
+#include <cstring>
 
 #include <tuple>
 
@@ -513,6 +516,49 @@ private slots:
         const QString blocked = path(QStringLiteral("afile/unit.bmp"));
         QVERIFY(!SaveBitmapFile(area, blocked, &error));
         QVERIFY2(error.contains(QStringLiteral("afile")), qPrintable(error));
+    }
+
+    // The bytes that pad each row of a bitmap file to 4 bytes are 0, whatever
+    // the image's own padding holds: the same picture gives the same file.
+    void bitmapRowPaddingIsZero_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("bitsPerPixel");
+        QTest::newRow("8-bit, as converted") << int(QImage::Format_Indexed8) << 8;
+        QTest::newRow("24-bit, as converted") << int(QImage::Format_RGB888) << 24;
+    }
+
+    void bitmapRowPaddingIsZero()
+    {
+        QFETCH(int, format);
+        QFETCH(int, bitsPerPixel);
+        QImage area(PictureAreaWidth, PictureAreaHeight, QImage::Format(format));
+        if (area.format() == QImage::Format_Indexed8)
+            area.setColorTable(GamePalette::fromRgb(paletteDat()).colorTable());
+        // Every byte of the image's memory, its row padding included, is 0xAB;
+        // then the pixels get the pattern.
+        std::memset(area.bits(), 0xAB, size_t(area.sizeInBytes()));
+        for (int y = 0; y < area.height(); ++y)
+            for (int x = 0; x < area.width(); ++x)
+                area.setPixel(x, y, area.depth() == 8 ? uint(patternPixel(x, y)) : qRgb(patternPixel(x, y), 1, 2));
+        const QString file = path(QStringLiteral("padding.bmp"));
+        QString error;
+        QVERIFY2(SaveBitmapFile(area, file, &error), qPrintable(error));
+
+        const QByteArray bmp = readFile(file);
+        QCOMPARE(int(bmp[28]), bitsPerPixel);
+        const auto u32 = [&bmp](int at) { return qFromLittleEndian<quint32>(bmp.constData() + at); };
+        const qsizetype rowBytes = (qsizetype(PictureAreaWidth) * bitsPerPixel + 31) / 32 * 4;
+        const qsizetype used = qsizetype(PictureAreaWidth) * bitsPerPixel / 8;
+        QVERIFY(used < rowBytes); // there is padding to look at
+        QCOMPARE(qsizetype(u32(10)) + rowBytes * PictureAreaHeight, bmp.size());
+        for (int row = 0; row < PictureAreaHeight; ++row) {
+            for (qsizetype i = used; i < rowBytes; ++i) {
+                const int byte = uchar(bmp[qsizetype(u32(10)) + row * rowBytes + i]);
+                if (byte != 0)
+                    QFAIL(qPrintable(QStringLiteral("row %1, padding byte %2 is %3").arg(row).arg(i).arg(byte)));
+            }
+        }
     }
 
 private:

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -28,10 +30,17 @@ struct Run
     QByteArray err;
 };
 
-Run runTactiko(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+Run runTactiko(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(),
+    const std::function<void()> &inChild = {})
 {
     QProcess p;
     p.setProcessEnvironment(env);
+#ifdef Q_OS_UNIX
+    if (inChild)
+        p.setChildProcessModifier(inChild);
+#else
+    Q_UNUSED(inChild);
+#endif
     p.start(QStringLiteral(TACTIKO_BINARY), args);
     Run r;
     if (!p.waitForFinished(kTimeout)) {
@@ -77,7 +86,7 @@ private:
 
     QStringList withData(const QStringList &args) const
     {
-        return QStringList{QStringLiteral("--data-dir"), m_data} + args;
+        return QStringList { QStringLiteral("--data-dir"), m_data } + args;
     }
 
 private slots:
@@ -93,8 +102,9 @@ private slots:
         const QString folder = m_dir.filePath(QStringLiteral("locales"));
         QDir().mkpath(folder);
         QProcess p;
-        p.start(localedef, {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
-                            QStringLiteral("UTF-8"), folder + QStringLiteral("/de_DE.UTF-8")});
+        p.start(localedef,
+            { QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                folder + QStringLiteral("/de_DE.UTF-8") });
         if (!p.waitForFinished(kTimeout * 3) || !QFile::exists(folder + QStringLiteral("/de_DE.UTF-8/LC_NUMERIC"))) {
             m_localeSkip = QStringLiteral("localedef could not build de_DE.UTF-8: ")
                 + QString::fromLocal8Bit(p.readAllStandardError());
@@ -133,14 +143,14 @@ private slots:
         if (!printf.isEmpty()) {
             QProcess p;
             p.setProcessEnvironment(env);
-            p.start(printf, {QStringLiteral("%.1f"), QStringLiteral("1,5")});
+            p.start(printf, { QStringLiteral("%.1f"), QStringLiteral("1,5") });
             QVERIFY(p.waitForFinished(kTimeout));
             QCOMPARE(p.readAllStandardOutput(), QByteArray("1,5"));
         }
 
         if (exporting) {
             const QString aiFile = m_data + QStringLiteral("/BLITZ.TXT");
-            const Run r = runTactiko(withData({QStringLiteral("export-ai"), aiFile, QStringLiteral("--easy")}), env);
+            const Run r = runTactiko(withData({ QStringLiteral("export-ai"), aiFile, QStringLiteral("--easy") }), env);
             QCOMPARE(r.err, QByteArray());
             QCOMPARE(r.code, 0);
             const QByteArray text = readFile(aiFile);
@@ -149,12 +159,12 @@ private slots:
         } else {
             const QString in = m_data + QStringLiteral("/in.txt");
             TestSupport::writeFile(in, "weight AURBOLT 1.5\r\nweight ARMPW 0.25e1\r\n");
-            const Run r = runTactiko(withData({QStringLiteral("import-ai"), in}), env);
+            const Run r = runTactiko(withData({ QStringLiteral("import-ai"), in }), env);
             QCOMPARE(r.err, QByteArray());
             QCOMPARE(r.code, 0);
             QCOMPARE(readFile(m_data + QStringLiteral("/UnitInfo.dat")),
-                     QByteArray("[AURBOLT;]\r\nweight=15\r\nBuildMe=1\r\nIncludeMe=1\r\n"
-                                "[ARMPW;]\r\nweight=25\r\nBuildMe=1\r\nIncludeMe=1\r\n"));
+                QByteArray("[AURBOLT;]\r\nweight=15\r\nBuildMe=1\r\nIncludeMe=1\r\n"
+                           "[ARMPW;]\r\nweight=25\r\nBuildMe=1\r\nIncludeMe=1\r\n"));
         }
     }
 
@@ -184,12 +194,11 @@ private slots:
     {
         QTest::addColumn<QStringList>("args"); // "TARGET" stands for the path
         QTest::addColumn<QByteArray>("start"); // how the written bytes begin
-        QTest::newRow("export-ai") << QStringList{QStringLiteral("export-ai"), QStringLiteral("TARGET"),
-                                                  QStringLiteral("--easy")}
+        QTest::newRow("export-ai") << QStringList { QStringLiteral("export-ai"), QStringLiteral("TARGET"),
+            QStringLiteral("--easy") }
                                    << QByteArray("// ---Created By Tactiko 2.5--- \\\\\r\n");
-        QTest::newRow("profile export") << QStringList{QStringLiteral("profile"), QStringLiteral("export"),
-                                                       QStringLiteral("TARGET")}
-                                        << QByteArray("[Info]\r\n");
+        QTest::newRow("profile export") << QStringList { QStringLiteral("profile"), QStringLiteral("export"),
+            QStringLiteral("TARGET") } << QByteArray("[Info]\r\n");
     }
 
     // A FIFO gets the bytes written into it and stays a FIFO.
@@ -204,7 +213,7 @@ private slots:
         const QString fifo = m_data + QStringLiteral("/pipe");
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         QProcess reader;
-        reader.start(QStringLiteral("cat"), {fifo});
+        reader.start(QStringLiteral("cat"), { fifo });
         QVERIFY(reader.waitForStarted(kTimeout));
         args.replaceInStrings(QStringLiteral("TARGET"), fifo);
         const Run r = runTactiko(withData(args));
@@ -222,7 +231,10 @@ private slots:
     }
 
     // "/dev/stdout" onto a pipe is written into, not replaced.
-    void ontoStandardOutput_data() { writers_data(); }
+    void ontoStandardOutput_data()
+    {
+        writers_data();
+    }
     void ontoStandardOutput()
     {
         QFETCH(QStringList, args);
@@ -242,8 +254,9 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<uint>("minorNumber");
-        const QStringList exportAi{QStringLiteral("export-ai"), QStringLiteral("TARGET"), QStringLiteral("--easy")};
-        const QStringList profileExport{QStringLiteral("profile"), QStringLiteral("export"), QStringLiteral("TARGET")};
+        const QStringList exportAi { QStringLiteral("export-ai"), QStringLiteral("TARGET"), QStringLiteral("--easy") };
+        const QStringList profileExport { QStringLiteral("profile"), QStringLiteral("export"),
+            QStringLiteral("TARGET") };
         QTest::newRow("export-ai onto null") << exportAi << 3u;
         QTest::newRow("export-ai onto full") << exportAi << 7u;
         QTest::newRow("profile export onto null") << profileExport << 3u;
@@ -268,6 +281,69 @@ private slots:
         QVERIFY2(r.err.contains(QFile::encodeName(node)) && r.err.contains("device"), r.err.constData());
         QCOMPARE(nodeOf(node), QStringLiteral("char 1,%1").arg(minorNumber));
         QCOMPARE(QDir(m_data).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+#endif
+    }
+
+    // A data folder that cannot be written: the commands that only read work
+    // without its lock as long as nothing needs writing, and fail, naming
+    // the file, when something does; nothing is written either way. Root
+    // writes into any folder: under root the program runs as "nobody".
+    void readOnlyDataFolder_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("complete"); // the unit database file holds every unit's values
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QByteArray>("says"); // on standard output, or on standard error when failing
+        QTest::newRow("units") << QStringList { QStringLiteral("units") } << true << 0 << QByteArray("ARMPW;");
+        QTest::newRow("units --json") << QStringList { QStringLiteral("units"), QStringLiteral("--json") } << true << 0
+                                      << QByteArray("\"UnitName\": \"ARMPW;\"");
+        QTest::newRow("export-ai") << QStringList { QStringLiteral("export-ai"), QStringLiteral("-"),
+            QStringLiteral("--easy") }
+                                   << true << 0 << QByteArray("\r\nweight ARMPW 5.5\r\n");
+        QTest::newRow("units, a unit's values missing")
+            << QStringList { QStringLiteral("units") } << false << 1 << QByteArray("not writable");
+    }
+
+    void readOnlyDataFolder()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, complete);
+        QFETCH(int, code);
+        QFETCH(QByteArray, says);
+#ifndef Q_OS_UNIX
+        QSKIP("a folder that cannot be written is made here with Unix permissions");
+#else
+        // The build writes what is missing first, while it can.
+        QCOMPARE(runTactiko(withData({ QStringLiteral("units") })).code, 0);
+        if (!complete) {
+            QByteArray db = readFile(m_data + QStringLiteral("/UnitInfo.dat"));
+            db.replace("Limit=", "Unknown=");
+            TestSupport::writeFile(m_data + QStringLiteral("/UnitInfo.dat"), db);
+        }
+        const QByteArray before = readFile(m_data + QStringLiteral("/UnitInfo.dat"));
+        std::function<void()> asNobody;
+        if (::geteuid() == 0) {
+            // The child must reach the program and the folder.
+            for (QString dir = m_data; dir.startsWith(m_dir.path()) && dir.size() > 1; dir = QFileInfo(dir).path())
+                QVERIFY(::chmod(QFile::encodeName(dir).constData(), 0755) == 0);
+            QVERIFY(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755) == 0);
+            asNobody = [] {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    ::_exit(99);
+            };
+        }
+        QVERIFY(::chmod(QFile::encodeName(m_data).constData(), 0555) == 0);
+        const Run r = runTactiko(withData(args), QProcessEnvironment::systemEnvironment(), asNobody);
+        ::chmod(QFile::encodeName(m_data).constData(), 0755);
+        QVERIFY2(r.code != 99, "could not run the program as nobody");
+        QVERIFY2(r.code == code, r.err.constData());
+        if (code == 0) {
+            QVERIFY2(r.out.contains(says), r.out.left(600).constData());
+        } else {
+            QVERIFY2(r.err.contains(says) && r.err.contains("UnitInfo.dat"), r.err.constData());
+        }
+        QCOMPARE(readFile(m_data + QStringLiteral("/UnitInfo.dat")), before);
+        QVERIFY(!QFileInfo::exists(m_data + QStringLiteral("/.tactiko.lock")));
 #endif
     }
 };

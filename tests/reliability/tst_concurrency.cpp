@@ -16,6 +16,7 @@
 #include "unitdb/core/unittable.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
@@ -194,6 +195,57 @@ private slots:
                            .arg(disagreements.size())));
     }
 
+    // "profile add X" racing "profile load": the copy of the unit database
+    // file into X and X becoming current go together, so that whenever no
+    // writer holds the data folder the current profile holds the values of
+    // the unit database file; a load in between would leave X current over
+    // another profile's values, for the next Save to write over X.
+    void addRacingLoads()
+    {
+        if (underWine())
+            QSKIP("under Wine a reader holding the data folder's lock now and then sees the pair half-written; "
+                  "not seen on Windows itself, where this runs");
+        constexpr int Rounds = 30;
+        const DataFolder data(root());
+        const ProfileStore store(data);
+        for (int i = 0; i < Rounds; ++i)
+            writeFile(
+                store.pathOf(QStringLiteral("P%1").arg(i)), "[ARMU0;]\r\nWeight=" + QByteArray::number(i) + "\r\n");
+        writeFile(data.unitInfoPath(), "[ARMU0;]\r\nWeight=100\r\n");
+        QVERIFY(Settings::set(Settings::Key::LastProfile, QString()));
+        auto add = startCli(Rounds,
+            { QStringLiteral("--data-dir"), root(), QStringLiteral("profile"), QStringLiteral("add"),
+                QStringLiteral("X") });
+        auto load = startCli(Rounds,
+            { QStringLiteral("--data-dir"), root(), QStringLiteral("profile"), QStringLiteral("load"),
+                QStringLiteral("P%1") });
+        QStringList disagreements;
+        auto check = [&] {
+            const FolderLock lock(root());
+            QVERIFY2(lock.isLocked(), qPrintable(lock.errorString()));
+            const QString current = Settings::get(Settings::Key::LastProfile);
+            if (!current.isEmpty() && readFile(data.unitInfoPath()) != readFile(store.pathOf(current)))
+                disagreements << current;
+        };
+        const QDeadlineTimer deadline(ChildTimeoutMs);
+        while (
+            (add->state() != QProcess::NotRunning || load->state() != QProcess::NotRunning) && !deadline.hasExpired()) {
+            check();
+            // Gives the children the lock for a while (an event wait, no sleep).
+            (add->state() != QProcess::NotRunning ? add : load)->waitForFinished(5);
+        }
+        finish(*add);
+        finish(*load);
+        QVERIFY2(add->exitCode() == 0, add->readAllStandardError().constData());
+        QVERIFY2(load->exitCode() == 0, load->readAllStandardError().constData());
+        check();
+        QVERIFY2(disagreements.isEmpty(),
+            qPrintable(QStringLiteral("%1 times the current profile (%2) named other values than the unit database "
+                                      "file held")
+                           .arg(disagreements.size())
+                           .arg(disagreements.join(QLatin1String(", ")))));
+    }
+
     // A unit table build (as at start-up or "tactiko units") that has read the
     // unit database file while another program replaces it: the other
     // program's values survive.
@@ -299,14 +351,20 @@ private slots:
         QTest::addColumn<bool>("folder"); // a folder of that name, else another host's lock file
         QTest::addColumn<QStringList>("command");
         QTest::addColumn<int>("code");
+        QTest::addColumn<int>("age"); // of another host's lock file, in seconds
         const QStringList settingsSet { QStringLiteral("settings"), QStringLiteral("set"), QStringLiteral("lock test"),
             QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("v") };
         const QStringList units { QStringLiteral("--data-dir"), QStringLiteral("DATA"), QStringLiteral("units") };
-        QTest::newRow("settings lock is a folder") << QStringLiteral("STORE.lock") << true << settingsSet << 1;
-        QTest::newRow("settings lock of another host") << QStringLiteral("STORE.lock") << false << settingsSet << 0;
-        QTest::newRow("data folder lock is a folder") << QStringLiteral("DATA/.tactiko.lock") << true << units << 1;
+        QTest::newRow("settings lock is a folder") << QStringLiteral("STORE.lock") << true << settingsSet << 1 << 0;
+        QTest::newRow("settings lock of another host")
+            << QStringLiteral("STORE.lock") << false << settingsSet << 0 << 0;
+        QTest::newRow("data folder lock is a folder")
+            << QStringLiteral("DATA/.tactiko.lock") << true << units << 1 << 0;
         QTest::newRow("data folder lock of another host")
-            << QStringLiteral("DATA/.tactiko.lock") << false << units << 1;
+            << QStringLiteral("DATA/.tactiko.lock") << false << units << 1 << 0;
+        // Its owner may be at work there still, however long ago it began.
+        QTest::newRow("data folder lock of another host, a minute old")
+            << QStringLiteral("DATA/.tactiko.lock") << false << units << 1 << 60;
     }
 
     void lockInTheWay()
@@ -315,6 +373,7 @@ private slots:
         QFETCH(bool, folder);
         QFETCH(QStringList, command);
         QFETCH(int, code);
+        QFETCH(int, age);
         const QString store = Settings::storeFile(QStringLiteral("lock test"));
         lockFile.replace(QLatin1String("STORE"), store).replace(QLatin1String("DATA"), root());
         command.replaceInStrings(QStringLiteral("DATA"), root());
@@ -326,6 +385,8 @@ private slots:
             QVERIFY(QDir().mkpath(lockFile));
         else
             writeFile(lockFile, "4242\ntactiko\nsome-other-host-" + QSysInfo::machineHostName().toLatin1() + "\n");
+        if (age > 0)
+            QVERIFY(setAge(lockFile, age));
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TACTIKO_LOCK_WAIT"), QStringLiteral("1"));
@@ -339,6 +400,57 @@ private slots:
                 qPrintable(err));
         QDir(lockFile).removeRecursively();
         QFile::remove(lockFile);
+    }
+
+    // A lock file that names no owner, as a kill between its creation and its
+    // write leaves it, or that cannot be read as a lock: abandoned at once,
+    // not blamed on "another program" for the stale time (20 s) or more. The
+    // wait allowed is 1 s; the lock file is a few seconds old, as after a kill.
+    void lockNamingNoOwner_data()
+    {
+        QTest::addColumn<QString>("lockFile");
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QStringList>("command");
+        const QStringList settingsSet { QStringLiteral("settings"), QStringLiteral("set"), QStringLiteral("lock test"),
+            QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("v") };
+        const QStringList units { QStringLiteral("--data-dir"), QStringLiteral("DATA"), QStringLiteral("units") };
+        QTest::newRow("empty data folder lock") << QStringLiteral("DATA/.tactiko.lock") << QByteArray() << units;
+        QTest::newRow("data folder lock of no lock's form")
+            << QStringLiteral("DATA/.tactiko.lock") << QByteArray("not a lock\n") << units;
+        QTest::newRow("empty settings lock") << QStringLiteral("STORE.lock") << QByteArray() << settingsSet;
+    }
+
+    void lockNamingNoOwner()
+    {
+        QFETCH(QString, lockFile);
+        QFETCH(QByteArray, contents);
+        QFETCH(QStringList, command);
+        const QString store = Settings::storeFile(QStringLiteral("lock test"));
+        lockFile.replace(QLatin1String("STORE"), store).replace(QLatin1String("DATA"), root());
+        command.replaceInStrings(QStringLiteral("DATA"), root());
+        writeFile(root() + QStringLiteral("/units/ARMU0.FBI"),
+            unitFileText(QStringLiteral("ARMU0"), QStringLiteral("n"), QStringLiteral("ARM"), QStringLiteral("KBOT"),
+                QStringLiteral("d")));
+        writeFile(lockFile, contents);
+        QVERIFY(setAge(lockFile, 3));
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TACTIKO_LOCK_WAIT"), QStringLiteral("1"));
+        auto child = startCli(1, command, env);
+        finish(*child);
+        const QString err = QString::fromLocal8Bit(child->readAllStandardError());
+        QVERIFY2(child->exitCode() == 0, qPrintable(err));
+        QVERIFY2(!err.contains(QLatin1String("another program")), qPrintable(err));
+        QVERIFY(!QFileInfo::exists(lockFile));
+    }
+
+private:
+    // Sets the file's modification time `seconds` into the past.
+    static bool setAge(const QString &path, int seconds)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadWrite)
+            && file.setFileTime(QDateTime::currentDateTime().addSecs(-seconds), QFileDevice::FileModificationTime);
     }
 };
 

@@ -6,6 +6,9 @@
 
 #include "app/cli/cli.h"
 #include "common/datafolder.h"
+#include "common/folderlock.h"
+#include "common/savefile.h"
+#include "common/settings.h"
 #include "extract/core/extraction.h"
 #include "extract/core/hpiwriter.h"
 #include "pictures/core/pictureconversion.h"
@@ -24,8 +27,10 @@
 #include <QTest>
 #include <QTextStream>
 
+#include <csignal>
 #include <cstdio>
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -150,7 +155,84 @@ private:
 #endif
     }
 
+    /// Makes the hostile thing `kind` names (see hostileInputs_data) and sets
+    /// `path` to where it is.
+    void makeHostile(const QString &kind, QString &path)
+    {
+        const QString store = Settings::storeFile(Settings::executableApplication());
+        const QString shared = Settings::storeFile(Settings::sharedApplication());
+        auto fifoAt = [&](const QString &fifo) {
+            QDir().mkpath(QFileInfo(fifo).absolutePath());
+            QFile::remove(fifo);
+#ifdef Q_OS_UNIX
+            QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+#endif
+            m_cleanUp.append(fifo);
+        };
+        if (kind == QLatin1String("store fifo")) {
+            fifoAt(store);
+            path = store;
+        } else if (kind == QLatin1String("shared store fifo")) {
+            fifoAt(shared);
+            path = shared;
+        } else if (kind == QLatin1String("store folder")) {
+            QFile::remove(store);
+            QVERIFY(QDir().mkpath(store));
+            m_cleanUp.append(store);
+            path = store;
+        } else if (kind == QLatin1String("zero")) {
+            path = QStringLiteral("/dev/zero");
+        } else if (kind == QLatin1String("fifo")) {
+            path = m_dir->filePath(QStringLiteral("in/pipe.aip"));
+            fifoAt(path);
+        } else if (kind == QLatin1String("folder")) {
+            path = m_dir->filePath(QStringLiteral("in/folder.aip"));
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == QLatin1String("large")) {
+            // Sparse where the system has it: no 65 MiB of disk taken.
+            path = m_dir->filePath(QStringLiteral("in/large.txt"));
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64(65) << 20));
+        } else if (kind == QLatin1String("random")) {
+            path = m_dir->filePath(QStringLiteral("in/random.aip"));
+            QByteArray bytes;
+            quint32 x = 2463534242u; // a fixed xorshift sequence: the same bytes every run
+            for (int i = 0; i < 4096; ++i) {
+                x ^= x << 13;
+                x ^= x >> 17;
+                x ^= x << 5;
+                bytes += char(x & 0xFF);
+            }
+            writeFile(path, bytes);
+        } else if (kind == QLatin1String("utf16 profile") || kind == QLatin1String("utf16 ai")) {
+            const bool profile = kind == QLatin1String("utf16 profile");
+            path = m_dir->filePath(profile ? QStringLiteral("in/wide.aip") : QStringLiteral("in/wide.txt"));
+            const QByteArray text
+                = profile ? QByteArray("[ARMPW;]\r\nWeight=5\r\n") : QByteArray("weight ARMPW 0.5\r\n");
+            writeFile(path, QByteArray("\xFF\xFE") + utf16(text, false));
+        } else {
+            QFAIL(qPrintable(QStringLiteral("no such hostile input: ") + kind));
+        }
+    }
+
 private slots:
+    void initTestCase()
+    {
+        // The children read the test mode's settings store: this program's
+        // own, below its HOME; so does this process, to make it hostile.
+        QStandardPaths::setTestModeEnabled(true);
+    }
+
+    void cleanup()
+    {
+        for (const QString &path : std::as_const(m_cleanUp)) {
+            QFile::remove(path);
+            QDir(path).removeRecursively();
+        }
+        m_cleanUp.clear();
+    }
+
     void init()
     {
         m_dir.reset(new QTemporaryDir);
@@ -462,9 +544,142 @@ private slots:
         QCOMPARE(QDir(destination + QStringLiteral("/units")).entryList(QDir::Files), QStringList());
     }
 
+    // Inputs that are not what their command takes: each is refused at once,
+    // with exit status `code` and a message saying what the input is; nothing
+    // blocks, grows or is written. "%1" in the arguments stands for the
+    // hostile input, "%2" for a profile file, "%3" for a fresh folder.
+    void hostileInputs_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QStringList>("says"); // "%1" stands for the hostile input's path
+        const QString notRegular = QStringLiteral("not a regular file");
+        // A settings store QSettings would block on, or read as a folder.
+        QTest::newRow("settings get, the store a FIFO")
+            << "store fifo" << QStringList { "settings", "get", "tactiko", "settings", "lastprofile" } << 1
+            << QStringList { "%1", notRegular };
+        QTest::newRow("profile list, the store a FIFO")
+            << "store fifo" << QStringList { "profile", "list" } << 1 << QStringList { "%1", notRegular };
+        QTest::newRow("export-ai, the shared store a FIFO")
+            << "shared store fifo" << QStringList { "export-ai", "-", "--easy" } << 1
+            << QStringList { "%1", notRegular };
+        QTest::newRow("settings set, the store a folder")
+            << "store folder" << QStringList { "settings", "set", "tactiko", "s", "k", "v" } << 1
+            << QStringList { "%1", "folder" };
+        // pack-ai reads as every AI file is read.
+        const QStringList pack { "pack-ai", "%1", "%3/share.ufo" };
+        QTest::newRow("pack-ai /dev/zero") << "zero" << pack << 1 << QStringList { "%1", notRegular };
+        QTest::newRow("pack-ai of a FIFO") << "fifo" << pack << 1 << QStringList { "%1", notRegular };
+        QTest::newRow("pack-ai of a folder") << "folder" << pack << 1 << QStringList { "%1", "folder" };
+        QTest::newRow("pack-ai of 65 MiB") << "large" << pack << 1 << QStringList { "%1", "64 MiB" };
+        // A profile import says what its file is.
+        const QStringList import { "profile", "import", "%1" };
+        QTest::newRow("profile import of a FIFO") << "fifo" << import << 1 << QStringList { "%1", notRegular };
+        QTest::newRow("profile import /dev/zero") << "zero" << import << 1 << QStringList { "%1", notRegular };
+        QTest::newRow("profile import of a folder") << "folder" << import << 1 << QStringList { "%1", "folder" };
+        // diff refuses what a profile import refuses (a usage error, as diff(1)).
+        QTest::newRow("diff of random bytes")
+            << "random" << QStringList { "diff", "%1", "%2" } << 2 << QStringList { "%1", "not a profile file" };
+        QTest::newRow("diff of UTF-16 text")
+            << "utf16 profile" << QStringList { "diff", "%2", "%1" } << 2 << QStringList { "%1", "UTF-16" };
+        QTest::newRow("diff of a UTF-16 AI text")
+            << "utf16 ai" << QStringList { "diff", "%1", "current" } << 2 << QStringList { "%1", "NUL bytes" };
+    }
+
+    void hostileInputs()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QStringList, says);
+#ifndef Q_OS_UNIX
+        if (kind.contains(QLatin1String("fifo")) || kind == QLatin1String("zero"))
+            QSKIP("pipes in the file system (FIFOs) and device files are not part of this system");
+#endif
+        if (kind == QLatin1String("zero") && !QFileInfo::exists(QStringLiteral("/dev/zero")))
+            QSKIP("/dev/zero is missing");
+        QString hostile;
+        makeHostile(kind, hostile);
+        if (QTest::currentTestFailed())
+            return;
+        const QString profile = m_dir->filePath(QStringLiteral("in/Good.aip"));
+        writeFile(profile, "[ARMPW;]\r\nWeight=5\r\n");
+        const QString fresh = m_dir->filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(fresh));
+        writeFile(m_data.unitInfoPath(), "[ARMPW;]\r\nWeight=7\r\n");
+        const QByteArray unitInfo = readFile(m_data.unitInfoPath());
+        for (QString &arg : args)
+            arg = arg.replace(QLatin1String("%1"), hostile)
+                      .replace(QLatin1String("%2"), profile)
+                      .replace(QLatin1String("%3"), fresh);
+
+        const ChildResult r = runInChild(QStringList { QStringLiteral("--data-dir"), m_dir->path() } + args);
+        QVERIFY2(r.finished, "the command did not end");
+        QVERIFY2(!r.crashed, qPrintable(r.output));
+        QVERIFY2(r.code == code, qPrintable(r.output));
+        for (QString text : says) {
+            text.replace(QLatin1String("%1"), QDir::toNativeSeparators(hostile));
+            QVERIFY2(r.output.contains(text), qPrintable(r.output));
+        }
+        QVERIFY2(!r.output.contains(QLatin1String("no such file")), qPrintable(r.output));
+        QCOMPARE(QDir(fresh).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        QCOMPARE(readFile(m_data.unitInfoPath()), unitInfo);
+        QCOMPARE(QDir(m_data.profilesDir()).entryList(QDir::Files), QStringList());
+    }
+
+    // A write that fails part-way, as on a full disk, says the system's
+    // reason, never "Unknown error": a file size limit makes the write stop
+    // after a few bytes, and the system's reason is then "File too large".
+    void failedWriteSaysWhy_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::newRow("atomic save") << "save";
+        QTest::newRow("atomic save without sync") << "save without sync";
+        QTest::newRow("data folder lock") << "lock";
+    }
+
+    void failedWriteSaysWhy()
+    {
+        QFETCH(QString, writer);
+#ifndef Q_OS_UNIX
+        QSKIP("a write that fails part-way is made with a file size limit, which this system does not have");
+#else
+        const QString folder = m_dir->filePath(QStringLiteral("limited"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString target = folder + QStringLiteral("/file.dat");
+        const QByteArray bytes(64 * 1024, 'x');
+
+        struct rlimit saved;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 8; // less than a lock file's text
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        QString error;
+        bool ok = false;
+        if (writer == QLatin1String("lock")) {
+            const FolderLock lock(folder, 0);
+            ok = lock.ok(&error);
+        } else {
+            ok = saveFileAtomically(target, bytes, &error, writer == QLatin1String("save"));
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QVERIFY(!ok);
+        const QString reason = qt_error_string(EFBIG);
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY2(!error.contains(QLatin1String("Unknown error")), qPrintable(error));
+        QVERIFY2(error.contains(QDir::toNativeSeparators(folder)), qPrintable(error));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+#endif
+    }
+
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     DataFolder m_data;
+    QStringList m_cleanUp; // paths outside m_dir made by a test
 };
 
 int main(int argc, char **argv)

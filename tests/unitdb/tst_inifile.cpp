@@ -37,32 +37,65 @@ private slots:
         const QByteArray unit = "[UNITINFO]\r\n{\r\n\tUnitName=ARMUNIT4;\r\n\tSide=ARM; // the race\r\n"
                                 "\tTEDClass = KBOT;\r\n\tName=Peewee;  \r\n// Name=commented;\r\n\r\n"
                                 "\tDescription=Fast; light\r\n\tweird=a=b=c\r\n\tnote=x;/* old */\r\n}\r\n";
-        QTest::newRow("section and key ignore case") << fbi << unit << "Unitinfo" << "unitname" << "ARMUNIT4;";
-        QTest::newRow("trailing comment dropped") << fbi << unit << "UnitInfo" << "Side" << "ARM;";
-        QTest::newRow("blanks around = dropped") << fbi << unit << "UNITINFO" << "tedclass" << "KBOT;";
-        QTest::newRow("trailing blanks after ;") << fbi << unit << "UNITINFO" << "Name" << "Peewee;";
-        QTest::newRow("text after ; kept") << fbi << unit << "UNITINFO" << "description" << "Fast; light";
-        QTest::newRow("value after first =") << fbi << unit << "UNITINFO" << "weird" << "a=b=c";
-        QTest::newRow("block comment dropped") << fbi << unit << "UNITINFO" << "note" << "x;";
-        QTest::newRow("missing key") << fbi << unit << "UNITINFO" << "Weight" << "";
-        QTest::newRow("missing section") << fbi << unit << "Other" << "Side" << "";
+        QTest::newRow("section and key ignore case") << fbi << unit << "Unitinfo"
+                                                     << "unitname"
+                                                     << "ARMUNIT4;";
+        QTest::newRow("trailing comment dropped") << fbi << unit << "UnitInfo"
+                                                  << "Side"
+                                                  << "ARM;";
+        QTest::newRow("blanks around = dropped") << fbi << unit << "UNITINFO"
+                                                 << "tedclass"
+                                                 << "KBOT;";
+        QTest::newRow("trailing blanks after ;") << fbi << unit << "UNITINFO"
+                                                 << "Name"
+                                                 << "Peewee;";
+        QTest::newRow("text after ; kept") << fbi << unit << "UNITINFO"
+                                           << "description"
+                                           << "Fast; light";
+        QTest::newRow("value after first =") << fbi << unit << "UNITINFO"
+                                             << "weird"
+                                             << "a=b=c";
+        QTest::newRow("block comment dropped") << fbi << unit << "UNITINFO"
+                                               << "note"
+                                               << "x;";
+        QTest::newRow("missing key") << fbi << unit << "UNITINFO"
+                                     << "Weight"
+                                     << "";
+        QTest::newRow("missing section") << fbi << unit << "Other"
+                                         << "Side"
+                                         << "";
 
         // The program's own files: values exactly as written.
         const QString dat = QStringLiteral("read.dat");
         const QByteArray db = "[ARMUNIT4;]\nWeight=55\nLimit=\n\n[armunit4;]\nWeight=99\n[Core;]\rLimit=7\rBuildMe=0";
-        QTest::newRow("LF file, section with ;") << dat << db << "armunit4;" << "WEIGHT" << "55";
-        QTest::newRow("empty value") << dat << db << "ARMUNIT4;" << "Limit" << "";
-        QTest::newRow("CR-only file") << dat << db << "CORE;" << "limit" << "7";
-        QTest::newRow("last line without line end") << dat << db << "Core;" << "BuildMe" << "0";
-        QTest::newRow("key of another section") << dat << db << "Core;" << "Weight" << "";
+        QTest::newRow("LF file, section with ;") << dat << db << "armunit4;"
+                                                 << "WEIGHT"
+                                                 << "55";
+        QTest::newRow("empty value") << dat << db << "ARMUNIT4;"
+                                     << "Limit"
+                                     << "";
+        QTest::newRow("CR-only file") << dat << db << "CORE;"
+                                      << "limit"
+                                      << "7";
+        QTest::newRow("last line without line end") << dat << db << "Core;"
+                                                    << "BuildMe"
+                                                    << "0";
+        QTest::newRow("key of another section") << dat << db << "Core;"
+                                                << "Weight"
+                                                << "";
         const QByteArray own = "[AIProperties]\r\nAIDes=Rush; // fast\r\nAIName= padded \r\nAuthor = Al\r\n";
-        QTest::newRow("own file keeps a comment-like tail") << dat << own << "aiproperties" << "AIDes"
+        QTest::newRow("own file keeps a comment-like tail") << dat << own << "aiproperties"
+                                                            << "AIDes"
                                                             << "Rush; // fast";
-        QTest::newRow("own file keeps blanks at the ends") << dat << own << "AIProperties" << "AIName" << " padded ";
-        QTest::newRow("own file: key blanks dropped, value kept") << dat << own << "AIProperties" << "author"
+        QTest::newRow("own file keeps blanks at the ends") << dat << own << "AIProperties"
+                                                           << "AIName"
+                                                           << " padded ";
+        QTest::newRow("own file: key blanks dropped, value kept") << dat << own << "AIProperties"
+                                                                  << "author"
                                                                   << " Al";
         QTest::newRow("unit file found by any suffix case") << QStringLiteral("x.fbi") << own << "AIProperties"
-                                                             << "AIDes" << "Rush;";
+                                                            << "AIDes"
+                                                            << "Rush;";
     }
 
     void read()
@@ -83,8 +116,8 @@ private slots:
 
     void missingFileReadsEmpty()
     {
-        QCOMPARE(Ini::read(m_dir.filePath(QStringLiteral("nope.ini")), QStringLiteral("a"), QStringLiteral("b")),
-                 QString());
+        QCOMPARE(
+            Ini::read(m_dir.filePath(QStringLiteral("nope.ini")), QStringLiteral("a"), QStringLiteral("b")), QString());
     }
 
     void write_data()
@@ -98,24 +131,32 @@ private slots:
         const QByteArray unit = "; header comment\n[UNITINFO]\n{\n\tUnitName=ARMUNIT4;\n\tsIDe = ARM; // x\n"
                                 "\n}\n";
         QTest::newRow("replace keeps key case, blanks, other lines")
-            << unit << "unitinfo" << "Side" << "CORE;"
+            << unit << "unitinfo"
+            << "Side"
+            << "CORE;"
             << QByteArray("; header comment\r\n[UNITINFO]\r\n{\r\n\tUnitName=ARMUNIT4;\r\n\tsIDe = CORE;\r\n"
                           "\r\n}\r\n");
         QTest::newRow("new key after the last key line, same indent")
-            << unit << "UNITINFO" << "description" << "No Description Found;"
+            << unit << "UNITINFO"
+            << "description"
+            << "No Description Found;"
             << QByteArray("; header comment\r\n[UNITINFO]\r\n{\r\n\tUnitName=ARMUNIT4;\r\n\tsIDe = ARM; // x\r\n"
                           "\tdescription=No Description Found;\r\n\r\n}\r\n");
         QTest::newRow("new key in a section without keys goes inside the braces")
-            << QByteArray("[UNITINFO]\r\n{\r\n}\r\n") << "UNITINFO" << "Name" << "X;"
-            << QByteArray("[UNITINFO]\r\n{\r\nName=X;\r\n}\r\n");
+            << QByteArray("[UNITINFO]\r\n{\r\n}\r\n") << "UNITINFO"
+            << "Name"
+            << "X;" << QByteArray("[UNITINFO]\r\n{\r\nName=X;\r\n}\r\n");
         QTest::newRow("new section at the end")
-            << QByteArray("[Info]\r\nVersion=2.0\r\n") << "ARMUNIT4;" << "Weight" << "0"
-            << QByteArray("[Info]\r\nVersion=2.0\r\n[ARMUNIT4;]\r\nWeight=0\r\n");
-        QTest::newRow("missing file is created") << QByteArray() << "Info" << "Version" << "2.0"
-                                                 << QByteArray("[Info]\r\nVersion=2.0\r\n");
+            << QByteArray("[Info]\r\nVersion=2.0\r\n") << "ARMUNIT4;"
+            << "Weight"
+            << "0" << QByteArray("[Info]\r\nVersion=2.0\r\n[ARMUNIT4;]\r\nWeight=0\r\n");
+        QTest::newRow("missing file is created") << QByteArray() << "Info"
+                                                 << "Version"
+                                                 << "2.0" << QByteArray("[Info]\r\nVersion=2.0\r\n");
         QTest::newRow("line breaks in a value become blanks")
-            << QByteArray("[A]\r\n") << "A" << "Desc" << "two\r\nlines\n[B]"
-            << QByteArray("[A]\r\nDesc=two lines [B]\r\n");
+            << QByteArray("[A]\r\n") << "A"
+            << "Desc"
+            << "two\r\nlines\n[B]" << QByteArray("[A]\r\nDesc=two lines [B]\r\n");
     }
 
     void write()
@@ -238,7 +279,49 @@ private slots:
                 QVERIFY(Ini::write(m_dir.filePath(QStringLiteral("many/%1.ini").arg(i)), "S", "K", QString::number(i)));
         }
         for (int i = 0; i < 300; i += 37)
-            QCOMPARE(readFile(m_dir.filePath(QStringLiteral("many/%1.ini").arg(i))), "[S]\r\nK=" + QByteArray::number(i) + "\r\n");
+            QCOMPARE(readFile(m_dir.filePath(QStringLiteral("many/%1.ini").arg(i))),
+                "[S]\r\nK=" + QByteArray::number(i) + "\r\n");
+    }
+
+    // A unit database file that takes more than the cache's budget once
+    // parsed (130,000 unit sections, 7.5 MiB) stays parsed while unit files
+    // are read in between, as a unit table build does for each unit: it is
+    // neither written out early nor read again at every unit, which took
+    // minutes for a few hundred units. Its writes in a batch reach the disk
+    // once, at the end.
+    void largeFileInUseStaysParsed()
+    {
+        const QString db = m_dir.filePath(QStringLiteral("large/UnitInfo.dat"));
+        QByteArray text = "[Info]\r\nVersion=2.0\r\n";
+        for (int i = 0; i < 130000; ++i)
+            text += "[FOREIGN" + QByteArray::number(i) + ";]\r\nWeight=5\r\nLimit=0\r\nBuildMe=1\r\nIncludeMe=1\r\n";
+        writeFile(db, text);
+        QList<QString> units;
+        for (int i = 0; i < 3; ++i) {
+            units.append(m_dir.filePath(QStringLiteral("large/units/U%1.FBI").arg(i)));
+            writeFile(units.last(),
+                TestSupport::unitFileText(QStringLiteral("ARMU%1").arg(i), QStringLiteral("u"), QStringLiteral("ARM"),
+                    QStringLiteral("KBOT"), QStringLiteral("d")));
+        }
+        {
+            IniBatch batch;
+            for (int i = 0; i < units.size(); ++i) {
+                QCOMPARE(Ini::read(units[i], QStringLiteral("UNITINFO"), QStringLiteral("UnitName")),
+                    QStringLiteral("ARMU%1;").arg(i));
+                const QString section = QStringLiteral("ARMU%1;").arg(i);
+                QCOMPARE(Ini::read(db, section, QStringLiteral("Weight")), QString());
+                QVERIFY(Ini::write(db, section, QStringLiteral("Weight"), QStringLiteral("0")));
+                // Nothing on the disk before the batch ends.
+                QVERIFY(readFile(db) == text);
+            }
+            QString error;
+            QVERIFY2(batch.commit(&error), qPrintable(error));
+        }
+        const QByteArray written = readFile(db);
+        QVERIFY(written.startsWith(text));
+        QCOMPARE(written.mid(text.size()),
+            QByteArray("[ARMU0;]\r\nWeight=0\r\n[ARMU1;]\r\nWeight=0\r\n"
+                       "[ARMU2;]\r\nWeight=0\r\n"));
     }
 
     // A few stray NUL bytes are read as 8-bit text; a write that would leave
@@ -277,7 +360,8 @@ private slots:
         small.rlim_cur = 1024;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
         QString error;
-        const bool ok = Ini::write(path, QStringLiteral("S"), QStringLiteral("K"), QString(4096, QLatin1Char('x')), &error);
+        const bool ok
+            = Ini::write(path, QStringLiteral("S"), QStringLiteral("K"), QString(4096, QLatin1Char('x')), &error);
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, oldHandler);
 
@@ -286,7 +370,7 @@ private slots:
         QCOMPARE(readFile(path), before);
         QCOMPARE(Ini::read(path, QStringLiteral("S"), QStringLiteral("K")), QStringLiteral("old"));
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("full")),
-                 QStringList{QStringLiteral("full.ini")});
+            QStringList { QStringLiteral("full.ini") });
 #endif
     }
 

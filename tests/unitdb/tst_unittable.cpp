@@ -56,10 +56,60 @@ private slots:
         expected.FbiPath = unitsDir() + QStringLiteral("/B.FBI");
         expected.Description = QStringLiteral("Flies");
         expected.Name = QStringLiteral("Bee");
+        expected.NoPicture = true; // no converted picture B.bmp
         QCOMPARE(table[1], expected);
 
         // The defaults were written into the unit's own section, ";" included.
         QCOMPARE(readFile(unitInfo()), QByteArray("[ARMB;]\r\nWeight=0\r\nLimit=0\r\nBuildMe=1\r\nIncludeMe=1\r\n"));
+    }
+
+    // Which units have a converted picture is noted once, from one listing,
+    // names compared without regard to case.
+    void picturesAreNoted()
+    {
+        for (const char *name : { "a", "b", "c" })
+            addUnit(QLatin1String(name) + QStringLiteral(".fbi"),
+                unitFileText(QString::fromLatin1(name).toUpper(), QStringLiteral("N"), QStringLiteral("ARM"),
+                    QStringLiteral("KBOT"), QStringLiteral("d")));
+        writeFile(m_dir->path() + QStringLiteral("/unitpics/converted/A.BMP"), "BM");
+        writeFile(m_dir->path() + QStringLiteral("/unitpics/converted/c.bmp"), "BM");
+        writeFile(m_dir->path() + QStringLiteral("/unitpics/converted/b.pcx"), "x");
+        UnitTable table;
+        QVERIFY(BuildUnitCollection(m_data, table));
+        QCOMPARE(table[0].NoPicture, false);
+        QCOMPARE(table[1].NoPicture, true);
+        QCOMPARE(table[2].NoPicture, false);
+        // Pictures converted later are seen when noted again.
+        writeFile(m_dir->path() + QStringLiteral("/unitpics/converted/B.bmp"), "BM");
+        notePictures(table, m_data.convertedPicsDir());
+        QCOMPARE(table[1].NoPicture, false);
+    }
+
+    // The one rule of inclusion: IncludeMe 1, and a picture unless units
+    // without one are unlocked.
+    void countsAsIncluded_data()
+    {
+        QTest::addColumn<int>("includeMe");
+        QTest::addColumn<bool>("noPicture");
+        QTest::addColumn<bool>("unlocked");
+        QTest::addColumn<bool>("included");
+        QTest::newRow("picture") << 1 << false << false << true;
+        QTest::newRow("picture, excluded") << 0 << false << false << false;
+        QTest::newRow("no picture") << 1 << true << false << false;
+        QTest::newRow("no picture, unlocked") << 1 << true << true << true;
+        QTest::newRow("no picture, unlocked, excluded") << 0 << true << true << false;
+    }
+
+    void countsAsIncluded()
+    {
+        QFETCH(int, includeMe);
+        QFETCH(bool, noPicture);
+        QFETCH(bool, unlocked);
+        QFETCH(bool, included);
+        UnitRecord r;
+        r.IncludeMe = includeMe;
+        r.NoPicture = noPicture;
+        QCOMPARE(Tactiko::countsAsIncluded(r, unlocked), included);
     }
 
     void storedValuesAreRead()

@@ -3,6 +3,7 @@
 #include "common/numbertext.h"
 #include "unitdb/core/categories.h"
 #include "unitdb/core/races.h"
+#include "unitdb/core/unittable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -315,7 +316,7 @@ bool AIScriptWriter::GenerateAISection(const SectionSpec &section, const ExportO
         const UnitRecord &unit = m_table.at(i);
         if (isRepeat(i, firstOf))
             continue;
-        if (unit.IncludeMe == 1 || unit.BuildMe == 0)
+        if (countsAsIncluded(unit, options.UnlockUnitsWithoutPicture) || unit.BuildMe == 0)
             m_selected[{unit.Side.toLower(), unit.TedClass.toLower()}].append(i);
     }
 

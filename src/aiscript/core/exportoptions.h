@@ -69,6 +69,10 @@ struct ExportOptions
     QString contact;
     QString description;
 
+    // "OverrideUnselectable": units without a picture are unlocked. While it
+    // is off such a unit counts as not included (countsAsIncluded).
+    bool UnlockUnitsWithoutPicture = false;
+
     // The header's date and time; an invalid value means the time of export.
     QDateTime created;
     // The format of the header's date; "" means the user's short date format.

@@ -92,6 +92,7 @@ namespace {
         options.EasyPercent = Settings::get(Settings::Key::DifficultyEasy);
         options.MediumPercent = Settings::get(Settings::Key::DifficultyMedium);
         options.HardPercent = Settings::get(Settings::Key::DifficultyHard);
+        options.UnlockUnitsWithoutPicture = Settings::get(Settings::Key::OverrideUnselectable).toInt() != 0;
         options.author = state.Username;
         options.contact = state.Usercontact;
         options.description = state.AIDes;

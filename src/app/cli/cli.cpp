@@ -73,6 +73,8 @@ int unitsCommand(Context &c)
         return c.fail(error);
     UnitTable table;
     const bool built = BuildUnitCollection(c.data, table, {}, &error);
+    for (const QString &message : unlistableUnitFiles(c.data.unitsDir()))
+        c.err << "tactiko: " << message << Qt::endl;
     const QStringList races = buildRaceList(table);
 
     if (c.json()) {
@@ -143,8 +145,11 @@ const QList<Command> &commands()
          "                                      Extract the units and pictures of the game's archives in\n"
          "                                      GAMEDIR, rebuild the unit database and convert the pictures.\n"
          "                                      --archive takes listed archives by name instead of the\n"
-         "                                      four choices; --delete first deletes the current units;\n"
-         "                                      --verbose names every picture that could not be read.",
+         "                                      four choices; --delete replaces the current units, once\n"
+         "                                      units came out. Fails (exit 1) when no unit file came out\n"
+         "                                      or a file could not be written. One line per archive sums\n"
+         "                                      up the entries that could not be read; --verbose names\n"
+         "                                      every entry, picture and file that failed.",
          extractCommand},
         {"import-ai",
          "import-ai FILE                      Make an AI text file's weights the unit database.",
@@ -275,9 +280,10 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         {QStringLiteral("patch"), QStringLiteral("Extract the 3.1 patch, rev31.gp3, last (extract).")},
         {QStringLiteral("archive"), QStringLiteral("Extract this archive of the game folder; repeatable (extract)."),
          QStringLiteral("NAME")},
-        {QStringLiteral("delete"), QStringLiteral("Delete the current units first (extract).")},
+        {QStringLiteral("delete"), QStringLiteral("Replace the current units with the ones extracted, if any came out (extract).")},
         {QStringLiteral("verbose"),
-         QStringLiteral("Name every picture that could not be read (convert-pics, extract).")},
+         QStringLiteral("Name every entry, picture and file that could not be read or written (convert-pics, "
+                        "extract).")},
     });
     parser.addOption({QStringLiteral("name"), QStringLiteral("The AI's name in the archive (pack-ai)."),
                       QStringLiteral("NAME")});
@@ -351,6 +357,18 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
     if (parser.isSet(dataDirOption) && parser.value(dataDirOption).trimmed().isEmpty()) {
         err << "tactiko: --data-dir needs a folder; it was given an empty value." << Qt::endl;
         return UsageError;
+    }
+    // A settings store that is no file (a pipe would block every read of it)
+    // ends every command at once, named, before anything is done.
+    QStringList applications{Settings::executableApplication(), Settings::sharedApplication()};
+    if (word == QLatin1String("settings") && positional.size() >= 2)
+        applications.append(positional[1]);
+    for (const QString &application : std::as_const(applications)) {
+        const QString problem = Settings::storeProblem(application);
+        if (!problem.isEmpty()) {
+            err << "tactiko: " << problem << Qt::endl;
+            return Failure;
+        }
     }
     // A command that waits for another program's lock says so.
     FolderLock::setWaitNotifier([&err](const QString &text) { err << "tactiko: " << text << Qt::endl; });

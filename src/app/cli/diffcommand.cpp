@@ -5,6 +5,7 @@
 #include "exchange/core/profilediff.h"
 #include "unitdb/core/unittable.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,15 +34,20 @@ int diffCommand(Context &c)
     QList<ProfileDifference> diffs;
     // The units of the data folder, as "check-ai" builds them, for an AI
     // text side.
-    UnitTable table;
-    if (isAiTextSide(c.args[0]) || isAiTextSide(c.args[1])) {
-        if (c.data.ensureExists(&error) && ensureFolder(c.data.unitsDir(), &error))
-            BuildUnitCollection(c.data, table, {}, &error);
-    }
     ComparePercents percents;
     percents.easy = Settings::get(Settings::Key::DifficultyEasy);
     percents.medium = Settings::get(Settings::Key::DifficultyMedium);
     percents.hard = Settings::get(Settings::Key::DifficultyHard);
+    percents.unlockUnitsWithoutPicture = Settings::get(Settings::Key::OverrideUnselectable).toInt() != 0;
+    UnitTable table;
+    if (isAiTextSide(c.args[0]) || isAiTextSide(c.args[1])) {
+        if (c.data.ensureExists(&error) && ensureFolder(c.data.unitsDir(), &error))
+            BuildUnitCollection(c.data, table, {}, &error);
+    } else if (!percents.unlockUnitsWithoutPicture && QFileInfo(c.data.unitsDir()).isDir()) {
+        // Which units have no picture, as the window knows them: those count
+        // as not included on both sides.
+        BuildUnitCollection(c.data, table, {}, &error);
+    }
     // A side that cannot be read is a usage error, as for diff(1).
     if (!compareSides(c.data, table, c.args[0], c.args[1], percents, &diffs, &error)) {
         c.err << "tactiko: " << error << Qt::endl;

@@ -46,6 +46,7 @@ int exportAiCommand(Context &c)
     options.EasyPercent = Settings::get(Settings::Key::DifficultyEasy);
     options.MediumPercent = Settings::get(Settings::Key::DifficultyMedium);
     options.HardPercent = Settings::get(Settings::Key::DifficultyHard);
+    options.UnlockUnitsWithoutPicture = Settings::get(Settings::Key::OverrideUnselectable).toInt() != 0;
     const AIProperties properties = readAIProperties(unitInfo);
     auto textOption = [&c](const char *name, const QString &stored) {
         const QString option = QString::fromLatin1(name);

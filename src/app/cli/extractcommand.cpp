@@ -55,30 +55,63 @@ int extractCommand(Context &c)
     window.showMessage = [&c](const QString &text, const QString &) { c.err << "tactiko: " << text << Qt::endl; };
 
     const ExtractionReport report = RunExtraction(c.data, choice, window);
+    const bool verbose = c.parser.isSet(QStringLiteral("verbose"));
 
+    // What failed goes to the error output: one line for each kind of
+    // failure, and with --verbose one line for each file.
     for (const QString &problem : report.problems)
         c.err << "tactiko: " << problem << Qt::endl;
+    if (noUnitFileCameOut(report))
+        c.err << "tactiko: " << noUnitFileText() << Qt::endl;
+    const QStringList leftOut = unreadableEntriesSummary(report);
+    for (qsizetype i = 0; i < leftOut.size(); ++i) {
+        c.err << "tactiko: " << leftOut[i] << Qt::endl;
+        if (verbose) {
+            for (const HpiEntryFailure &failure : report.unreadable[i].entries)
+                c.err << "tactiko: " << failure.text << Qt::endl;
+        }
+    }
+    if (!report.unwritten.isEmpty()) {
+        c.err << "tactiko: " << unwrittenFilesSummary(report) << Qt::endl;
+        if (verbose) {
+            for (const QString &text : report.unwritten.mid(1))
+                c.err << "tactiko: " << text << Qt::endl;
+        }
+    }
+    for (const QString &text : report.unreadableUnitFiles)
+        c.err << "tactiko: " << text << Qt::endl;
     if (!report.pictures.unreadable.isEmpty())
         c.err << "tactiko: " << unreadablePicturesSummary(report.pictures) << Qt::endl;
-    if (c.parser.isSet(QStringLiteral("verbose"))) {
+    if (verbose) {
         for (const QString &text : report.pictures.unreadable)
             c.err << "tactiko: " << text << Qt::endl;
     }
+
     if (report.deleted)
         c.out << "Deleted the current units, pictures and unit database file." << Qt::endl;
     c.out << "Archives opened: " << report.opened.size() << " of "
           << report.opened.size() + report.failed.size() + report.refused.size() << Qt::endl;
     c.out << "Files extracted: " << report.filesExtracted << Qt::endl;
+    if (const int unreadable = unreadableEntryCount(report); unreadable > 0)
+        c.out << "Entries that could not be read: " << unreadable << Qt::endl;
     if (report.paletteWritten)
         c.out << "Palette: palette.dat made from the game's palette." << Qt::endl;
     if (report.unitDataGenerated) {
         c.out << "Units: " << report.units << Qt::endl;
+        if (!report.unreadableUnitFiles.isEmpty())
+            c.out << "Unit files that could not be read: " << report.unreadableUnitFiles.size() << Qt::endl;
         c.out << "Pictures converted: " << report.pictures.converted << Qt::endl;
-    } else {
+        if (!report.pictures.unreadable.isEmpty())
+            c.out << "Pictures that could not be read: " << report.pictures.unreadable.size() << Qt::endl;
+    } else if (report.opened.isEmpty()) {
         c.out << "Units: not rebuilt (no archive opened)" << Qt::endl;
+    } else {
+        c.out << "Units: not rebuilt (no unit file came out of the archives)" << Qt::endl;
     }
+    if (!report.unwritten.isEmpty())
+        c.out << "Files that could not be written: " << report.unwritten.size() << Qt::endl;
     c.out.flush();
-    return report.opened.isEmpty() ? Failure : Success;
+    return extractionSucceeded(report) ? Success : Failure;
 }
 
 } // namespace Tactiko::Cli

@@ -320,6 +320,7 @@ TileSettings MainWindow::LoadSettings()
     settings.Override = Settings::get(Settings::Key::OverrideUnselectable).toInt();
     settings.WeightMax = Settings::get(Settings::Key::UnitMaxWeight).toInt() * 10;
     settings.LimitMax = Settings::get(Settings::Key::UnitMaxLimit).toInt();
+    settings.WeightHundredths = Settings::get(Settings::Key::WeightHundredths).toInt() != 0;
     return settings;
 }
 
@@ -388,6 +389,10 @@ void MainWindow::startUp()
     }
     doLayout();
     restoreTileScroll();
+    // The All Units window, when it was open as the program ended (or the
+    // window restarted).
+    if (Settings::get(Settings::Key::AllUnitsOpen) == QLatin1String("1") && m_list1->count() > 0)
+        showAllUnits();
 }
 
 // --- first run ---------------------------------------------------------------------
@@ -492,6 +497,7 @@ void MainWindow::saveWindowState()
 {
     Settings::set(Settings::Key::WindowGeometry, QString::fromLatin1(saveGeometry().toBase64()));
     Settings::set(Settings::Key::WindowSplitter, QString::number(m_splitterLeft));
+    saveAllUnitsState(m_unitTable && m_unitTable->isVisible());
     // With no units there is nothing to remember but the window itself.
     if (m_list1->count() == 0)
         return;
@@ -528,6 +534,8 @@ void MainWindow::LoadForm()
         m_splash->close();
     if (!built)
         MessageBox::warning(this, error);
+    if (const QStringList unlisted = unlistableUnitFiles(data.unitsDir()); !unlisted.isEmpty())
+        MessageBox::warning(this, unlisted.join(QLatin1Char('\n')));
     // The units' costs for the tiles' hover texts, read off this thread.
     m_factsLoader->start(table, data.path(QStringLiteral("unitfacts.cache")));
 
@@ -983,7 +991,10 @@ void MainWindow::showAllUnits()
         m_unitTable->setWindowFlag(Qt::Window);
         connect(m_unitTable, &UnitTableWindow::factsLoaded, this,
                 [this] { m_view->setFacts(m_unitTable->unitModel()->facts()); });
-        m_unitTable->resize(1100, 600);
+        connect(m_unitTable, &UnitTableWindow::closed, this, [this] { saveAllUnitsState(false); });
+        const QByteArray geometry = QByteArray::fromBase64(Settings::get(Settings::Key::AllUnitsGeometry).toLatin1());
+        if (geometry.isEmpty() || !m_unitTable->restoreGeometry(geometry))
+            m_unitTable->resize(1100, 600);
     }
     m_unitTable->setSettings(LoadSettings());
     DifficultyPercents percents;
@@ -996,6 +1007,16 @@ void MainWindow::showAllUnits()
     m_unitTable->show();
     m_unitTable->raise();
     m_unitTable->activateWindow();
+}
+
+// The All Units window's place and size, and whether it is open: it opens
+// again where it was at the next start and after a restart.
+void MainWindow::saveAllUnitsState(bool open)
+{
+    if (!m_unitTable)
+        return;
+    Settings::set(Settings::Key::AllUnitsGeometry, QString::fromLatin1(m_unitTable->saveGeometry().toBase64()));
+    Settings::set(Settings::Key::AllUnitsOpen, open ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void MainWindow::runCommand(const std::function<void(MainWindow &)> &command)
@@ -1053,6 +1074,9 @@ void MainWindow::showOptions()
         categoryClicked(m_listView1->indexOfTopLevelItem(item));
         m_view->scrollBar()->setValue(scroll);
     }
+    // The unit table takes the scale and the unlocking at once.
+    if (m_unitTable)
+        m_unitTable->setSettings(LoadSettings());
 }
 
 void MainWindow::showAiProperties(bool modal)
@@ -1302,6 +1326,7 @@ void MainWindow::openCompare()
     percents.easy = Settings::get(Settings::Key::DifficultyEasy);
     percents.medium = Settings::get(Settings::Key::DifficultyMedium);
     percents.hard = Settings::get(Settings::Key::DifficultyHard);
+    percents.unlockUnitsWithoutPicture = LoadSettings().Override != 0;
     CompareDialog dialog(m_shell.data(), m_shell.table(), percents, this);
     connect(&dialog, &CompareDialog::unitActivated, this, &MainWindow::showUnitTile);
     dialog.exec();

@@ -166,6 +166,7 @@ private:
     void openRememberedCategory();
     void restoreTileScroll();
     void saveWindowState();
+    void saveAllUnitsState(bool open);
     void markCurrentProfile();
     void buildWidgets();
     void buildMenus();

@@ -35,6 +35,8 @@ OptionsDialog::OptionsDialog(QWidget *parent)
     // same values back, which changes nothing.
     m_ui->UpDown2->setValue(Settings::get(Settings::Key::UnitMaxLimit).toInt());
     m_ui->UpDown1->setValue(Settings::get(Settings::Key::UnitMaxWeight).toInt());
+    m_ui->chkWeightHundredths->setChecked(Settings::get(Settings::Key::WeightHundredths).toInt() != 0);
+    m_ui->UpDown1->setEnabled(!m_ui->chkWeightHundredths->isChecked());
     m_ui->Check1->setChecked(Settings::get(Settings::Key::OverrideUnselectable).toInt() != 0);
     m_ui->UpDown3->setValue(Settings::get(Settings::Key::DifficultyHard).toInt());
     m_ui->UpDown4->setValue(Settings::get(Settings::Key::DifficultyMedium).toInt());
@@ -48,6 +50,13 @@ OptionsDialog::OptionsDialog(QWidget *parent)
     });
     connect(m_ui->UpDown1, &QSpinBox::valueChanged, this, [this](int v) {
         Settings::set(Settings::Key::UnitMaxWeight, number(v));
+        SliderMaxChanged = true;
+    });
+    // The scale changes the sliders as a maximum does: the tiles are built
+    // again when the dialog closes. "Weight Max" applies to the tenths only.
+    connect(m_ui->chkWeightHundredths, &QCheckBox::clicked, this, [this](bool on) {
+        Settings::set(Settings::Key::WeightHundredths, on ? QStringLiteral("1") : QStringLiteral("0"));
+        m_ui->UpDown1->setEnabled(!on);
         SliderMaxChanged = true;
     });
     connect(m_ui->UpDown3, &QSpinBox::valueChanged, this,

@@ -14,6 +14,7 @@ struct TestState
     QList<QMessageBox::StandardButton> answers;
     QStringList inputs;
     QStringList log;
+    QStringList details;
 };
 
 TestState &testState()
@@ -73,6 +74,19 @@ void critical(QWidget *parent, const QString &text, const QString &title)
     show(parent, QMessageBox::Critical, title, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
+void information(QWidget *parent, const QString &text, const QString &title, const QString &details)
+{
+    TestState &t = testState();
+    if (t.on) {
+        t.log.append(title + QLatin1Char('|') + text);
+        t.details.append(details);
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+    box.setDetailedText(details);
+    box.exec();
+}
+
 QString inputText(QWidget *parent, const QString &prompt, const QString &title)
 {
     TestState &t = testState();
@@ -106,6 +120,13 @@ QStringList takeLog()
     QStringList log;
     log.swap(testState().log);
     return log;
+}
+
+QStringList takeDetails()
+{
+    QStringList details;
+    details.swap(testState().details);
+    return details;
 }
 
 } // namespace Tactiko::MessageBox

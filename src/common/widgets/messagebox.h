@@ -13,11 +13,17 @@ QString programTitle();
 /// wait on a box.
 /// The buttons Save, Discard and Cancel carry Alt letters, as Yes and No do.
 QMessageBox::StandardButton question(QWidget *parent, const QString &text, const QString &title = programTitle(),
-                                     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
-                                     QMessageBox::StandardButton defaultButton = QMessageBox::Yes);
+    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
+    QMessageBox::StandardButton defaultButton = QMessageBox::Yes);
 void information(QWidget *parent, const QString &text, const QString &title = programTitle());
 void warning(QWidget *parent, const QString &text, const QString &title = programTitle());
 void critical(QWidget *parent, const QString &text, const QString &title = programTitle());
+
+/// An information box whose `details`, a long list, show in a scrollable area
+/// under a "Show Details..." button; empty details show none. Under test it
+/// is logged as "title|text" like the others, and its details are kept for
+/// takeDetails().
+void information(QWidget *parent, const QString &text, const QString &title, const QString &details);
 
 /// A text-entry box; returns the text, or "" when cancelled. Under test it
 /// takes the next queued text ("" when none).
@@ -30,5 +36,7 @@ void queueInput(const QString &text);
 void setTestMode(bool on);
 void queueAnswer(QMessageBox::StandardButton answer);
 QStringList takeLog();
+/// The details of the boxes shown in test mode since the last call, in order.
+QStringList takeDetails();
 
 } // namespace Tactiko::MessageBox

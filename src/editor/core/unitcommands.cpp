@@ -415,9 +415,10 @@ void UnitDatabaseCommand::apply(bool forward)
             history().addError(error);
             return;
         }
+        // The current profile goes with the file, under the same lock.
+        if (history().setCurrentProfile)
+            history().setCurrentProfile(forward ? m_profileAfter : m_profileBefore);
     }
-    if (history().setCurrentProfile)
-        history().setCurrentProfile(forward ? m_profileAfter : m_profileBefore);
     history().requestSettle(this);
     if (history().restartWindow)
         history().restartWindow();

@@ -6,6 +6,7 @@
 #include "unitchanges.h"
 #include "unitcommands.h"
 #include "unitdb/core/inifile.h"
+#include "unitdb/core/unittable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -70,13 +71,6 @@ void UnitTableModel::reload()
     m_rowOfUnit.clear();
     m_pictures.clear();
 
-    // The converted pictures, by name folded to lower case: one listing
-    // instead of one look-up per unit.
-    QSet<QString> pictures;
-    const QStringList names = QDir(m_data.convertedPicsDir()).entryList(QDir::Files);
-    for (const QString &n : names)
-        pictures.insert(n.toLower());
-
     QHash<QString, int> nameCount;
     for (const UnitRecord &r : std::as_const(m_table)) {
         if (!r.UnitName.isEmpty())
@@ -92,7 +86,7 @@ void UnitTableModel::reload()
         row.folded = (chopLast(r.UnitName) + QLatin1Char('\n') + r.Name + QLatin1Char('\n') + r.Description).toLower();
         row.race = chopLast(r.Side);
         row.category = chopLast(r.TedClass);
-        row.hasPicture = pictures.contains(QFileInfo(r.PicturePath).fileName().toLower());
+        row.hasPicture = !r.NoPicture; // as the tiles and the export know it
         row.sharedName = !r.UnitName.isEmpty() && nameCount.value(r.UnitName.toLower()) > 1;
         m_rowOfUnit.insert(i, int(m_rows.size()));
         m_rows.append(row);
@@ -105,6 +99,14 @@ void UnitTableModel::setFacts(const QList<UnitFacts> &facts)
     m_facts = facts;
     if (!m_rows.isEmpty())
         emit dataChanged(index(0, Metal), index(int(m_rows.size()) - 1, CategoryWords));
+}
+
+void UnitTableModel::setSettings(const TileSettings &settings)
+{
+    m_settings = settings;
+    // The unlocking changes which units count as included.
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1));
 }
 
 void UnitTableModel::setPercents(const DifficultyPercents &percents)
@@ -157,7 +159,7 @@ QString UnitTableModel::effectiveLimit(int row, const std::optional<int> &percen
     const UnitRecord &r = record(row);
     if (r.BuildMe == 0)
         return QStringLiteral("0");
-    if (r.IncludeMe != 1)
+    if (!isIncluded(row))
         return QString(); // left out of the plans: the game's own default
     if (!percent)
         return QStringLiteral("?");
@@ -229,7 +231,7 @@ QVariant UnitTableModel::sortValue(int row, int column) const
     case Build:
         return double(r.BuildMe);
     case Included:
-        return double(r.IncludeMe);
+        return isIncluded(row) ? 1.0 : 0.0;
     case Metal:
         return numberOrUnknown(f.BuildCostMetal, SortRole);
     case Energy:
@@ -303,11 +305,13 @@ QVariant UnitTableModel::data(const QModelIndex &index, int role) const
         if (index.column() == Build)
             return r.BuildMe == 1 ? Qt::Checked : Qt::Unchecked;
         if (index.column() == Included)
-            return r.IncludeMe == 1 ? Qt::Checked : Qt::Unchecked;
+            return isIncluded(row) ? Qt::Checked : Qt::Unchecked;
         return {};
     }
     if (role == Qt::ToolTipRole && index.column() == UnitName && info.sharedName)
         return QStringLiteral("Another unit file declares the same UnitName; the game takes only one of them.");
+    if (role == Qt::ToolTipRole && index.column() == Weight && weightAboveOne(r.Weight))
+        return weightAboveOneToolTip();
     if (role == Qt::TextAlignmentRole) {
         switch (index.column()) {
         case Weight:
@@ -342,10 +346,12 @@ QVariant UnitTableModel::data(const QModelIndex &index, int role) const
         return info.race;
     case Category:
         return info.category;
-    case Weight: {
-        const std::optional<double> tenths = readNumber(r.Weight);
-        return tenths ? shortestDecimal(*tenths * 0.1) : r.Weight;
-    }
+    case Weight:
+        // Edited as the weight itself; shown with a note when the game reads
+        // it as 1.
+        if (role == Qt::DisplayRole && weightAboveOne(r.Weight))
+            return weightShown(r.Weight) + QLatin1Char(' ') + weightAboveOneNote();
+        return weightShown(r.Weight);
     case Limit:
         return r.Limit;
     case LimitEasy:
@@ -357,7 +363,7 @@ QVariant UnitTableModel::data(const QModelIndex &index, int role) const
     case Build:
         return r.BuildMe == 1 ? QStringLiteral("Build") : QStringLiteral("Don't Build");
     case Included:
-        return r.IncludeMe == 1 ? QStringLiteral("Included") : QStringLiteral("Not included");
+        return isIncluded(row) ? QStringLiteral("Included") : QStringLiteral("Not included");
     case Metal:
         return numberOrUnknown(f.BuildCostMetal, Qt::DisplayRole);
     case Energy:
@@ -394,7 +400,12 @@ bool UnitTableModel::isLocked(int row) const
 {
     // As on the tiles: a unit without a picture is kept from editing unless
     // the options unlock it.
-    return row >= 0 && row < m_rows.size() && !m_rows.at(row).hasPicture && m_settings.Override == 0;
+    return row >= 0 && row < m_rows.size() && !m_rows.at(row).hasPicture && !m_settings.unlocked();
+}
+
+bool UnitTableModel::isIncluded(int row) const
+{
+    return countsAsIncluded(record(row), m_settings.unlocked());
 }
 
 Qt::ItemFlags UnitTableModel::flags(const QModelIndex &index) const
@@ -431,15 +442,18 @@ bool UnitTableModel::setData(const QModelIndex &index, const QVariant &value, in
     }
     if (role != Qt::EditRole || (index.column() != Weight && index.column() != Limit))
         return false;
-    QString text = value.toString().trimmed();
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    const std::optional<double> number = readNumber(text);
-    if (!number)
+    // An entry that is no number or out of range is refused and said so,
+    // never cut to the range.
+    const ValueEntry entry = index.column() == Weight ? readWeightEntry(value.toString(), m_settings)
+                                                      : readLimitEntry(value.toString(), m_settings);
+    if (!entry.ok) {
+        emit entryRefused(entry.problem);
         return false;
+    }
     if (index.column() == Weight)
-        setWeightOf(rows, int(std::lround(*number * 10)));
+        setWeightOf(rows, entry.stored);
     else
-        setLimitOf(rows, int(std::lround(*number)));
+        setLimitOf(rows, entry.stored);
     return true;
 }
 
@@ -476,16 +490,14 @@ bool UnitTableModel::applyToRows(const QList<int> &rows, UnitField field, const 
     return true;
 }
 
-bool UnitTableModel::setWeightOf(const QList<int> &rows, int tenths, QString *error)
+bool UnitTableModel::setWeightOf(const QList<int> &rows, const QString &storedWeight, QString *error)
 {
-    const int v = std::clamp(tenths, 0, m_settings.WeightMax);
-    return applyToRows(rows, UnitField::Weight, QString::number(v), QStringLiteral("weight of %1 units"), error);
+    return applyToRows(rows, UnitField::Weight, storedWeight, QStringLiteral("weight of %1 units"), error);
 }
 
-bool UnitTableModel::setLimitOf(const QList<int> &rows, int limit, QString *error)
+bool UnitTableModel::setLimitOf(const QList<int> &rows, const QString &storedLimit, QString *error)
 {
-    const int v = std::clamp(limit, 0, m_settings.LimitMax);
-    return applyToRows(rows, UnitField::Limit, QString::number(v), QStringLiteral("limit of %1 units"), error);
+    return applyToRows(rows, UnitField::Limit, storedLimit, QStringLiteral("limit of %1 units"), error);
 }
 
 bool UnitTableModel::setBuildOf(const QList<int> &rows, int buildMe, QString *error)
@@ -585,7 +597,7 @@ bool UnitFilterModel::filterAcceptsRow(int row, const QModelIndex &) const
     case AnyState:
         return true;
     case NotIncluded:
-        return r.IncludeMe != 1;
+        return !m_units->isIncluded(row);
     case DontBuild:
         return r.BuildMe == 0;
     case WeightZero:

@@ -75,10 +75,13 @@ public:
     void setFacts(const QList<UnitFacts> &facts);
     const QList<UnitFacts> &facts() const { return m_facts; }
     /// The slider limits of the tiles, which the edits here keep as well.
-    void setSettings(const TileSettings &settings) { m_settings = settings; }
+    void setSettings(const TileSettings &settings);
     /// True for a unit the tiles keep from editing (no picture, not
     /// unlocked): its values are read-only here too, and batches pass it over.
     bool isLocked(int row) const;
+    /// Whether the unit of `row` counts as included (countsAsIncluded): a
+    /// locked unit does not, whatever its IncludeMe.
+    bool isIncluded(int row) const;
     void setPercents(const DifficultyPercents &percents);
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -110,11 +113,13 @@ public:
     bool lessThan(int column, int leftRow, int rightRow) const;
 
     /// The batch commands over rows: one write of the unit database file for
-    /// all of them. A weight is in tenths; values are kept within the tiles'
-    /// limits. Return false with the error text when the file could not be
-    /// written (the records hold the new values all the same).
-    bool setWeightOf(const QList<int> &rows, int tenths, QString *error = nullptr);
-    bool setLimitOf(const QList<int> &rows, int limit, QString *error = nullptr);
+    /// all of them. A weight or limit is the text to store, as
+    /// readWeightEntry and readLimitEntry give it. Return false with the
+    /// error text when the file could not be written (the records hold the
+    /// new values all the same).
+    bool setWeightOf(const QList<int> &rows, const QString &storedWeight, QString *error = nullptr);
+    bool setLimitOf(const QList<int> &rows, const QString &storedLimit, QString *error = nullptr);
+    const TileSettings &settings() const { return m_settings; }
     bool setBuildOf(const QList<int> &rows, int buildMe, QString *error = nullptr);
     bool setIncludeOf(const QList<int> &rows, int includeMe, QString *error = nullptr);
 
@@ -125,6 +130,9 @@ public:
 signals:
     /// A write of the unit database file failed; the text names the file.
     void writeFailed(const QString &error);
+    /// A weight or limit typed in place was refused (not a number, out of
+    /// range); the text says why and names the range. Nothing was stored.
+    void entryRefused(const QString &problem);
 
 private:
     struct Row

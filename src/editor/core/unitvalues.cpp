@@ -5,7 +5,25 @@
 #include "unitchanges.h"
 #include "unitdb/core/inifile.h"
 
+#include <cmath>
+#include <functional>
+#include <optional>
+
 namespace Tactiko {
+
+namespace {
+
+    // A stored or typed number; none for a text that is no finite number.
+    std::optional<double> numberOf(const QString &text)
+    {
+        bool ok = false;
+        const double v = text.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(v))
+            return std::nullopt;
+        return v;
+    }
+
+} // namespace
 
 // Each edit writes under the data folder's lock, so that it cannot land in the
 // middle of another program's load or build and be undone by it (or undo it).
@@ -85,11 +103,117 @@ bool UnitValues::setField(int unit, const QString &section, UnitField field, con
     return announce(unit, ok);
 }
 
-QString UnitValues::summaryText(const QString &unitName, int weightPosition, int limitPosition, QChar decimalPoint)
+QString UnitValues::summaryText(
+    const QString &unitName, const QString &storedWeight, const QString &storedLimit, QChar decimalPoint)
 {
     const QString name = unitName.isEmpty() ? unitName : unitName.chopped(1);
-    return name + QLatin1String("\r\n\r\nWeight: ") + shortestDecimal(weightPosition * 0.1, decimalPoint)
-           + QLatin1String("\r\nLimit: ") + QString::number(limitPosition);
+    const std::optional<double> limit = numberOf(storedLimit);
+    const QString weightLine = QLatin1String("Weight: ") + weightShown(storedWeight, decimalPoint);
+    const QString limitLine
+        = QLatin1String("Limit: ") + (limit ? shortestDecimal(*limit, decimalPoint) : storedLimit.trimmed());
+    const QString crlf = QStringLiteral("\r\n");
+    if (weightAboveOne(storedWeight))
+        return name + crlf + weightLine + crlf + weightAboveOneNote() + crlf + limitLine;
+    return name + crlf + crlf + weightLine + crlf + limitLine;
+}
+
+QString UnitValues::summaryText(const QString &unitName, int weightPosition, int limitPosition, QChar decimalPoint)
+{
+    return summaryText(unitName, QString::number(weightPosition), QString::number(limitPosition), decimalPoint);
+}
+
+// --- the weight scale and typed values -----------------------------------------
+
+int TileSettings::weightPosition(const QString &storedWeight) const
+{
+    const std::optional<double> tenths = numberOf(storedWeight);
+    if (!tenths || *tenths <= 0)
+        return 0;
+    // Far beyond any slider: kept in range of an int.
+    const double position = std::min(WeightHundredths ? *tenths * 10 : *tenths, 1e9);
+    return int(std::lround(position));
+}
+
+QString TileSettings::storedWeight(int position) const
+{
+    return WeightHundredths ? shortestDecimal(position / 10.0) : QString::number(position);
+}
+
+namespace {
+
+    // The steps of a typed value (its number times `perUnit`, rounded), or
+    // why it is refused.
+    ValueEntry readEntry(const QString &typed, double perUnit, int maximumSteps, const QString &what,
+        const QString &range, const std::function<QString(qint64)> &storedOf)
+    {
+        ValueEntry entry;
+        QString text = typed.trimmed();
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+        const std::optional<double> number = numberOf(text);
+        if (!number) {
+            entry.problem
+                = QStringLiteral("\"%1\" is not a number: %2 runs from %3.").arg(typed.trimmed(), what, range);
+            return entry;
+        }
+        const double steps = std::round(*number * perUnit);
+        if (!(steps >= 0 && steps <= maximumSteps)) {
+            entry.problem = QStringLiteral("%1 is out of range: %2 runs from %3.").arg(typed.trimmed(), what, range);
+            return entry;
+        }
+        entry.ok = true;
+        entry.stored = storedOf(qint64(steps));
+        return entry;
+    }
+
+} // namespace
+
+ValueEntry readWeightEntry(const QString &typed, const TileSettings &settings)
+{
+    const bool hundredths = settings.WeightHundredths;
+    return readEntry(typed, hundredths ? 100 : 10, settings.weightSliderMaximum(), QStringLiteral("a weight"),
+        weightRangeText(settings), [&settings](qint64 steps) { return settings.storedWeight(int(steps)); });
+}
+
+ValueEntry readLimitEntry(const QString &typed, const TileSettings &settings)
+{
+    return readEntry(typed, 1, settings.LimitMax, QStringLiteral("a limit"), limitRangeText(settings),
+        [](qint64 steps) { return QString::number(steps); });
+}
+
+QString weightRangeText(const TileSettings &settings, QChar decimalPoint)
+{
+    if (settings.WeightHundredths)
+        return QStringLiteral("0 to 1, in steps of %1").arg(shortestDecimal(0.01, decimalPoint));
+    return QStringLiteral("0 to %1, in steps of %2")
+        .arg(shortestDecimal(settings.WeightMax * 0.1, decimalPoint), shortestDecimal(0.1, decimalPoint));
+}
+
+QString limitRangeText(const TileSettings &settings)
+{
+    return QStringLiteral("0 to %1").arg(settings.LimitMax);
+}
+
+QString weightShown(const QString &storedWeight, QChar decimalPoint)
+{
+    const std::optional<double> tenths = numberOf(storedWeight);
+    return tenths ? shortestDecimal(*tenths * 0.1, decimalPoint) : storedWeight.trimmed();
+}
+
+bool weightAboveOne(const QString &storedWeight)
+{
+    const std::optional<double> tenths = numberOf(storedWeight);
+    return tenths && *tenths > 10;
+}
+
+QString weightAboveOneNote()
+{
+    return QStringLiteral("(game reads 1)");
+}
+
+QString weightAboveOneToolTip()
+{
+    return QStringLiteral(
+        "The game reads a weight above 1 as 1: it multiplies 100 by the weight and keeps at most 100.");
 }
 
 } // namespace Tactiko

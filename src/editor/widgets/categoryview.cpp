@@ -8,6 +8,7 @@
 #include "editor/core/unitcommands.h"
 #include "unitdb/core/categories.h"
 #include "unitdb/core/inifile.h"
+#include "unitdb/core/unittable.h"
 #include "unittile.h"
 
 #include <QApplication>
@@ -24,6 +25,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <cmath>
+
 namespace Tactiko {
 
 namespace {
@@ -38,19 +41,27 @@ struct BusyCursor
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-int sliderValueOf(const QString &text)
+// The limit slider's position nearest to a stored limit; 0 for a text that
+// is no number or below 0.
+int limitPosition(const QString &text)
 {
-    return qRound(text.trimmed().toDouble());
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !(v > 0))
+        return 0;
+    return int(std::lround(std::min(v, 1e9)));
 }
 
 // Sets a slider's position, widening its range for a stored value beyond the
-// maximum instead of cutting the stored value down.
+// maximum instead of cutting the stored value down. The ticks stay about ten
+// however wide the range (an imported weight may be huge).
 void setSliderPosition(QSlider *slider, int value)
 {
     if (value > slider->maximum()) {
         const QSignalBlocker block(slider);
         slider->setMaximum(value);
     }
+    slider->setTickInterval(std::max(10, (slider->maximum() - slider->minimum()) / 10));
     slider->setValue(value);
 }
 
@@ -252,8 +263,15 @@ void CategoryView::updateAiValues(int i)
     UnitTile *t = m_tiles.value(i);
     if (!t)
         return;
-    t->txtunitinfo->setText(UnitValues::summaryText(t->unitName, t->sldUnitWeight->value(), t->sldUnitLimit->value(),
-                                                    QLocale().decimalPoint().at(0)));
+    // The stored values exactly: a slider shows the nearest position only.
+    QString weight = m_settings.storedWeight(t->sldUnitWeight->value());
+    QString limit = QString::number(t->sldUnitLimit->value());
+    if (t->unitIndex >= 0 && t->unitIndex < m_table.size()) {
+        weight = m_table.at(t->unitIndex).Weight;
+        limit = m_table.at(t->unitIndex).Limit;
+    }
+    t->txtunitinfo->setText(UnitValues::summaryText(t->unitName, weight, limit, QLocale().decimalPoint().at(0)));
+    t->txtunitinfo->setToolTip(weightAboveOne(weight) ? weightAboveOneToolTip() : QString());
 }
 
 void CategoryView::store(int i, UnitField field, const QString &value, bool mergeable)
@@ -263,7 +281,14 @@ void CategoryView::store(int i, UnitField field, const QString &value, bool merg
         return;
     QString error;
     bool ok;
-    if (m_filling || t->unitIndex >= m_table.size() || fieldText(m_table.at(t->unitIndex), field) == value)
+    if (m_filling) {
+        // The fill's write-backs store the value read, which changes nothing:
+        // only a value the fill itself changes (a unit that the unlock option
+        // includes again) is written.
+        if (t->unitIndex < m_table.size() && fieldText(m_table.at(t->unitIndex), field) == value)
+            return;
+        ok = m_history->values().setField(t->unitIndex, t->unitName, field, value, &error);
+    } else if (t->unitIndex >= m_table.size() || fieldText(m_table.at(t->unitIndex), field) == value)
         ok = m_history->values().setField(t->unitIndex, t->unitName, field, value, &error);
     else
         ok = m_history->push(SetUnitValuesCommand::single(*m_history, t->unitIndex, field, value, mergeable), &error);
@@ -287,10 +312,15 @@ void CategoryView::storeBuild(const QList<int> &tiles, int buildMe, const QStrin
     report(ok, error);
 }
 
+// While a tile is filled, its sliders are set to the nearest positions of
+// the stored values; the write-back of such a move is the stored text itself.
+// Only a move by the user stores a new value.
 void CategoryView::limitChanged(int i)
 {
     if (UnitTile *t = m_tiles.value(i)) {
-        store(i, UnitField::Limit, QString::number(t->sldUnitLimit->value()), true);
+        const bool fill = m_filling && t->unitIndex >= 0 && t->unitIndex < m_table.size();
+        store(i, UnitField::Limit, fill ? m_table.at(t->unitIndex).Limit : QString::number(t->sldUnitLimit->value()),
+            true);
         updateAiValues(i);
     }
 }
@@ -298,7 +328,9 @@ void CategoryView::limitChanged(int i)
 void CategoryView::weightChanged(int i)
 {
     if (UnitTile *t = m_tiles.value(i)) {
-        store(i, UnitField::Weight, QString::number(t->sldUnitWeight->value()), true);
+        const bool fill = m_filling && t->unitIndex >= 0 && t->unitIndex < m_table.size();
+        store(i, UnitField::Weight,
+            fill ? m_table.at(t->unitIndex).Weight : m_settings.storedWeight(t->sldUnitWeight->value()), true);
         updateAiValues(i);
     }
 }
@@ -395,10 +427,10 @@ void CategoryView::showStoredValues(int unit)
         const QSignalBlocker blockWeight(t->sldUnitWeight), blockLimit(t->sldUnitLimit);
         const QSignalBlocker blockBuild(t->chkBuildThisUnit), blockDontBuild(t->chkDontBuildThisUnit);
         const QSignalBlocker blockInclude(t->chkLimit);
-        setSliderPosition(t->sldUnitWeight, sliderValueOf(record.Weight));
-        setSliderPosition(t->sldUnitLimit, sliderValueOf(record.Limit));
+        setSliderPosition(t->sldUnitWeight, m_settings.weightPosition(record.Weight));
+        setSliderPosition(t->sldUnitLimit, limitPosition(record.Limit));
         (record.BuildMe == 0 ? t->chkDontBuildThisUnit : t->chkBuildThisUnit)->setChecked(true);
-        const bool included = record.IncludeMe == 1;
+        const bool included = countsAsIncluded(record, m_settings.unlocked());
         t->chkLimit->setChecked(included);
         showIncluded(t, included, !t->picUnit->isEnabled());
         updateAiValues(i);
@@ -419,6 +451,8 @@ void CategoryView::setFacts(const QList<UnitFacts> &facts)
 QString CategoryView::tileToolTip(const UnitTile *t) const
 {
     QStringList lines{t->description};
+    if (t->captionElided())
+        lines.prepend(t->caption());
     const QString notes = unitNotes(t->unitIndex);
     if (!notes.isEmpty())
         lines.append(notes);
@@ -468,10 +502,13 @@ void CategoryView::syncFirstTileBuild()
     if (t->unitIndex < 0)
         return;
     const QString stored = Ini::read(m_history->values().unitInfoPath(), t->unitName, QStringLiteral("BuildMe"));
+    // Part of filling the tiles: what the buttons store is what was read.
+    m_filling = true;
     if (stored == QLatin1String("1"))
         setBuildButtons(0, 1);
     else if (stored == QLatin1String("0"))
         setBuildButtons(0, 0);
+    m_filling = false;
 }
 
 // --- building the tiles ----------------------------------------------------------
@@ -509,18 +546,21 @@ void CategoryView::createThumbs(const QString &pictureName, int i, const QString
     {
         const QSignalBlocker blockWeight(t->sldUnitWeight);
         const QSignalBlocker blockLimit(t->sldUnitLimit);
-        t->sldUnitWeight->setRange(0, m_settings.WeightMax);
+        t->sldUnitWeight->setRange(0, m_settings.weightSliderMaximum());
         t->sldUnitLimit->setRange(0, m_settings.LimitMax);
     }
     if (!title.isEmpty())
-        t->setTitle(record.Name);
+        t->setCaption(record.Name);
     t->show();
     t->sldUnitWeight->show();
 
     const QPixmap picture = loadPicture(pictureName);
     t->picUnit->setPicture(picture);
-    t->hasPicture = !picture.isNull();
-    const bool locked = !t->hasPicture && m_settings.Override == 0;
+    // Whether the unit has a picture is the table's one rule (noted when the
+    // table was built), so that the tiles, the unit table and the export
+    // agree; a picture that cannot be shown leaves an empty picture box.
+    t->hasPicture = !record.NoPicture;
+    const bool locked = !t->hasPicture && !m_settings.unlocked();
     const QList<QWidget *> controls = {t->lblUnitMax, t->lblPriority, t->sldUnitLimit, t->sldUnitWeight,
                                        t->chkBuildThisUnit, t->chkDontBuildThisUnit, t->chkLimit, t->txtunitinfo};
     t->picUnit->show();
@@ -539,19 +579,23 @@ void CategoryView::createThumbs(const QString &pictureName, int i, const QString
 
     if (record.Weight.isEmpty())
         record.Weight = QStringLiteral("0");
-    setSliderPosition(t->sldUnitWeight, sliderValueOf(record.Weight));
+    setSliderPosition(t->sldUnitWeight, m_settings.weightPosition(record.Weight));
     if (record.Limit.isEmpty())
         record.Limit = QStringLiteral("0");
-    setSliderPosition(t->sldUnitLimit, sliderValueOf(record.Limit));
+    setSliderPosition(t->sldUnitLimit, limitPosition(record.Limit));
 
-    if (record.IncludeMe == 0 || !t->hasPicture) {
-        if (!t->hasPicture)
-            record.IncludeMe = 0;
-        if (m_settings.Override == 1)
-            record.IncludeMe = 1;
+    // Include state. A locked unit counts as not included, derived from its
+    // missing picture: nothing is written for it, so that what the export
+    // takes never depends on which categories were shown. With the unlock
+    // option at 1 every unit shown is included, and that is stored.
+    if (locked) {
+        t->chkLimit->setChecked(false);
+        showIncluded(t, false, true);
+        hoverTile(i);
+    } else {
+        t->chkLimit->setChecked(record.IncludeMe == 1 || m_settings.Override == 1);
+        includeClicked(i);
     }
-    t->chkLimit->setChecked(record.IncludeMe == 1);
-    includeClicked(i);
     setBuildButtons(i, record.BuildMe);
     if (!t->hasPicture || !t->chkLimit->isChecked()) {
         t->cirBuild->hide();
@@ -565,12 +609,12 @@ int CategoryView::chooseCategory(const QString &race, const QString &category)
     emit loadingText(QStringLiteral("Loading Thumbnails..."));
     emit progress(0, int(m_table.size()));
     UnitTile *first = m_tiles.first();
-    first->setTitle(QString());
+    first->setCaption(QString());
     first->picUnit->setPicture(QPixmap());
     unloadFrames();
     m_pictureFolder.clear();
-    // Filling a tile stores its values; the unit database file is written
-    // once when all tiles are built.
+    // Filling the tiles stores nothing but what the unlock option changes;
+    // that reaches the unit database file once, when all tiles are built.
     const FolderLock lock = FolderLock::forFileIn(m_history->values().unitInfoPath());
     m_sharedNames.clear();
     QSet<QString> names;
@@ -641,7 +685,7 @@ void CategoryView::hoverTile(int i)
     UnitTile *t = m_tiles.value(i);
     if (!t)
         return;
-    const QString caption = t->title();
+    const QString caption = t->caption();
     const QString description = t->description;
     const QString notes = unitNotes(t->unitIndex);
     const QString extra = notes.isEmpty() ? QString() : QStringLiteral("  |  ") + notes;

@@ -4,9 +4,11 @@
 #include "editor/core/unitchanges.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -110,6 +112,8 @@ UnitTableWindow::UnitTableWindow(UnitTable &table, const DataFolder &data, UndoH
     m_view->horizontalHeader()->setStretchLastSection(true);
     m_view->setColumnWidth(UnitTableModel::Picture, 32);
     m_view->setColumnWidth(UnitTableModel::Description, 200);
+    // Room for a weight with its note, "10 (game reads 1)".
+    m_view->setColumnWidth(UnitTableModel::Weight, 130);
 
     auto *setWeight = makeButton("setWeightButton", QStringLiteral("Set weight..."), this);
     auto *setLimit = makeButton("setLimitButton", QStringLiteral("Set limit..."), this);
@@ -141,6 +145,16 @@ UnitTableWindow::UnitTableWindow(UnitTable &table, const DataFolder &data, UndoH
     layout->addLayout(commands);
 
     connect(m_model, &UnitTableModel::writeFailed, this, &UnitTableWindow::showWriteError);
+    // Shown once the edit has returned: the editor closes first.
+    connect(m_model, &UnitTableModel::entryRefused, this, [this](const QString &problem) {
+        QTimer::singleShot(0, this, [this, problem] { MessageBox::warning(this, problem, windowTitle()); });
+    });
+    auto *closeWindow = new QAction(this);
+    closeWindow->setObjectName(QStringLiteral("closeAction"));
+    closeWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    closeWindow->setShortcutContext(Qt::WindowShortcut);
+    addAction(closeWindow);
+    connect(closeWindow, &QAction::triggered, this, &QWidget::close);
     connect(m_loader, &UnitFactsLoader::loaded, this, [this](const QList<UnitFacts> &facts) {
         m_model->setFacts(facts);
         emit factsLoaded();
@@ -211,20 +225,28 @@ QList<int> UnitTableWindow::selectedUnitRows() const
     return rows;
 }
 
+// The dialogs name the range; an entry outside it or no number is said so
+// and changes nothing. An empty entry is a cancel.
 void UnitTableWindow::setWeightOfSelection()
 {
     const QList<int> rows = selectedUnitRows();
     if (rows.isEmpty())
         return;
-    QString text = MessageBox::inputText(
-        this, QStringLiteral("Weight for the %1 selected units:").arg(rows.size()), QStringLiteral("Set weight"));
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double weight = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(weight))
+    const TileSettings &settings = m_model->settings();
+    const QString text = MessageBox::inputText(this,
+        QStringLiteral("Weight for the %1 selected units (%2):")
+            .arg(rows.size())
+            .arg(weightRangeText(settings, QLocale().decimalPoint().at(0))),
+        QStringLiteral("Set weight"));
+    if (text.trimmed().isEmpty())
         return;
+    const ValueEntry entry = readWeightEntry(text, settings);
+    if (!entry.ok) {
+        MessageBox::warning(this, entry.problem, QStringLiteral("Set weight"));
+        return;
+    }
     m_errorShown = false;
-    m_model->setWeightOf(rows, int(std::lround(weight * 10)));
+    m_model->setWeightOf(rows, entry.stored);
 }
 
 void UnitTableWindow::setLimitOfSelection()
@@ -232,14 +254,37 @@ void UnitTableWindow::setLimitOfSelection()
     const QList<int> rows = selectedUnitRows();
     if (rows.isEmpty())
         return;
-    const QString text = MessageBox::inputText(
-        this, QStringLiteral("Limit for the %1 selected units:").arg(rows.size()), QStringLiteral("Set limit"));
-    bool ok = false;
-    const double limit = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(limit))
+    const TileSettings &settings = m_model->settings();
+    const QString text = MessageBox::inputText(this,
+        QStringLiteral("Limit for the %1 selected units (%2):").arg(rows.size()).arg(limitRangeText(settings)),
+        QStringLiteral("Set limit"));
+    if (text.trimmed().isEmpty())
         return;
+    const ValueEntry entry = readLimitEntry(text, settings);
+    if (!entry.ok) {
+        MessageBox::warning(this, entry.problem, QStringLiteral("Set limit"));
+        return;
+    }
     m_errorShown = false;
-    m_model->setLimitOf(rows, int(std::lround(limit)));
+    m_model->setLimitOf(rows, entry.stored);
+}
+
+void UnitTableWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Esc closes the window, as it closes a dialog; a cell being edited and
+    // an open list take their Esc first.
+    if (event->matches(QKeySequence::Cancel)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void UnitTableWindow::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        emit closed();
 }
 
 void UnitTableWindow::buildSelection(int buildMe)

@@ -55,6 +55,12 @@ public:
 signals:
     /// The facts of all units are in the table.
     void factsLoaded();
+    /// The user closed the window (its close box, Esc or Ctrl+W).
+    void closed();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void fillFilterLists();

@@ -175,6 +175,26 @@ UnitTile::UnitTile(int index, QWidget *parent)
     lnBuild->setGeometry(14, 16, 60, 60);
 }
 
+void UnitTile::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    showCaption();
+}
+
+// The style centres a title wider than its room, which cuts it at both
+// sides. The room is the frame less the style's margins (8 px at each side)
+// and the blank the style adds after the text; measured in bold, so that the
+// caption emphasis never makes a fitting title too wide.
+void UnitTile::showCaption()
+{
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int room = width() - 16 - metrics.horizontalAdvance(QLatin1Char(' '));
+    setTitle(
+        metrics.horizontalAdvance(m_caption) <= room ? m_caption : metrics.elidedText(m_caption, Qt::ElideRight, room));
+}
+
 void UnitTile::setEmphasis(bool on)
 {
     if (m_emphasis == on)

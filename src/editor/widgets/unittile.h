@@ -83,6 +83,12 @@ public:
     PictureMark *cirBuild;
     PictureMark *lnBuild;
 
+    /// The caption (the unit's Name). The frame shows it whole when it fits,
+    /// else cut at its end with "…", never at both sides.
+    void setCaption(const QString &caption);
+    const QString &caption() const { return m_caption; }
+    bool captionElided() const { return title() != m_caption; }
+
     /// Caption emphasis (bold title) marks the hovered tile.
     void setEmphasis(bool on);
     bool emphasis() const { return m_emphasis; }
@@ -91,6 +97,8 @@ public:
     bool captionGrey() const { return m_grey; }
 
 private:
+    void showCaption();
+    QString m_caption;
     int m_index;
     bool m_emphasis = false;
     bool m_grey = false;

@@ -4,12 +4,14 @@
 #include "aiscript/core/gamecheck.h"
 #include "common/numbertext.h"
 #include "common/textfile.h"
+#include "profiles/core/profileactions.h"
 #include "profiles/core/profilestore.h"
 #include "unitdb/core/categories.h"
 #include "unitdb/core/inifile.h"
 #include "unitdb/core/races.h"
 #include "unitdb/core/unittable.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -93,13 +95,32 @@ namespace {
         return true;
     }
 
+    // Reads the unit database file of a side. A file named by the user or
+    // kept as a profile must read as one, as a profile import requires
+    // (random bytes, UTF-16 text are refused); the working file "current" is
+    // the program's own, which may hold no unit yet, and must be 8-bit text.
+    bool readSideBytes(const DataFolder &data, const QString &source, QByteArray *bytes, QString *error)
+    {
+        QString path;
+        if (!sidePath(data, source, &path, error) || !readFileBytes(path, bytes, error, MaxIniFileBytes))
+            return false;
+        QString why = notEightBitTextReason(*bytes);
+        if (why.isEmpty() && source != QLatin1String("current"))
+            why = ProfileActions::notUnitDatabaseReason(*bytes);
+        if (why.isEmpty())
+            return true;
+        if (error)
+            *error = QStringLiteral("Cannot compare \"%1\": it is not a profile file: %2.")
+                         .arg(QDir::toNativeSeparators(path), why);
+        return false;
+    }
+
 } // namespace
 
 bool readProfileSide(const DataFolder &data, const QString &source, ProfileSide *side, QString *error)
 {
-    QString path;
     QByteArray bytes;
-    if (!sidePath(data, source, &path, error) || !readFileBytes(path, &bytes, error, MaxIniFileBytes))
+    if (!readSideBytes(data, source, &bytes, error))
         return false;
     *side = storedValuesOf(bytes);
     side->label = source;
@@ -158,7 +179,8 @@ QList<ProfileDifference> diffProfileSides(const ProfileSide &left, const Profile
 
 bool isAiTextSide(const QString &source)
 {
-    return !source.startsWith(QLatin1String("profile:")) && QFileInfo(source).suffix().toLower() == QLatin1String("txt");
+    return !source.startsWith(QLatin1String("profile:"))
+        && QFileInfo(source).suffix().toLower() == QLatin1String("txt");
 }
 
 namespace {
@@ -191,11 +213,18 @@ bool readEffectiveSide(const DataFolder &data, const UnitTable &table, const QSt
         QByteArray bytes;
         if (!readFileBytes(source, &bytes, error))
             return false;
+        // As the text import: a file with NUL bytes is no AI text.
+        const QString why = bytes.contains('\0') ? QStringLiteral("it holds NUL bytes") : QString();
+        if (!why.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("Cannot compare \"%1\": it is not an AI text file: %2.")
+                             .arg(QDir::toNativeSeparators(source), why);
+            return false;
+        }
         aiText = QString::fromLatin1(bytes);
     } else {
-        QString path;
         QByteArray bytes;
-        if (!sidePath(data, source, &path, error) || !readFileBytes(path, &bytes, error, MaxIniFileBytes))
+        if (!readSideBytes(data, source, &bytes, error))
             return false;
         UnitTable values = tableWithValues(table, IniDocument::fromBytes(bytes, IniDocument::Dialect::OwnFile));
         const QStringList races = buildRaceList(values);
@@ -204,6 +233,7 @@ bool readEffectiveSide(const DataFolder &data, const UnitTable &table, const QSt
             GenerateCategoryList(values, races.first(), categories);
         ExportOptions options;
         options.Easy = options.Medium = options.Hard = true;
+        options.UnlockUnitsWithoutPicture = percents.unlockUnitsWithoutPicture;
         options.EasyPercent = percents.easy;
         options.MediumPercent = percents.medium;
         options.HardPercent = percents.hard;
@@ -244,12 +274,37 @@ QList<ProfileDifference> diffEffectiveSides(const EffectiveSide &left, const Eff
             }
             for (int d = 0; d < kGameDifficultyCount; ++d) {
                 if (l.limit[d] != r.limit[d]) {
-                    out.append({ l.unit, QStringLiteral("Limit ") + gameDifficultyName(d),
-                        QString::number(l.limit[d]), QString::number(r.limit[d]) });
+                    out.append({ l.unit, QStringLiteral("Limit ") + gameDifficultyName(d), QString::number(l.limit[d]),
+                        QString::number(r.limit[d]) });
                 }
             }
         });
 }
+
+namespace {
+
+    // A unit without a picture counts as not included while such units are
+    // locked, whatever either side stores; with a UnitName used twice, the
+    // first unit file (the one the game takes) decides.
+    void applyPictureRule(ProfileSide &side, const UnitTable &table, bool unlocked)
+    {
+        if (unlocked)
+            return;
+        QHash<QString, bool> noPicture; // by unit, as the sides name it
+        for (const UnitRecord &r : table) {
+            if (r.FbiPath.isEmpty() || r.UnitName.isEmpty())
+                continue;
+            const QString name = (r.UnitName.endsWith(QLatin1Char(';')) ? r.UnitName.chopped(1) : r.UnitName).toLower();
+            if (!noPicture.contains(name))
+                noPicture.insert(name, r.NoPicture);
+        }
+        for (StoredUnitValues &u : side.units) {
+            if (noPicture.value(u.unit.toLower(), false))
+                u.includeMe = QStringLiteral("0");
+        }
+    }
+
+} // namespace
 
 bool compareSides(const DataFolder &data, const UnitTable &table, const QString &left, const QString &right,
     const ComparePercents &percents, QList<ProfileDifference> *diffs, QString *error)
@@ -267,6 +322,8 @@ bool compareSides(const DataFolder &data, const UnitTable &table, const QString 
     ProfileSide r;
     if (!readProfileSide(data, left, &l, error) || !readProfileSide(data, right, &r, error))
         return false;
+    applyPictureRule(l, table, percents.unlockUnitsWithoutPicture);
+    applyPictureRule(r, table, percents.unlockUnitsWithoutPicture);
     *diffs = diffProfileSides(l, r);
     return true;
 }

@@ -76,12 +76,16 @@ struct EffectiveSide
     QList<EffectiveUnitValues> units;
 };
 
-/// The difficulty percentages of the export, as the settings store holds them.
+/// The export's settings that a comparison uses: the difficulty percentages,
+/// as the settings store holds them, and whether units without a picture are
+/// unlocked ("OverrideUnselectable"). While they are not, such a unit of the
+/// data folder counts as not included on either side (countsAsIncluded).
 struct ComparePercents
 {
     QString easy = QStringLiteral("50");
     QString medium = QStringLiteral("75");
     QString hard = QStringLiteral("100");
+    bool unlockUnitsWithoutPicture = false;
 };
 
 /// Reads one side as the values the game will use for the units of `table`:
@@ -99,7 +103,8 @@ bool readEffectiveSide(const DataFolder &data, const UnitTable &table, const QSt
 QList<ProfileDifference> diffEffectiveSides(const EffectiveSide &left, const EffectiveSide &right);
 
 /// Compares the sides `left` and `right`: as effective values when either is
-/// an AI text file, else as stored values. Returns false with the text of the
+/// an AI text file, else as stored values, where a unit of `table` without a
+/// picture shows IncludeMe "0" unless such units are unlocked. Returns false with the text of the
 /// side that cannot be read.
 bool compareSides(const DataFolder &data, const UnitTable &table, const QString &left, const QString &right,
     const ComparePercents &percents, QList<ProfileDifference> *diffs, QString *error = nullptr);

@@ -10,10 +10,24 @@
 #include "unitdb/core/unittable.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 namespace Tactiko {
 
@@ -62,6 +76,29 @@ namespace {
         }
     }
 
+    /// Moves `from` over `to`, replacing a file of that name. Both lie on the
+    /// data folder's file system, so this is a rename.
+    bool moveReplacing(const QString &from, const QString &to, QString *reason)
+    {
+#ifdef Q_OS_WIN
+        const QString source = QDir::toNativeSeparators(from);
+        const QString target = QDir::toNativeSeparators(to);
+        if (MoveFileExW(reinterpret_cast<const wchar_t *>(source.utf16()),
+                reinterpret_cast<const wchar_t *>(target.utf16()), MOVEFILE_REPLACE_EXISTING))
+            return true;
+        *reason = qt_error_string(int(GetLastError()));
+        return false;
+#else
+        if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+            return true;
+        *reason = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+#endif
+    }
+
+    // The staging folders of runs, inside the data folder.
+    const QString StagingPrefix = QStringLiteral(".tactiko-extract-");
+
     class Run
     {
     public:
@@ -87,11 +124,15 @@ namespace {
             if (m_window.processEvents)
                 m_window.processEvents();
         }
+        bool makeStaging();
+        void processArchives();
         void deleteCurrentUnits();
         void processListed(const QString &name);
         void processFixed(const QString &name, const QString &statusText);
         void processArchive(const QString &path);
-        void writePalette(const HpiReader &reader);
+        void keepPalette(const HpiReader &reader);
+        void moveIntoPlace();
+        void entryFailed(const QString &archive, const HpiEntryFailure &failure);
         void rebuild();
 
         const DataFolder &m_data;
@@ -100,9 +141,12 @@ namespace {
         const ExtractionLimits &m_limits;
         qint64 m_bytesLeft; // of limits.maxBytes
         ExtractionReport m_report;
-        // The deletion was confirmed; it is carried out when the first archive
-        // has opened, so that a run that opens none deletes nothing.
-        bool m_deletePending = false;
+        // The archives are extracted into this folder inside the data folder;
+        // its files replace the current ones only once units came out.
+        std::unique_ptr<QTemporaryDir> m_staging;
+        DataFolder m_stagingData;
+        bool m_deleteConfirmed = false;
+        std::optional<QByteArray> m_palette; // the game's palette, from the first archive that holds it
     };
 
     ExtractionReport Run::run()
@@ -112,7 +156,7 @@ namespace {
             const QString text = QStringLiteral("This will delete your current unit profile \r\n"
                                                 "as well as the stored unit information.\r\n"
                                                 " Are you sure you want to continue ?");
-            m_deletePending = m_window.askYesNo && m_window.askYesNo(text, QStringLiteral("Delete Unit Information"));
+            m_deleteConfirmed = m_window.askYesNo && m_window.askYesNo(text, QStringLiteral("Delete Unit Information"));
         }
         // Other writers of the data folder wait until the run has finished.
         QString error;
@@ -121,39 +165,82 @@ namespace {
             m_report.problems.append(error);
             return m_report;
         }
+        if (!makeStaging())
+            return m_report;
 
+        processArchives();
+        // What the reader wrote went round the cache of unit files.
+        Ini::clearCache();
+
+        const QString stagedUnits = m_stagingData.unitsDir();
+        const QStringList staged = unitsFolderListing(stagedUnits);
+        m_report.unitFilesExtracted = int(std::count_if(staged.cbegin(), staged.cend(), isUnitFileName));
+        if (m_report.opened.isEmpty())
+            return m_report; // nothing opened: the failures have been told
+        if (m_report.unitFilesExtracted == 0) {
+            // A damaged archive, or one without units: what is there stays as
+            // it is, deletion included.
+            return m_report;
+        }
+        // Units came out: they take the place of the current ones. Units
+        // extracted from the archives that opened are rebuilt even when a
+        // later one failed: otherwise they would stay on disk without values
+        // or pictures, shown as locked units.
+        if (m_deleteConfirmed)
+            deleteCurrentUnits();
+        moveIntoPlace();
+        rebuild();
+        return m_report;
+    }
+
+    bool Run::makeStaging()
+    {
+        QString error;
+        if (!ensureFolder(m_data.root(), &error)) {
+            m_report.unwritten.append(error);
+            return false;
+        }
+        // Folders that a run killed half-way left behind.
+        const QDir root(m_data.root());
+        const QStringList leftovers
+            = root.entryList({ StagingPrefix + QLatin1Char('*') }, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString &name : leftovers)
+            QDir(root.filePath(name)).removeRecursively();
+
+        m_staging = std::make_unique<QTemporaryDir>(root.filePath(StagingPrefix + QStringLiteral("XXXXXX")));
+        if (!m_staging->isValid()) {
+            m_report.unwritten.append(QStringLiteral("Cannot create a folder in \"%1\" to extract into: %2")
+                                          .arg(QDir::toNativeSeparators(m_data.root()), m_staging->errorString()));
+            return false;
+        }
+        m_stagingData = DataFolder(m_staging->path());
+        return true;
+    }
+
+    void Run::processArchives()
+    {
         if (m_choice.advanced) {
             for (const ArchiveLine &line : m_choice.List1) {
                 if (line.ticked)
                     processListed(line.name);
             }
-        } else {
-            if (m_choice.original)
-                processFixed(
-                    originalArchiveName(), QStringLiteral("Extracting Data from totala1.hpi , please wait..."));
-            if (m_choice.coreContingency)
-                processFixed(
-                    coreContingencyArchiveName(), QStringLiteral("Extracting Data from ccdata.ccx, please wait..."));
-            if (m_choice.thirdParty) {
-                const QStringList fixed = { originalArchiveName(), coreContingencyArchiveName(), patchArchiveName() };
-                for (const ArchiveLine &line : m_choice.List1) {
-                    if (!fixed.contains(line.name.toLower()))
-                        processListed(line.name);
-                }
-            }
-            if (m_choice.patch31)
-                processFixed(patchArchiveName(), QStringLiteral("Extracting Data from rev31.gp3, please wait..."));
-            status(QStringLiteral("           "));
+            return;
         }
-        // What the reader wrote went round the cache of unit files.
-        Ini::clearCache();
-
-        // Units extracted from the archives that opened are rebuilt even when a
-        // later one failed: otherwise they would stay on disk without values or
-        // pictures, shown as locked units.
-        if (m_report.ArchivesProcessed && !m_report.opened.isEmpty())
-            rebuild();
-        return m_report;
+        if (m_choice.original)
+            processFixed(originalArchiveName(), QStringLiteral("Extracting Data from totala1.hpi , please wait..."));
+        if (m_choice.coreContingency)
+            processFixed(
+                coreContingencyArchiveName(), QStringLiteral("Extracting Data from ccdata.ccx, please wait..."));
+        if (m_choice.thirdParty) {
+            const QStringList fixed = { originalArchiveName(), coreContingencyArchiveName(), patchArchiveName() };
+            for (const ArchiveLine &line : m_choice.List1) {
+                if (!fixed.contains(line.name.toLower()))
+                    processListed(line.name);
+            }
+        }
+        if (m_choice.patch31)
+            processFixed(patchArchiveName(), QStringLiteral("Extracting Data from rev31.gp3, please wait..."));
+        status(QStringLiteral("           "));
     }
 
     void Run::deleteCurrentUnits()
@@ -161,18 +248,18 @@ namespace {
         QString error;
         for (const QString &folder : { m_data.unitsDir(), m_data.unitPicsDir() }) {
             if (!ensureFolder(folder, &error))
-                m_report.problems.append(error);
+                m_report.unwritten.append(error);
         }
-        deleteFilesIn(m_data.unitsDir(), m_report.problems);
-        deleteFilesIn(m_data.unitPicsDir(), m_report.problems);
+        deleteFilesIn(m_data.unitsDir(), m_report.unwritten);
+        deleteFilesIn(m_data.unitPicsDir(), m_report.unwritten);
         // Every spelling of the unit database file goes, or a leftover one
         // would be found again with the old units' values.
         const QStringList spellings = spellingsNoCase(m_data.root(), QStringLiteral("UnitInfo.dat"));
         for (const QString &path : spellings) {
             QFile unitInfo(path);
             if (!unitInfo.remove())
-                m_report.problems.append(QStringLiteral("Cannot delete \"%1\": %2")
-                                             .arg(QDir::toNativeSeparators(path), unitInfo.errorString()));
+                m_report.unwritten.append(QStringLiteral("Cannot delete \"%1\": %2")
+                                              .arg(QDir::toNativeSeparators(path), unitInfo.errorString()));
         }
         Ini::clearCache();
         m_report.deleted = true;
@@ -189,6 +276,20 @@ namespace {
     {
         status(statusText);
         processArchive(archivePath(m_choice.folder, name));
+    }
+
+    void Run::entryFailed(const QString &archive, const HpiEntryFailure &failure)
+    {
+        if (failure.fault == HpiFault::Unwritable) {
+            // Named where the file was to go, not in the staging folder.
+            m_report.unwritten.append(
+                QString(failure.text)
+                    .replace(QDir::toNativeSeparators(m_staging->path()), QDir::toNativeSeparators(m_data.root())));
+            return;
+        }
+        if (m_report.unreadable.isEmpty() || m_report.unreadable.constLast().archive != archive)
+            m_report.unreadable.append({ archive, {} });
+        m_report.unreadable.last().entries.append(failure);
     }
 
     void Run::processArchive(const QString &path)
@@ -211,8 +312,10 @@ namespace {
             if (!text.isEmpty())
                 m_report.problems.append(text);
         };
+        readerWindow.entryFailed
+            = [this, &path](const HpiEntryFailure &failure) { entryFailed(QDir::toNativeSeparators(path), failure); };
 
-        HpiReader reader(m_data, readerWindow);
+        HpiReader reader(m_stagingData, readerWindow);
         if (reader.OpenHPI(path)) {
             // Refused whole before anything is written, so that a run never
             // fills the disk nor leaves an archive half extracted.
@@ -227,12 +330,8 @@ namespace {
                 return;
             }
             m_bytesLeft -= needed;
-            if (m_deletePending) {
-                m_deletePending = false;
-                deleteCurrentUnits();
-            }
             m_report.opened.append(path);
-            writePalette(reader);
+            keepPalette(reader);
             m_report.filesExtracted += reader.ExtractAIINfo();
         } else {
             m_report.failed.append(path);
@@ -241,20 +340,49 @@ namespace {
         m_report.ArchivesProcessed = true;
     }
 
-    void Run::writePalette(const HpiReader &reader)
+    void Run::keepPalette(const HpiReader &reader)
     {
-        if (QFileInfo::exists(m_data.palettePath()))
+        if (m_palette || QFileInfo::exists(m_data.palettePath()))
             return;
         for (const HpiListEntry &entry : reader.HPIList()) {
             if (entry.itemData != 0 || !isPalettePalEntry(entry.name))
                 continue;
             QString error;
-            const std::optional<QByteArray> pal = reader.ReadEntry(entry.name, &error);
-            bool written = false;
-            if (!pal || !WritePaletteDatFromPal(m_data, *pal, &written, &error))
+            m_palette = reader.ReadEntry(entry.name, &error);
+            if (!m_palette)
                 m_report.problems.append(error);
-            m_report.paletteWritten = m_report.paletteWritten || written;
             return;
+        }
+    }
+
+    void Run::moveIntoPlace()
+    {
+        // Each staged file lands on a file of the same path in any letter
+        // case, as the archive reader's own files do.
+        NoCaseDestination destination(m_data.root(), { QStringLiteral("units"), QStringLiteral("unitpics") });
+        const QDir staging(m_staging->path());
+        QDirIterator it(staging.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString from = it.next();
+            const QString relative = staging.relativeFilePath(from);
+            QString reason;
+            const std::optional<QString> to = destination.map(relative, &reason);
+            if (to && ensureFolder(QFileInfo(*to).absolutePath(), &reason) && moveReplacing(from, *to, &reason))
+                continue;
+            m_report.unwritten.append(QStringLiteral("Cannot move \"%1\" into place: %2")
+                                          .arg(QDir::toNativeSeparators(m_data.path(relative)), reason));
+        }
+        if (!syncFileSystem(m_data.root()))
+            m_report.problems.append(QStringLiteral("Cannot flush the extracted files to the disk under \"%1\".")
+                                         .arg(QDir::toNativeSeparators(m_data.root())));
+        Ini::clearCache();
+
+        if (m_palette) {
+            QString error;
+            bool written = false;
+            if (!WritePaletteDatFromPal(m_data, *m_palette, &written, &error))
+                m_report.unwritten.append(error);
+            m_report.paletteWritten = written;
         }
     }
 
@@ -262,8 +390,12 @@ namespace {
     {
         status(QStringLiteral("Generating Unit Data list..."));
         QString error;
-        if (!GenerateUnitData(m_data, &error))
-            m_report.problems.append(error);
+        if (!GenerateUnitData(m_data, &error)) {
+            // A failure that names the unit database file is one to write it;
+            // others are unit files that could not be read.
+            const bool unitInfo = error.contains(QDir::toNativeSeparators(m_data.unitInfoPath()));
+            (unitInfo ? m_report.unwritten : m_report.problems).append(error);
+        }
         processEvents();
 
         status(QStringLiteral("Converting Unit Pics..."));
@@ -278,19 +410,24 @@ namespace {
                 processEvents();
         };
         if (!Convert2BMP(m_data, m_report.pictures, progress, &error))
-            m_report.problems.append(error);
-        m_report.problems.append(m_report.pictures.problems);
+            m_report.unwritten.append(error);
+        for (const QString &problem : std::as_const(m_report.pictures.problems)) {
+            if (!m_report.pictures.unwritten.contains(problem))
+                m_report.problems.append(problem);
+        }
+        m_report.unwritten.append(m_report.pictures.unwritten);
         if (m_window.progress)
             m_window.progress(0, maximum, true);
         status(QString());
 
         if (!Settings::set(Settings::Key::ShowLoad, QStringLiteral("0"), &error))
-            m_report.problems.append(error);
+            m_report.unwritten.append(error);
         if (!Settings::set(Settings::Key::LastProfile, QString(), &error))
-            m_report.problems.append(error);
+            m_report.unwritten.append(error);
 
         const QStringList files = unitsFolderListing(m_data.unitsDir());
         m_report.units = int(std::count_if(files.cbegin(), files.cend(), isUnitFileName));
+        m_report.unreadableUnitFiles.append(unlistableUnitFiles(m_data.unitsDir()));
         m_report.unitDataGenerated = true;
     }
 
@@ -370,6 +507,70 @@ QString proposeGameFolder(const QStringList &folders)
             return folder;
     }
     return QString();
+}
+
+bool noUnitFileCameOut(const ExtractionReport &report)
+{
+    return !report.opened.isEmpty() && report.unitFilesExtracted == 0;
+}
+
+QString noUnitFileText()
+{
+    return QStringLiteral(
+        "No unit file came out of the archives: the current units, pictures and unit database file are kept.");
+}
+
+bool extractionSucceeded(const ExtractionReport &report)
+{
+    return report.unitDataGenerated && report.unwritten.isEmpty();
+}
+
+int unreadableEntryCount(const ExtractionReport &report)
+{
+    int count = 0;
+    for (const ArchiveFailures &archive : report.unreadable)
+        count += int(archive.entries.size());
+    return count;
+}
+
+QStringList unreadableEntriesSummary(const ExtractionReport &report)
+{
+    QStringList lines;
+    for (const ArchiveFailures &archive : report.unreadable) {
+        QList<std::pair<HpiFault, int>> counts; // in the order first met
+        for (const HpiEntryFailure &failure : archive.entries) {
+            auto it = std::find_if(counts.begin(), counts.end(),
+                [&failure](const std::pair<HpiFault, int> &c) { return c.first == failure.fault; });
+            if (it == counts.end())
+                counts.append({ failure.fault, 1 });
+            else
+                ++it->second;
+        }
+        std::stable_sort(
+            counts.begin(), counts.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+        QStringList reasons;
+        for (const auto &[fault, count] : std::as_const(counts))
+            reasons.append(counts.size() == 1 ? hpiFaultText(fault, count)
+                                              : QStringLiteral("%1 (%2)").arg(hpiFaultText(fault, count)).arg(count));
+        const qsizetype total = archive.entries.size();
+        lines.append(QStringLiteral("%1: %2 %3 left out: %4")
+                         .arg(QFileInfo(QDir::fromNativeSeparators(archive.archive)).fileName())
+                         .arg(total)
+                         .arg(total == 1 ? QStringLiteral("entry") : QStringLiteral("entries"))
+                         .arg(reasons.join(QLatin1String(", "))));
+    }
+    return lines;
+}
+
+QString unwrittenFilesSummary(const ExtractionReport &report)
+{
+    if (report.unwritten.isEmpty())
+        return QString();
+    const qsizetype count = report.unwritten.size();
+    return QStringLiteral("%1 %2 could not be written; first: %3")
+        .arg(count)
+        .arg(count == 1 ? QStringLiteral("file") : QStringLiteral("files"))
+        .arg(report.unwritten.first());
 }
 
 ExtractionReport RunExtraction(const DataFolder &data, const ExtractionChoice &choice, const ExtractionWindow &window,

@@ -16,18 +16,18 @@ namespace Tactiko {
 /// ".gp3", version 1). The limits bound what a damaged or hostile archive can
 /// make the reader do; real archives stay far below them.
 namespace Hpi {
-constexpr quint32 ChunkSize = 65536; // every chunk of a file but the last unpacks to this
-constexpr quint32 ChunkHeaderSize = 19;
-constexpr quint32 MaxPackedChunk = 2 * ChunkSize; // a real chunk packs 64 KiB into at most ~72 KiB
-constexpr quint32 MaxFileSize = 256u << 20;
-constexpr quint32 MaxDirectorySize = 32u << 20;
-constexpr int MaxEntries = 200000;
-constexpr int MaxDepth = 64;
-constexpr int MaxNameLength = 1024;
-/// Unpacked bytes written in one extraction, over all its archives.
-constexpr qint64 MaxExtractionBytes = qint64(4) << 30;
+    constexpr quint32 ChunkSize = 65536; // every chunk of a file but the last unpacks to this
+    constexpr quint32 ChunkHeaderSize = 19;
+    constexpr quint32 MaxPackedChunk = 2 * ChunkSize; // a real chunk packs 64 KiB into at most ~72 KiB
+    constexpr quint32 MaxFileSize = 256u << 20;
+    constexpr quint32 MaxDirectorySize = 32u << 20;
+    constexpr int MaxEntries = 200000;
+    constexpr int MaxDepth = 64;
+    constexpr int MaxNameLength = 1024;
+    /// Unpacked bytes written in one extraction, over all its archives.
+    constexpr qint64 MaxExtractionBytes = qint64(4) << 30;
 
-enum Method : quint8 { Stored = 0, Lz77 = 1, Zlib = 2 };
+    enum Method : quint8 { Stored = 0, Lz77 = 1, Zlib = 2 };
 } // namespace Hpi
 
 /// Checks, before anything is extracted from the archive `archivePath`, that
@@ -37,6 +37,33 @@ enum Method : quint8 { Stored = 0, Lz77 = 1, Zlib = 2 };
 /// with a text naming the archive, both sizes and the folder.
 bool checkUnpackedSpace(const QString &archivePath, qint64 bytes, const QString &folder, qint64 cap,
     qint64 freeBytes = -1, QString *error = nullptr);
+
+/// Why an entry of an archive could not be had, in the few kinds that a
+/// summary of many failures groups by.
+enum class HpiFault {
+    None,
+    DataPastEnd, // its data, or its chunk table, runs past the end of the archive
+    DamagedData, // its stored or compressed data does not decode
+    UnknownMethod, // its compression method is none of Hpi::Method
+    TooLarge, // its size is over Hpi::MaxFileSize
+    UnsafeName, // its name would lead outside the destination (unsafeNameReason)
+    UnknownKind, // its record is neither a folder nor a file
+    ArchiveUnreadable, // the archive itself could not be read meanwhile
+    Unwritable, // it was read, but its file could not be written
+};
+
+/// How a summary says what `fault` did to entries, after "842 entries left
+/// out: " ("their data runs past the end of the archive"), or of one entry
+/// when `count` is 1 ("its data runs past the end of the archive").
+QString hpiFaultText(HpiFault fault, qsizetype count = 2);
+
+/// An entry left out while an archive's directory was read.
+struct HpiRefusal
+{
+    QString path; // as stored, "\" between names
+    QString text; // names the archive, the entry and the reason
+    HpiFault fault = HpiFault::None;
+};
 
 /// One entry of an archive's directory.
 struct HpiEntry
@@ -55,6 +82,7 @@ struct HpiExtraction
     QString destination; // file to write; its folder must exist
     bool ok = false; // out
     QString error; // out, when not ok
+    HpiFault fault = HpiFault::None; // out, when not ok
 };
 
 /// A game archive opened for reading. Opening reads and checks the whole
@@ -90,6 +118,8 @@ public:
 
     /// The entries left out while reading the directory, one text each.
     const QStringList &refusals() const { return m_refusals; }
+    /// The same entries, with their paths and faults.
+    const QList<HpiRefusal> &refusedEntries() const { return m_refused; }
     /// Names of one folder that differ only in letter case, one text per pair.
     /// Both stay listed; the game uses the later one.
     const QStringList &warnings() const { return m_warnings; }
@@ -100,8 +130,10 @@ public:
     qsizetype indexOf(const QString &path) const;
 
     /// Writes the file entry's contents to `out`, chunk by chunk. On failure
-    /// part of the contents may have been written.
-    bool extractTo(qsizetype index, QIODevice &out, QString *error = nullptr) const;
+    /// part of the contents may have been written, and `fault` tells whether
+    /// the entry could not be read or `out` could not be written
+    /// (HpiFault::Unwritable, with the system's reason in `error`).
+    bool extractTo(qsizetype index, QIODevice &out, QString *error = nullptr, HpiFault *fault = nullptr) const;
 
     /// Writes the file entry's contents to `destination`, replacing it only
     /// when the whole entry was read and written without error. The folder of
@@ -111,7 +143,11 @@ public:
     /// replaces the target: for runs over many files, which end with one
     /// syncFileSystem() (a sync per file costs more than the decoding). The
     /// file is still replaced whole, never half-written.
-    bool extractToFile(qsizetype index, const QString &destination, QString *error = nullptr, bool sync = true) const;
+    ///
+    /// A destination that cannot be written (a full disk) gives
+    /// HpiFault::Unwritable and an error text with the system's reason.
+    bool extractToFile(qsizetype index, const QString &destination, QString *error = nullptr, bool sync = true,
+        HpiFault *fault = nullptr) const;
 
     /// Reads the file entry into memory; refuses entries larger than `maxSize`.
     std::optional<QByteArray> read(qsizetype index, qint64 maxSize = 16 << 20, QString *error = nullptr) const;
@@ -125,11 +161,13 @@ private:
     QString archiveError(const QString &what) const;
     QString entryError(const HpiEntry &entry, const QString &what) const;
     const HpiEntry *fileEntry(qsizetype index, QString *error) const;
+    bool extract(qsizetype index, QIODevice &out, QString *error, HpiFault *fault, QString *writeReason) const;
 
     QString m_path;
     quint8 m_xor = 0;
     QList<HpiEntry> m_entries;
     QStringList m_refusals;
+    QList<HpiRefusal> m_refused;
     QStringList m_warnings;
     QHash<QString, qsizetype> m_byPath;
     QHash<QString, qsizetype> m_byFoldedPath;

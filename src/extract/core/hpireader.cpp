@@ -9,7 +9,7 @@ namespace Tactiko {
 
 namespace {
 
-const QString ProgramTitle = QStringLiteral("Total Annihilation Tactiko");
+    const QString ProgramTitle = QStringLiteral("Total Annihilation Tactiko");
 
 } // namespace
 
@@ -29,6 +29,14 @@ void HpiReader::report(const QString &text) const
         m_window.reportProblem(text);
 }
 
+void HpiReader::entryFailed(const HpiEntryFailure &failure) const
+{
+    if (m_window.entryFailed)
+        m_window.entryFailed(failure);
+    else
+        report(failure.text);
+}
+
 bool HpiReader::OpenHPI(const QString &HPIName)
 {
     if (m_window.processEvents)
@@ -39,7 +47,8 @@ bool HpiReader::OpenHPI(const QString &HPIName)
         HPIClose(m_archiveHandle);
     QString error;
     QStringList warnings;
-    m_archiveHandle = HPIOpen(HPIName, &error, &warnings);
+    QList<HpiRefusal> refused;
+    m_archiveHandle = HPIOpen(HPIName, &error, &warnings, m_window.entryFailed ? &refused : nullptr);
     if (m_archiveHandle == 0) {
         if (m_window.showMessage)
             m_window.showMessage(QStringLiteral("Error opening ") + HPIName, QStringLiteral("Error"));
@@ -52,6 +61,10 @@ bool HpiReader::OpenHPI(const QString &HPIName)
         m_window.setCheck1(false);
     for (const QString &warning : std::as_const(warnings))
         report(warning);
+    for (const HpiRefusal &refusal : std::as_const(refused)) {
+        if (isSelected(refusal.path))
+            entryFailed({ refusal.path, refusal.text, refusal.fault });
+    }
     m_archiveName = HPIName;
     m_destination.emplace(m_data.root(), QStringList { QStringLiteral("units"), QStringLiteral("unitpics") });
     FillList();
@@ -124,13 +137,19 @@ bool HpiReader::Extract(int FileNo)
     QString error;
     const std::optional<QString> destination = m_destination->map(entry.name, &error);
     if (!destination) {
-        report(QStringLiteral("Cannot extract \"%1\" from the archive \"%2\": %3")
-                   .arg(entry.name, QDir::toNativeSeparators(m_archiveName), error));
+        entryFailed({ entry.name,
+            QStringLiteral("Cannot extract \"%1\" from the archive \"%2\": %3")
+                .arg(entry.name, QDir::toNativeSeparators(m_archiveName), error),
+            HpiFault::UnsafeName });
         return false;
     }
-    if (!ensureFolder(QFileInfo(*destination).absolutePath(), &error)
-        || !HPIExtractFile(m_archiveHandle, entry.name, *destination, &error, !m_inRun)) {
-        report(error);
+    if (!ensureFolder(QFileInfo(*destination).absolutePath(), &error)) {
+        entryFailed({ entry.name, error, HpiFault::Unwritable });
+        return false;
+    }
+    HpiFault fault = HpiFault::None;
+    if (!HPIExtractFile(m_archiveHandle, entry.name, *destination, &error, !m_inRun, &fault)) {
+        entryFailed({ entry.name, error, fault });
         return false;
     }
     return true;

@@ -12,6 +12,16 @@
 
 namespace Tactiko {
 
+/// An entry of the open archive that the reader could not extract.
+struct HpiEntryFailure
+{
+    QString entry; // its path in the archive, "\" between names
+    QString text; // names the archive, the entry and the reason
+    HpiFault fault = HpiFault::None; // HpiFault::Unwritable: read, but its file could not be written
+
+    bool operator==(const HpiEntryFailure &) const = default;
+};
+
 /// What the archive reader needs from the extraction window, which owns the
 /// hidden flag `Check1`, the progress bar and the message boxes. Any member
 /// may be left empty; the command line and the tests leave out what they do
@@ -24,6 +34,11 @@ struct HpiReaderWindow
     std::function<void(int minimum, int maximum)> setProgressRange; // ProgressBar1
     std::function<void(int value)> setProgressValue;
     std::function<void(const QString &text)> reportProblem; // an error the reader passes over
+    /// When set, takes the entries that isSelected() but could not be
+    /// extracted (left out while the directory was read, damaged, or not
+    /// written) instead of reportProblem; entries left out that would not
+    /// have been extracted are not told.
+    std::function<void(const HpiEntryFailure &failure)> entryFailed;
 };
 
 /// One entry of `HPIList`.
@@ -89,6 +104,7 @@ public:
 private:
     void FillList();
     void report(const QString &text) const;
+    void entryFailed(const HpiEntryFailure &failure) const;
 
     DataFolder m_data;
     HpiReaderWindow m_window;

@@ -14,40 +14,42 @@ namespace Tactiko {
 
 namespace {
 
-struct Registry
-{
-    QMutex mutex;
-    QHash<HpiHandle, std::shared_ptr<const HpiArchive>> open;
-    HpiHandle last = 0;
-};
+    struct Registry
+    {
+        QMutex mutex;
+        QHash<HpiHandle, std::shared_ptr<const HpiArchive>> open;
+        HpiHandle last = 0;
+    };
 
-Registry &registry()
-{
-    static Registry r;
-    return r;
-}
+    Registry &registry()
+    {
+        static Registry r;
+        return r;
+    }
 
-std::shared_ptr<const HpiArchive> archiveOf(HpiHandle handle)
-{
-    Registry &r = registry();
-    const QMutexLocker lock(&r.mutex);
-    return r.open.value(handle);
-}
+    std::shared_ptr<const HpiArchive> archiveOf(HpiHandle handle)
+    {
+        Registry &r = registry();
+        const QMutexLocker lock(&r.mutex);
+        return r.open.value(handle);
+    }
 
-QString noHandle(HpiHandle handle)
-{
-    return QStringLiteral("No archive is open under the handle %1.").arg(handle);
-}
+    QString noHandle(HpiHandle handle)
+    {
+        return QStringLiteral("No archive is open under the handle %1.").arg(handle);
+    }
 
 } // namespace
 
-HpiHandle HPIOpen(const QString &archivePath, QString *error, QStringList *warnings)
+HpiHandle HPIOpen(const QString &archivePath, QString *error, QStringList *warnings, QList<HpiRefusal> *refused)
 {
     auto archive = std::make_shared<HpiArchive>();
     if (!archive->open(archivePath, error))
         return 0;
+    if (refused)
+        *refused = archive->refusedEntries();
     if (warnings)
-        *warnings = archive->refusals() + archive->warnings();
+        *warnings = refused ? archive->warnings() : archive->refusals() + archive->warnings();
     Registry &r = registry();
     const QMutexLocker lock(&r.mutex);
     do
@@ -72,8 +74,11 @@ quint32 HPIGetFiles(HpiHandle handle, quint32 position, HpiNameBuffer &name, qin
     return position + 1;
 }
 
-qint32 HPIExtractFile(HpiHandle handle, const QString &entryPath, const QString &destination, QString *error, bool sync)
+qint32 HPIExtractFile(
+    HpiHandle handle, const QString &entryPath, const QString &destination, QString *error, bool sync, HpiFault *fault)
 {
+    if (fault)
+        *fault = HpiFault::ArchiveUnreadable;
     const auto archive = archiveOf(handle);
     if (!archive) {
         if (error)
@@ -87,7 +92,7 @@ qint32 HPIExtractFile(HpiHandle handle, const QString &entryPath, const QString 
                          .arg(entryPath, QDir::toNativeSeparators(archive->path()));
         return 0;
     }
-    return archive->extractToFile(index, destination, error, sync) ? 1 : 0;
+    return archive->extractToFile(index, destination, error, sync, fault) ? 1 : 0;
 }
 
 std::optional<QByteArray> HPIReadFile(HpiHandle handle, const QString &entryPath, qint64 maxSize, QString *error)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "hpiarchive.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -21,8 +24,10 @@ using HpiNameBuffer = std::array<char, 255>;
 /// Opens an archive. Returns its handle, or 0 when the file cannot be opened
 /// as an archive (`error` then says why). Entries left out while reading the
 /// directory, and names that differ only in case, are described in
-/// `warnings`. The handle stays valid until HPIClose.
-HpiHandle HPIOpen(const QString &archivePath, QString *error = nullptr, QStringList *warnings = nullptr);
+/// `warnings`; when `refused` is given, the entries left out go there instead,
+/// with their paths and faults. The handle stays valid until HPIClose.
+HpiHandle HPIOpen(const QString &archivePath, QString *error = nullptr, QStringList *warnings = nullptr,
+    QList<HpiRefusal> *refused = nullptr);
 
 /// Delivers the entry after `position` (0 for the first). Returns 0 when no
 /// entry is left, having delivered nothing; else the position to pass next,
@@ -34,10 +39,10 @@ quint32 HPIGetFiles(HpiHandle handle, quint32 position, HpiNameBuffer &name, qin
 
 /// Writes the file entry named `entryPath` (as HPIGetFiles delivered it, or
 /// in any letter case) to `destination`, replacing a file of that name.
-/// Returns 1 on success; 0 with `error` set otherwise. `sync` as for
-/// HpiArchive::extractToFile.
-qint32 HPIExtractFile(
-    HpiHandle handle, const QString &entryPath, const QString &destination, QString *error = nullptr, bool sync = true);
+/// Returns 1 on success; 0 with `error` and `fault` set otherwise. `sync` as
+/// for HpiArchive::extractToFile.
+qint32 HPIExtractFile(HpiHandle handle, const QString &entryPath, const QString &destination, QString *error = nullptr,
+    bool sync = true, HpiFault *fault = nullptr);
 
 /// Reads the file entry named `entryPath` into memory; refuses entries larger
 /// than `maxSize`.

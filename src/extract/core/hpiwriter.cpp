@@ -2,6 +2,7 @@
 
 #include "common/filenames.h"
 #include "common/savefile.h"
+#include "hpiarchive.h"
 
 #include <QtEndian>
 
@@ -11,25 +12,25 @@ namespace Tactiko {
 
 namespace {
 
-constexpr int ChunkSize = 65536;
-constexpr int RingSize = 4096;
+    constexpr int ChunkSize = 65536;
+    constexpr int RingSize = 4096;
 
-void appendU32(QByteArray &out, quint32 value)
-{
-    char bytes[4];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, 4);
-}
+    void appendU32(QByteArray &out, quint32 value)
+    {
+        char bytes[4];
+        qToLittleEndian(value, bytes);
+        out.append(bytes, 4);
+    }
 
-void putU32(QByteArray &out, qsizetype at, quint32 value)
-{
-    qToLittleEndian(value, out.data() + at);
-}
+    void putU32(QByteArray &out, qsizetype at, quint32 value)
+    {
+        qToLittleEndian(value, out.data() + at);
+    }
 
-QStringList splitPath(const QString &path)
-{
-    return QString(path).replace(QLatin1Char('/'), QLatin1Char('\\')).split(QLatin1Char('\\'));
-}
+    QStringList splitPath(const QString &path)
+    {
+        return QString(path).replace(QLatin1Char('/'), QLatin1Char('\\')).split(QLatin1Char('\\'));
+    }
 
 } // namespace
 
@@ -61,6 +62,11 @@ bool HpiWriter::nameTaken(int folder, const QString &name) const
 
 QString HpiWriter::nameProblem(const QString &name)
 {
+    // The reader refuses a longer name; the name itself is not repeated.
+    if (name.size() > Hpi::MaxNameLength)
+        return QStringLiteral("a name of %1 characters is longer than the %2 that an archive's names may have")
+            .arg(name.size())
+            .arg(Hpi::MaxNameLength);
     const QString unsafe = unsafeNameReason(name);
     if (!unsafe.isEmpty())
         return unsafe;

@@ -55,7 +55,8 @@ public:
 
     /// Why the last add* call returned false.
     QString error() const { return m_error; }
-    /// Why `name` cannot be one name in an archive; empty when it can.
+    /// Why `name` cannot be one name in an archive (longer than the reader
+    /// takes, unsafe to extract, outside Latin-1); empty when it can.
     static QString nameProblem(const QString &name);
 
     bool addFolder(const QString &path);

@@ -3,19 +3,20 @@
 #include "common/settings.h"
 #include "common/widgets/filedialog.h"
 #include "common/widgets/messagebox.h"
+#include "foldertreemodel.h"
 #include "ui_unitextractdialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileIconProvider>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStorageInfo>
 #include <QToolBar>
 
@@ -24,6 +25,17 @@
 namespace Tactiko {
 
 namespace {
+
+    /// Whether two paths name one folder: without regard to case where the
+    /// file system does so.
+    bool samePath(const QString &a, const QString &b)
+    {
+#ifdef Q_OS_WIN
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+#else
+        return a == b;
+#endif
+    }
 
     /// The part of a volume list text that names the volume: the text less a
     /// trailing " [name]", with "/" separators and no trailing one. A drive
@@ -83,12 +95,9 @@ UnitExtractDialog::UnitExtractDialog(const DataFolder &data, std::function<void(
         w->setSizePolicy(policy);
     }
 
-    m_model = new QFileSystemModel(this);
-    m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    m_model->setReadOnly(true);
+    m_model = new FolderTreeModel(this);
+    m_model->setFolderIcon(QFileIconProvider().icon(QAbstractFileIconProvider::Folder));
     m_ui->Dir1->setModel(m_model);
-    for (int column = 1; column < m_model->columnCount(); ++column)
-        m_ui->Dir1->hideColumn(column);
 
     // The chosen folder's whole path, which may be typed or browsed to; the
     // tree is wide enough for long folder names and scrolls sideways.
@@ -115,15 +124,9 @@ UnitExtractDialog::UnitExtractDialog(const DataFolder &data, std::function<void(
         if (!folder.isEmpty())
             chooseFolder(folder);
     });
-    // The tree fills in as folders are read; the chosen one is brought into
-    // view once its parents are there.
-    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString &path) {
-        if (!m_folder.startsWith(path))
-            return;
-        const QModelIndex index = m_model->index(m_folder);
-        if (index.isValid())
-            m_ui->Dir1->scrollTo(index, QAbstractItemView::PositionAtCenter);
-    });
+    // The tree fills in as folders are read; the chosen one is selected and
+    // brought into view once its parents are there.
+    connect(m_model, &FolderTreeModel::revealed, this, &UnitExtractDialog::folderRevealed);
 
     fillDrives();
     chooseFolder(QDir::homePath());
@@ -172,10 +175,9 @@ int UnitExtractDialog::driveIndexOf(const QString &text) const
 
 void UnitExtractDialog::setTreeRoot(const QString &rootPath)
 {
-    if (m_model->rootPath() == rootPath)
+    if (m_model->rootPath() == QDir::cleanPath(rootPath))
         return;
     m_model->setRootPath(rootPath);
-    m_ui->Dir1->setRootIndex(m_model->index(rootPath));
 }
 
 void UnitExtractDialog::driveChanged(int index)
@@ -199,26 +201,38 @@ bool UnitExtractDialog::chooseFolder(const QString &folder)
     }
     setTreeRoot(drive >= 0 ? m_ui->Drive1->itemData(drive).toString() : QDir::rootPath());
 
-    const QModelIndex index = m_model->index(path);
-    if (!index.isValid())
-        return false;
-    m_ui->Dir1->collapseAll();
-    m_ui->Dir1->setCurrentIndex(index); // a move runs folderChanged
-    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
-        m_ui->Dir1->expand(parent);
-    m_ui->Dir1->scrollTo(index, QAbstractItemView::PositionAtCenter);
-    if (m_folder != m_model->filePath(index)) {
-        m_folder = m_model->filePath(index);
+    if (m_folder != path) {
+        m_folder = path;
         ShowFiles();
     }
+    // The tree follows once it has read the folders on the way.
+    m_model->reveal(path);
     return true;
+}
+
+void UnitExtractDialog::folderRevealed(const QString &path)
+{
+    // A folder chosen meanwhile, in the tree or otherwise, stays chosen.
+    if (!samePath(path, m_folder))
+        return;
+    const QModelIndex index = m_model->index(path);
+    if (!index.isValid())
+        return;
+    m_ui->Dir1->collapseAll();
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+        m_ui->Dir1->expand(parent);
+    m_ui->Dir1->setCurrentIndex(index); // runs folderChanged, which finds the folder chosen
+    m_ui->Dir1->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 void UnitExtractDialog::folderChanged(const QModelIndex &current)
 {
     if (!current.isValid())
         return;
-    m_folder = m_model->filePath(current);
+    const QString path = m_model->filePath(current);
+    if (samePath(path, m_folder))
+        return;
+    m_folder = path;
     ShowFiles();
 }
 
@@ -293,9 +307,10 @@ void UnitExtractDialog::Extract()
     QApplication::restoreOverrideCursor();
     m_running = false;
     setEnabled(true);
-    if (m_lastRun.ArchivesProcessed)
-        MessageBox::information(this, extractionSummary(m_lastRun, m_runMessages),
-                                QStringLiteral("Extraction summary"));
+    if (m_lastRun.ArchivesProcessed) {
+        const ExtractionSummary summary = extractionSummary(m_lastRun, m_runMessages);
+        MessageBox::information(this, summary.text, QStringLiteral("Extraction summary"), summary.details);
+    }
     if (m_lastRun.unitDataGenerated) {
         accept();
         if (m_restart)
@@ -341,17 +356,29 @@ void UnitExtractDialog::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
 }
 
-QString extractionSummary(const ExtractionReport &report, const QStringList &messages)
+ExtractionSummary extractionSummary(const ExtractionReport &report, const QStringList &messages)
 {
-    // Long lists are cut: the box must fit on the screen.
-    constexpr qsizetype kMaxListed = 12;
+    // The box shows the counts and the first few of each list; the details
+    // area below it, which scrolls, holds every line.
+    constexpr qsizetype kMaxListed = 5;
     QStringList lines;
+    QStringList details;
     auto listed = [&lines](const QStringList &texts) {
         for (qsizetype i = 0; i < texts.size() && i < kMaxListed; ++i)
             lines.append(QStringLiteral("  ") + texts.at(i));
         if (texts.size() > kMaxListed)
-            lines.append(QStringLiteral("  ... and %1 more").arg(texts.size() - kMaxListed));
+            lines.append(QStringLiteral("  ... and %1 more (see the details)").arg(texts.size() - kMaxListed));
     };
+    auto detail = [&details](const QString &heading, const QStringList &texts) {
+        if (texts.isEmpty())
+            return;
+        if (!details.isEmpty())
+            details.append(QString());
+        details.append(heading);
+        for (const QString &text : texts)
+            details.append(QStringLiteral("  ") + text);
+    };
+
     if (report.deleted)
         lines.append(QStringLiteral("Deleted the current units, pictures and unit database file."));
     const qsizetype tried = report.opened.size() + report.failed.size() + report.refused.size();
@@ -370,27 +397,52 @@ QString extractionSummary(const ExtractionReport &report, const QStringList &mes
     if (!failedArchives.isEmpty()) {
         lines.append(QStringLiteral("Archives that failed: %1").arg(failedArchives.size()));
         listed(reasons);
+        detail(QStringLiteral("Archives that failed:"), reasons);
+    }
+    // One line per archive for its entries that could not be read, however
+    // many they are.
+    lines.append(unreadableEntriesSummary(report));
+    for (const ArchiveFailures &archive : report.unreadable) {
+        QStringList texts;
+        for (const HpiEntryFailure &failure : archive.entries)
+            texts.append(failure.text);
+        detail(QStringLiteral("Entries left out of %1:").arg(archive.archive), texts);
     }
     lines.append(QStringLiteral("Files extracted: %1").arg(report.filesExtracted));
     if (report.paletteWritten)
         lines.append(QStringLiteral("Palette: palette.dat made from the game's palette."));
     if (report.unitDataGenerated) {
         lines.append(QStringLiteral("Units: %1").arg(report.units));
+        if (!report.unreadableUnitFiles.isEmpty()) {
+            lines.append(
+                QStringLiteral("Unit files that could not be read: %1").arg(report.unreadableUnitFiles.size()));
+            listed(report.unreadableUnitFiles);
+            detail(QStringLiteral("Unit files that could not be read:"), report.unreadableUnitFiles);
+        }
         lines.append(QStringLiteral("Pictures converted: %1").arg(report.pictures.converted));
-        // The pictures that could not be read: their count, then each with
-        // its reason.
+        // The pictures that could not be read: their count, then the first
+        // ones with their reasons.
         if (!report.pictures.unreadable.isEmpty()) {
             lines.append(unreadablePicturesSummary(report.pictures));
             listed(report.pictures.unreadable);
+            detail(QStringLiteral("Pictures that could not be read:"), report.pictures.unreadable);
         }
+    } else if (noUnitFileCameOut(report)) {
+        lines.append(QStringLiteral("Units: not rebuilt. ") + noUnitFileText());
     } else {
         lines.append(QStringLiteral("Units: not rebuilt"));
+    }
+    if (!report.unwritten.isEmpty()) {
+        lines.append(QStringLiteral("Files that could not be written: %1").arg(report.unwritten.size()));
+        listed(report.unwritten);
+        detail(QStringLiteral("Files that could not be written:"), report.unwritten);
     }
     if (!problems.isEmpty()) {
         lines.append(QStringLiteral("Other problems: %1").arg(problems.size()));
         listed(problems);
+        detail(QStringLiteral("Other problems:"), problems);
     }
-    return lines.join(QLatin1Char('\n'));
+    return { lines.join(QLatin1Char('\n')), details.join(QLatin1Char('\n')) };
 }
 
 bool showUnitExtraction(QWidget *parent, const DataFolder &data, const std::function<void()> &restart)

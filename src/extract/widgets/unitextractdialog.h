@@ -9,7 +9,6 @@
 #include <memory>
 
 class QAction;
-class QFileSystemModel;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -20,12 +19,16 @@ class UnitExtractDialog;
 
 namespace Tactiko {
 
+class FolderTreeModel;
+
 /// The window "Select Files to be Scanned": the game folder, the archives to
 /// scan and the extraction run. Opening restores the volume and the folder
 /// chosen last ("Preferences" "Drive" and "TADir"); every way of closing
 /// stores them. When the stored folder does not exist, the first usual
 /// install folder of the game that holds "totala1.hpi" is chosen instead
-/// (usualGameFolders() of the user's home and $WINEPREFIX).
+/// (usualGameFolders() of the user's home and $WINEPREFIX). The folder tree
+/// is read in the background (FolderTreeModel): the window answers at once,
+/// and the chosen folder is selected in the tree when its row is there.
 ///
 /// A run that rebuilt the units closes the window and calls `restart`, which
 /// restarts the main window; any other run leaves the window open.
@@ -38,8 +41,9 @@ public:
 
     /// The folder chosen in the folder tree.
     QString chosenFolder() const { return m_folder; }
-    /// Chooses `folder` in the folder tree, as a click on it does; a folder
-    /// that does not exist is passed over. Returns whether it was chosen.
+    /// Chooses `folder` as a click on it in the folder tree does; the tree
+    /// selects it once its row has been read. A folder that does not exist is
+    /// passed over. Returns whether it was chosen.
     bool chooseFolder(const QString &folder);
 
     /// Refreshes the archive list from the chosen folder.
@@ -60,6 +64,7 @@ private:
     void fillDrives();
     void driveChanged(int index);
     void folderChanged(const QModelIndex &current);
+    void folderRevealed(const QString &path);
     void advancedToggled(bool pressed);
     void restoreSettings();
     void saveSettings() const;
@@ -71,7 +76,7 @@ private:
     DataFolder m_data;
     std::function<void()> m_restart;
     std::unique_ptr<Ui::UnitExtractDialog> m_ui;
-    QFileSystemModel *m_model = nullptr;
+    FolderTreeModel *m_model = nullptr;
     QAction *m_extract = nullptr;
     QAction *m_advanced = nullptr;
     QLabel *m_statusPanel = nullptr;
@@ -83,11 +88,20 @@ private:
     bool m_running = false;
 };
 
-/// The summary that ends a run: archives opened and failed (with the
-/// messages the run showed, which give each failure's reason), files
-/// extracted, units, pictures converted and pictures that could not be read,
-/// and the problems passed over.
-QString extractionSummary(const ExtractionReport &report, const QStringList &messages);
+/// The summary that ends a run.
+struct ExtractionSummary
+{
+    /// Archives opened and failed (with the messages the run showed, which
+    /// give each failure's reason), one line per archive summing up its
+    /// entries that could not be read, files extracted, units, pictures
+    /// converted and the count of those that could not be read, the files
+    /// that could not be written and the other problems; long lists are cut.
+    QString text;
+    /// Every failure in full, one line each, under a heading per kind; empty
+    /// when nothing failed.
+    QString details;
+};
+ExtractionSummary extractionSummary(const ExtractionReport &report, const QStringList &messages);
 
 /// Shows the extraction window modally over `parent`. `restart` is called
 /// after a run that rebuilt the units, once the window has closed. Returns

@@ -130,8 +130,8 @@ QString foundText(const std::optional<QString> &found)
 }
 
 // The scan behind scanGameFolder and scanAiFiles; map files are read only
-// when `readMaps`.
-static MapScan scanFolder(const QString &folder, const MapScanProgress &progress, bool readMaps)
+// when `withMaps`.
+static MapScan scanFolder(const QString &folder, const MapScanProgress &progress, qint64 maxBytes, bool withMaps)
 {
     MapScan scan;
     scan.folder = folder;
@@ -162,6 +162,16 @@ static MapScan scanFolder(const QString &folder, const MapScanProgress &progress
               copies.append(std::move(copy));
           };
 
+    // What is left of maxBytes; a part whose maps would go beyond it is passed
+    // over whole, as an extraction refuses an archive whole.
+    qint64 bytesLeft = maxBytes;
+    const auto mib = [](qint64 n) { return QString::number(double(n) / (1 << 20), 'f', 1) + QStringLiteral(" MiB"); };
+    const auto overBound = [&](const QString &what, qint64 bytes) {
+        scan.problems.append(QStringLiteral("The maps of \"%1\" are not read: they unpack to %2, more than the %3 "
+                                            "left of the %4 that one scan reads.")
+                                 .arg(QDir::toNativeSeparators(what), mib(bytes), mib(bytesLeft), mib(maxBytes)));
+    };
+
     const int total = int(order.size());
     for (int a = 0; a < total; ++a) {
         const QString &name = order[a];
@@ -178,16 +188,30 @@ static MapScan scanFolder(const QString &folder, const MapScanProgress &progress
             continue;
         }
         const QList<HpiEntry> &entries = archive.entries();
+        // The maps' entries: folder and name, or a null string for others.
+        const auto mapOf = [&](const HpiEntry &entry, QStringList *parts) {
+            if (entry.folder)
+                return QString();
+            *parts = entry.path.split(QLatin1Char('\\'));
+            if (parts->size() != 2 || !isFolder(parts->at(0), QLatin1StringView("maps")))
+                return QString();
+            return baseName(parts->at(1), kMapSuffix);
+        };
+        qint64 mapBytes = 0; // what the maps it reads unpack to (larger ones are refused unread)
+        QStringList parts;
+        for (const HpiEntry &entry : entries) {
+            if (withMaps && !mapOf(entry, &parts).isNull() && entry.size <= Tdf::MaxFileBytes)
+                mapBytes += entry.size;
+        }
+        const bool readMaps = withMaps && mapBytes <= bytesLeft;
+        if (readMaps)
+            bytesLeft -= mapBytes;
+        else if (withMaps)
+            overBound(path, mapBytes);
         for (qsizetype i = 0; i < entries.size(); ++i) {
             const HpiEntry &entry = entries[i];
-            if (entry.folder)
-                continue;
-            const QStringList parts = entry.path.split(QLatin1Char('\\'));
-            if (parts.size() != 2)
-                continue;
-            if (readMaps && isFolder(parts[0], QLatin1StringView("maps"))) {
-                const QString map = baseName(parts[1], kMapSuffix);
-                if (map.isNull())
+            if (const QString map = mapOf(entry, &parts); !map.isNull()) {
+                if (!readMaps)
                     continue;
                 const QString fileName = path + QLatin1Char('/') + parts[0] + QLatin1Char('/') + parts[1];
                 const std::optional<QByteArray> bytes = archive.read(i, Tdf::MaxFileBytes, &error);
@@ -196,7 +220,7 @@ static MapScan scanFolder(const QString &folder, const MapScanProgress &progress
                     continue;
                 }
                 addMap(map, name, a, *bytes, fileName);
-            } else if (isFolder(parts[0], QLatin1StringView("ai"))) {
+            } else if (!entry.folder && parts.size() == 2 && isFolder(parts[0], QLatin1StringView("ai"))) {
                 const QString profile = baseName(parts[1], kAiSuffix);
                 if (!profile.isNull()) {
                     aiFiles.insert(folded(profile), name); // a later archive replaces an earlier one
@@ -208,19 +232,25 @@ static MapScan scanFolder(const QString &folder, const MapScanProgress &progress
 
     // Loose files, which win over every archive.
     const QString mapsDir = resolveNoCase(dir.absolutePath(), QStringLiteral("maps"));
-    if (readMaps && QFileInfo(mapsDir).isDir()) {
+    if (withMaps && QFileInfo(mapsDir).isDir()) {
         const QStringList files = QDir(mapsDir).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
         for (const QString &file : files) {
             const QString map = baseName(file, kMapSuffix);
             if (map.isNull())
                 continue;
             const QString path = QDir(mapsDir).filePath(file);
+            const qint64 size = QFileInfo(path).size();
+            if (size <= Tdf::MaxFileBytes && size > bytesLeft) {
+                overBound(path, size);
+                break; // the rest of the loose maps as well
+            }
             QByteArray bytes;
             QString error;
             if (!readFileBytes(path, &bytes, &error, Tdf::MaxFileBytes)) {
                 scan.problems.append(error);
                 continue;
             }
+            bytesLeft -= bytes.size();
             addMap(map, QString(), total, bytes, path);
         }
     }
@@ -274,14 +304,14 @@ static MapScan scanFolder(const QString &folder, const MapScanProgress &progress
     return scan;
 }
 
-MapScan scanGameFolder(const QString &folder, const MapScanProgress &progress)
+MapScan scanGameFolder(const QString &folder, const MapScanProgress &progress, qint64 maxBytes)
 {
-    return scanFolder(folder, progress, true);
+    return scanFolder(folder, progress, maxBytes, true);
 }
 
 MapScan scanAiFiles(const QString &folder, const MapScanProgress &progress)
 {
-    return scanFolder(folder, progress, false);
+    return scanFolder(folder, progress, 0, false);
 }
 
 } // namespace Tactiko

@@ -10,6 +10,12 @@
 
 namespace Tactiko {
 
+/// Map text unpacked and read in one scan of a game folder, over all its
+/// archives and loose files. A map's ".ota" is a few KiB and a game folder
+/// holds some hundreds; an archive of thousands of maps of Tdf::MaxFileBytes
+/// each would otherwise keep a scan busy for minutes.
+inline constexpr qint64 MaxMapScanBytes = qint64(256) << 20;
+
 /// One schema of a map: a way to play it (multi-player or a difficulty).
 struct MapSchema
 {
@@ -93,8 +99,12 @@ using MapScanProgress = std::function<bool(int value, int maximum, const QString
 /// game's file system does. For every copy of a map and each of its schemas
 /// one row, with where the profile it names is found. Archives and maps that
 /// cannot be read are passed over and listed in `problems`. A folder that
-/// does not exist gives no rows and one problem.
-MapScan scanGameFolder(const QString &folder, const MapScanProgress &progress = {});
+/// does not exist gives no rows and one problem. The maps read unpack to at
+/// most `maxBytes` in all: an archive whose maps would go beyond what is left
+/// has its maps passed over whole, before any is unpacked, and so have the
+/// loose maps beyond it, each with one problem naming the sizes (its AI
+/// files still count).
+MapScan scanGameFolder(const QString &folder, const MapScanProgress &progress = {}, qint64 maxBytes = MaxMapScanBytes);
 
 /// The same scan for the AI profile files only: `aiFiles`, `archives` and
 /// `problems` are filled, no map file is read and `rows` stays empty.

@@ -131,12 +131,14 @@ namespace {
             } else if (isBlank(c) || c == ';') {
                 ++i;
             } else if (c == '[') {
-                const qsizetype close = b.indexOf(']', i + 1);
-                const qsizetype lineEnd = b.indexOf('\n', i + 1);
-                if (close < 0 || (lineEnd >= 0 && lineEnd < close)) {
-                    const qsizetype end = lineEnd < 0 ? n : lineEnd;
-                    return done(fail(line, QStringLiteral("the header \"%1\" has no \"]\".").arg(text(b, i, end))));
-                }
+                // The "]" is looked for on the header's own line only: a look
+                // to the end of the text at each header would make a text of
+                // many headers take the square of its length.
+                qsizetype close = i + 1;
+                while (close < n && b[close] != ']' && b[close] != '\n')
+                    ++close;
+                if (close >= n || b[close] != ']')
+                    return done(fail(line, QStringLiteral("the header \"%1\" has no \"]\".").arg(text(b, i, close))));
                 TdfSection section;
                 section.name = text(b, i + 1, close);
                 section.line = line;

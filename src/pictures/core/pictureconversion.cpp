@@ -1,6 +1,7 @@
 #include "pictureconversion.h"
 
 #include "clsfastwin.h"
+#include "common/filenames.h"
 #include "common/savefile.h"
 #include "gamepalette.h"
 #include "taunitpic.h"
@@ -129,9 +130,20 @@ bool Convert2BMP(const DataFolder &data, ConversionReport &report, const Progres
             // The bitmap could not be written (a full disk): the picture is
             // kept for a later run.
             report.problems.append(fileError);
+            report.unwritten.append(fileError);
             continue;
         }
         deletePicture(pcxPath, report);
+    }
+    // Names the listing above cannot give: told, never passed over in silence.
+    for (const QString &name : undecodableFileNames(picsDir)) {
+        if (!isPcxFileName(name))
+            continue;
+        const QString shown = QDir::toNativeSeparators(picsDir + QLatin1Char('/') + name);
+        report.unreadable.append(
+            QStringLiteral("Cannot read \"%1\": its name is not valid UTF-8; give it a plain name.").arg(shown));
+        report.unreadableFiles.append({ name, QStringLiteral("name not valid UTF-8") });
+        report.kept.append(shown);
     }
     if (!syncFileSystem(convertedDir))
         report.problems.append(

@@ -23,6 +23,7 @@ struct ConversionReport
     QList<UnreadablePicture> unreadableFiles; // the same pictures, in the same order
     QStringList kept; // the pictures among them that could not be read at all, left in place (full paths)
     QStringList problems; // anything else that failed: a bitmap not written, a picture not deleted, a short palette
+    QStringList unwritten; // the bitmaps among the problems that could not be written, the same texts
     bool ownPalettes = false; // no "palette.dat": each picture was coloured with its own palette
 };
 
@@ -48,7 +49,10 @@ QString convertedBitmapName(const QString &pcxFileName);
 /// regular file, too large) is kept for a later run; files with other endings
 /// are left alone. 256-colour pictures are coloured with the game
 /// palette, or each with its own palette when "palette.dat" is missing;
-/// 24-bit pictures keep their own colours (a 24-bit bitmap).
+/// 24-bit pictures keep their own colours (a 24-bit bitmap). Pictures whose
+/// names are not valid UTF-8 cannot be opened: they are kept and counted
+/// among the pictures that could not be read, named with their odd bytes
+/// written as "\xE9".
 ///
 /// `progress` is called with (i, number of files) before file i of the
 /// folder's listing (all files, sorted by name without regard to case) is

@@ -74,6 +74,29 @@ QImage TAUnitPic::drawRgb(const PcxPicture &picture) const
     return area;
 }
 
+namespace {
+
+    /// `image` with the bytes after each row's last pixel set to 0. The bitmap
+    /// writer copies rows of 8 bits per pixel or fewer whole, padding included,
+    /// and a new image leaves that padding uninitialised: the same picture
+    /// would give different files.
+    QImage withZeroPadding(const QImage &image)
+    {
+        if (image.depth() > 8)
+            return image;
+        const qsizetype used = (qsizetype(image.width()) * image.depth() + 7) / 8;
+        const qsizetype stride = image.bytesPerLine();
+        if (used >= stride)
+            return image;
+        QImage copy = image;
+        uchar *bits = copy.bits(); // detaches
+        for (int y = 0; y < copy.height(); ++y)
+            std::memset(bits + y * stride + used, 0, size_t(stride - used));
+        return copy;
+    }
+
+} // namespace
+
 bool SaveBitmapFile(const QImage &image, const QString &path, QString *error, bool sync)
 {
     auto fail = [&](const QString &reason) {
@@ -86,7 +109,7 @@ bool SaveBitmapFile(const QImage &image, const QString &path, QString *error, bo
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "bmp");
-    if (!writer.write(image))
+    if (!writer.write(withZeroPadding(image)))
         return fail(writer.errorString());
     return saveFileAtomically(path, buffer.data(), error, sync);
 }

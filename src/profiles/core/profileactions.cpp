@@ -25,62 +25,62 @@ namespace {
     bool skipChooserAtRestart(QString *error)
     {
         return Settings::set(Settings::Key::ShowLoad, QStringLiteral("0"), error);
-}
+    }
 
-// Replaces the unit database file by `replace` and makes `name` the current
-// profile, so that the pair never disagrees: "lastprofile" is cleared first
-// (no current profile: Save has nowhere to write), then the file is replaced,
-// then the new name is set. A kill or failure in between leaves no current
-// profile, never one that names other values; a failure after the file was
-// replaced puts the old file and the old name back. `name` null: the current
-// profile stays as it was (the Profile Manager's Load).
-bool replaceUnitDatabase(
-    const DataFolder &data, const QString &name, const std::function<bool(QString *)> &replace, QString *error)
-{
-    const FolderLock lock(data.root());
-    if (!lock.ok(error))
-        return false;
-    const QString previous = GetLastProfile();
-    const QString previousShowLoad = Settings::get(Settings::Key::ShowLoad);
-    QByteArray oldBytes;
-    const bool hadFile = QFileInfo::exists(data.unitInfoPath());
-    if (hadFile && !readFileBytes(data.unitInfoPath(), &oldBytes, error))
-        return false;
-    const bool changesCurrent = !name.isNull() && !previous.isEmpty();
-    auto rollBack = [&] {
-        if (hadFile)
-            saveFileAtomically(data.unitInfoPath(), oldBytes);
-        else
-            QFile::remove(data.unitInfoPath());
-        Ini::clearCache();
-        if (changesCurrent)
-            setCurrent(previous, nullptr);
-        Settings::set(Settings::Key::ShowLoad, previousShowLoad);
-    };
-    if (!skipChooserAtRestart(error) || (changesCurrent && !setCurrent(QString(), error))) {
-        Settings::set(Settings::Key::ShowLoad, previousShowLoad);
-        return false;
+    // Replaces the unit database file by `replace` and makes `name` the current
+    // profile, so that the pair never disagrees: "lastprofile" is cleared first
+    // (no current profile: Save has nowhere to write), then the file is replaced,
+    // then the new name is set. A kill or failure in between leaves no current
+    // profile, never one that names other values; a failure after the file was
+    // replaced puts the old file and the old name back. `name` null: the current
+    // profile stays as it was (the Profile Manager's Load).
+    bool replaceUnitDatabase(
+        const DataFolder &data, const QString &name, const std::function<bool(QString *)> &replace, QString *error)
+    {
+        const FolderLock lock(data.root());
+        if (!lock.ok(error))
+            return false;
+        const QString previous = GetLastProfile();
+        const QString previousShowLoad = Settings::get(Settings::Key::ShowLoad);
+        QByteArray oldBytes;
+        const bool hadFile = QFileInfo::exists(data.unitInfoPath());
+        if (hadFile && !readFileBytes(data.unitInfoPath(), &oldBytes, error))
+            return false;
+        const bool changesCurrent = !name.isNull() && !previous.isEmpty();
+        auto rollBack = [&] {
+            if (hadFile)
+                saveFileAtomically(data.unitInfoPath(), oldBytes);
+            else
+                QFile::remove(data.unitInfoPath());
+            Ini::clearCache();
+            if (changesCurrent)
+                setCurrent(previous, nullptr);
+            Settings::set(Settings::Key::ShowLoad, previousShowLoad);
+        };
+        if (!skipChooserAtRestart(error) || (changesCurrent && !setCurrent(QString(), error))) {
+            Settings::set(Settings::Key::ShowLoad, previousShowLoad);
+            return false;
+        }
+        if (!replace(error)) {
+            rollBack();
+            return false;
+        }
+        if (!name.isNull() && !setCurrent(name, error)) {
+            rollBack();
+            return false;
+        }
+        return true;
     }
-    if (!replace(error)) {
-        rollBack();
-        return false;
-    }
-    if (!name.isNull() && !setCurrent(name, error)) {
-        rollBack();
-        return false;
-    }
-    return true;
-}
 
-bool refuse(const QString &name, const QString &what, QString *error)
-{
-    const QString reason = ProfileStore::invalidNameReason(name);
-    if (reason.isEmpty())
-        return false;
-    if (error)
-        *error = QStringLiteral("%1 \"%2\": %3.").arg(what, name, reason);
-    return true;
-}
+    bool refuse(const QString &name, const QString &what, QString *error)
+    {
+        const QString reason = ProfileStore::invalidNameReason(name);
+        if (reason.isEmpty())
+            return false;
+        if (error)
+            *error = QStringLiteral("%1 \"%2\": %3.").arg(what, name, reason);
+        return true;
+    }
 
 } // namespace
 
@@ -91,6 +91,11 @@ QString GetLastProfile()
 
 bool saveCurrent(const DataFolder &data, QString *error)
 {
+    // Under the lock, the current profile and the unit database file are a
+    // pair no load changes halfway: the values go to the profile they are of.
+    const FolderLock lock(data.root());
+    if (!lock.ok(error))
+        return false;
     const QString name = GetLastProfile();
     if (name.isEmpty()) {
         if (error)
@@ -103,6 +108,11 @@ bool saveCurrent(const DataFolder &data, QString *error)
 bool add(const DataFolder &data, const QString &name, QString *error)
 {
     if (refuse(name, QStringLiteral("Cannot add the profile"), error))
+        return false;
+    // The copy and the new current name go together: a load in between would
+    // leave the name current over other values than its file holds.
+    const FolderLock lock(data.root());
+    if (!lock.ok(error))
         return false;
     if (!ProfileStore(data).save(name, error))
         return false;
@@ -128,7 +138,8 @@ bool loadNamed(const DataFolder &data, const QString &name, QString *error)
 
 bool remove(const DataFolder &data, const QString &name, QString *error)
 {
-    return ProfileStore(data).remove(name, error);
+    const FolderLock lock(data.root());
+    return lock.ok(error) && ProfileStore(data).remove(name, error);
 }
 
 bool createNewAI(const DataFolder &data, QString *error)
@@ -176,7 +187,8 @@ bool importExchangeFile(const DataFolder &data, const QString &path, QString *er
     const QString name = importedProfileName(path);
     if (refuse(name, QStringLiteral("Cannot import a profile named"), error))
         return false;
-    if (!QFileInfo(path).isFile()) {
+    // A folder, a pipe or a device is named as what it is by the read.
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
         if (error)
             *error = QStringLiteral("Cannot read \"%1\": there is no such file.").arg(QDir::toNativeSeparators(path));
         return false;

@@ -11,6 +11,9 @@ namespace Tactiko::ProfileActions {
 /// "showload" as the command requires. A command that replaces the unit
 /// database file changes nothing (file or setting) when it fails. Each
 /// returns false with an error text that names the file and the reason.
+/// Every command that writes the profiles folder or "lastprofile" holds the
+/// data folder's lock (FolderLock) throughout, so that two programs never mix
+/// one's profile with the other's values.
 
 /// The current profile ("lastprofile"), or "" for none.
 QString GetLastProfile();

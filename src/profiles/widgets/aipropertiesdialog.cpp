@@ -1,9 +1,9 @@
 #include "aipropertiesdialog.h"
 
 #include "aiscript/core/aiscriptwriter.h"
-#include "common/settings.h"
 #include "common/widgets/messagebox.h"
 #include "editor/core/unitcommands.h"
+#include "profiles/core/profileactions.h"
 #include "profiles/core/profilestore.h"
 #include "ui_aipropertiesdialog.h"
 
@@ -23,7 +23,7 @@ AIPropertiesDialog::AIPropertiesDialog(const DataFolder &data, AIState &state, Q
     m_ui->setupUi(this);
     connect(m_ui->Command1, &QPushButton::clicked, this, &AIPropertiesDialog::confirm);
     connect(m_ui->Command2, &QPushButton::clicked, this, &AIPropertiesDialog::reject);
-    for (QLineEdit *box : {m_ui->Text2, m_ui->Text3, m_ui->Text4})
+    for (QLineEdit *box : { m_ui->Text2, m_ui->Text3, m_ui->Text4 })
         connect(box, &QLineEdit::textChanged, this, &AIPropertiesDialog::updateWrapHint);
     // A box marked as missing loses the mark once something is typed into it.
     for (QLineEdit *box : { m_ui->Text1, m_ui->Text2, m_ui->Text3, m_ui->Text4 }) {
@@ -92,7 +92,7 @@ void AIPropertiesDialog::confirm()
 {
     AIProperties properties;
     // Blanks at the ends are not kept, and the boxes show what is stored.
-    for (QLineEdit *box : {m_ui->Text1, m_ui->Text2, m_ui->Text3, m_ui->Text4})
+    for (QLineEdit *box : { m_ui->Text1, m_ui->Text2, m_ui->Text3, m_ui->Text4 })
         box->setText(box->text().trimmed());
     properties.AIName = m_ui->Text1->text();
     properties.AIDes = m_ui->Text2->text();
@@ -115,16 +115,17 @@ void AIPropertiesDialog::confirm()
     // The AI name becomes the profile's file name: it must not name a path.
     const QString reason = ProfileStore::invalidNameReason(properties.AIName);
     if (!reason.isEmpty()) {
-        MessageBox::warning(this, QStringLiteral("The AI name \"%1\" cannot be used, because it is also the name of "
-                                                 "the profile file: %2.")
-                                      .arg(properties.AIName, reason));
+        MessageBox::warning(this,
+            QStringLiteral("The AI name \"%1\" cannot be used, because it is also the name of "
+                           "the profile file: %2.")
+                .arg(properties.AIName, reason));
         m_ui->Text1->setFocus();
         return;
     }
 
     QString error;
     if (!writeSectionKeys(history, m_data.unitInfoPath(), aiPropertiesSection(), aiPropertiesKeyValues(properties),
-                          QStringLiteral("AI properties"), &error)) {
+            QStringLiteral("AI properties"), &error)) {
         MessageBox::warning(this, error);
         return;
     }
@@ -133,9 +134,9 @@ void AIPropertiesDialog::confirm()
     m_state.AIDes = properties.AIDes;
     m_state.AIName = properties.AIName;
 
-    // A profile that could not be saved does not become the current one.
-    if (ProfileStore(m_data).save(properties.AIName, &error)) {
-        Settings::set(Settings::Key::LastProfile, properties.AIName);
+    // A profile that could not be saved does not become the current one; the
+    // copy and the name go together under the data folder's lock.
+    if (ProfileActions::add(m_data, properties.AIName, &error)) {
         if (profilesChanged)
             profilesChanged();
         QCoreApplication::processEvents();
@@ -164,7 +165,7 @@ void AIPropertiesDialog::resizeEvent(QResizeEvent *event)
 }
 
 void showAIProperties(QWidget *parent, const DataFolder &data, AIState &state,
-                      const std::function<void()> &profilesChanged, bool modal, UndoHistory *history)
+    const std::function<void()> &profilesChanged, bool modal, UndoHistory *history)
 {
     AIPropertiesDialog *dialog = nullptr;
     if (parent) {

@@ -93,29 +93,30 @@ private:
 /// Only regular files of at most MaxIniFileBytes are read, and only 8-bit
 /// text: a file of another encoding (a byte-order mark, UTF-16) is refused,
 /// reads as "" with an error and is never written, so it stays byte for byte.
-/// The cache holds at most 64 MiB of parsed files beyond the one in use.
+/// The cache holds at most 64 MiB of parsed files beyond the two used last
+/// (the one in use and the one before it, which stay however large).
 namespace Ini {
 
-/// Reads a value; "" for a missing file, section or key. A file that exists
-/// but cannot be read also gives "" and sets `error` when given.
-QString read(const QString &filePath, const QString &section, const QString &key, QString *error = nullptr);
+    /// Reads a value; "" for a missing file, section or key. A file that exists
+    /// but cannot be read also gives "" and sets `error` when given.
+    QString read(const QString &filePath, const QString &section, const QString &key, QString *error = nullptr);
 
-/// Writes a value. Section names must not hold "]" or line breaks, keys not
-/// "=" or line breaks; line breaks inside a value become blanks, so a value
-/// can never add lines of its own. Returns false with a text naming the file
-/// and the reason when the file cannot be written (the file on disk is then
-/// unchanged), or when the section or key name is not allowed.
-bool write(const QString &filePath, const QString &section, const QString &key, const QString &value,
-           QString *error = nullptr);
+    /// Writes a value. Section names must not hold "]" or line breaks, keys not
+    /// "=" or line breaks; line breaks inside a value become blanks, so a value
+    /// can never add lines of its own. Returns false with a text naming the file
+    /// and the reason when the file cannot be written (the file on disk is then
+    /// unchanged), or when the section or key name is not allowed.
+    bool write(const QString &filePath, const QString &section, const QString &key, const QString &value,
+        QString *error = nullptr);
 
-/// Writes several keys of one section, in the order given, as one replacement
-/// of the file: all of them reach the disk together or the file stays as it
-/// was. Returns false with the first error text.
-bool writeKeys(const QString &filePath, const QString &section, const QList<std::pair<QString, QString>> &keyValues,
-               QString *error = nullptr);
+    /// Writes several keys of one section, in the order given, as one replacement
+    /// of the file: all of them reach the disk together or the file stays as it
+    /// was. Returns false with the first error text.
+    bool writeKeys(const QString &filePath, const QString &section, const QList<std::pair<QString, QString>> &keyValues,
+        QString *error = nullptr);
 
-/// Forgets every cached file (tests, and after bulk file operations).
-void clearCache();
+    /// Forgets every cached file (tests, and after bulk file operations).
+    void clearCache();
 
 } // namespace Ini
 

@@ -23,6 +23,7 @@ struct UnitRecord
     QString FbiPath;        // the unit file
     QString Description;    // without its last character
     QString Name;           // display name, without its last character
+    bool NoPicture = false; // PicturePath was not found when the table was built
 
     bool operator==(const UnitRecord &) const = default;
 };

@@ -2,9 +2,12 @@
 
 #include "inifile.h"
 
+#include "common/filenames.h"
 #include "common/folderlock.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 
@@ -12,31 +15,42 @@ namespace Tactiko {
 
 namespace {
 
-const QString kUnitInfoSection = QStringLiteral("Unitinfo");
+    const QString kUnitInfoSection = QStringLiteral("Unitinfo");
 
-QString chopLast(const QString &s)
-{
-    return s.isEmpty() ? s : s.chopped(1);
-}
+    QString chopLast(const QString &s)
+    {
+        return s.isEmpty() ? s : s.chopped(1);
+    }
 
 } // namespace
 
 QStringList unitsFolderListing(const QString &unitsDir)
 {
     QStringList names = QDir(unitsDir).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
-    names.erase(std::remove_if(names.begin(), names.end(),
-                               [](const QString &n) { return n.startsWith(QLatin1Char('.')); }),
-                names.end());
+    names.erase(
+        std::remove_if(names.begin(), names.end(), [](const QString &n) { return n.startsWith(QLatin1Char('.')); }),
+        names.end());
     QList<std::pair<QString, QString>> keyed;
     keyed.reserve(names.size());
     for (const QString &n : std::as_const(names))
-        keyed.append({n.toLower(), n});
+        keyed.append({ n.toLower(), n });
     std::sort(keyed.begin(), keyed.end());
     QStringList sorted;
     sorted.reserve(keyed.size());
     for (const auto &k : std::as_const(keyed))
         sorted.append(k.second);
     return sorted;
+}
+
+QStringList unlistableUnitFiles(const QString &unitsDir)
+{
+    QStringList messages;
+    for (const QString &name : undecodableFileNames(unitsDir)) {
+        if (isUnitFileName(name))
+            messages.append(QStringLiteral("Cannot read \"%1\": its name is not valid UTF-8; give it a plain name.")
+                                .arg(QDir::toNativeSeparators(unitsDir + QLatin1Char('/') + name)));
+    }
+    return messages;
 }
 
 bool isUnitFileName(const QString &fileName)
@@ -49,6 +63,23 @@ int readFlag(const QString &value)
     bool ok = false;
     const double number = value.trimmed().toDouble(&ok);
     return ok && number == 1.0 ? 1 : 0;
+}
+
+bool countsAsIncluded(const UnitRecord &unit, bool unlockWithoutPicture)
+{
+    return unit.IncludeMe == 1 && (unlockWithoutPicture || !unit.NoPicture);
+}
+
+void notePictures(UnitTable &table, const QString &convertedPicsDir)
+{
+    QSet<QString> pictures;
+    const QStringList names = QDir(convertedPicsDir).entryList(QDir::Files);
+    for (const QString &name : names)
+        pictures.insert(name.toLower());
+    for (UnitRecord &r : table) {
+        if (!r.FbiPath.isEmpty())
+            r.NoPicture = !pictures.contains(QFileInfo(r.PicturePath).fileName().toLower());
+    }
 }
 
 bool BuildUnitCollection(const DataFolder &data, UnitTable &table, const ProgressFn &progress, QString *error)
@@ -68,12 +99,26 @@ bool BuildUnitCollection(const DataFolder &data, UnitTable &table, const Progres
     };
 
     // The defaults are written back over what was read: no other writer of the
-    // data folder may replace the file in between.
+    // data folder may replace the file in between. A data folder that cannot
+    // be written is read without the lock (no writer can change it through
+    // this program); the build then fails only when something needed writing.
     const FolderLock lock(data.root());
-    if (!lock.ok(error)) {
+    const bool readOnly = !lock.isLocked() && lock.folderNotWritable();
+    if (!lock.isLocked() && !readOnly) {
+        if (error)
+            *error = lock.errorString();
         table.resize(0);
         return false;
     }
+    auto store = [&](const QString &path, const QString &section, const QString &key, const QString &value) {
+        QString err;
+        if (readOnly)
+            check(false,
+                QStringLiteral("Cannot write \"%1\": the data folder \"%2\" is not writable.")
+                    .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(data.root())));
+        else
+            check(Ini::write(path, section, key, value, &err), err);
+    };
     IniBatch batch;
     table.resize(files.size());
     for (int i = 0; i < files.size(); ++i) {
@@ -101,7 +146,7 @@ bool BuildUnitCollection(const DataFolder &data, UnitTable &table, const Progres
         QString description = Ini::read(r.FbiPath, kUnitInfoSection, QStringLiteral("description"));
         if (description.isEmpty()) {
             description = QStringLiteral("No Description Found;");
-            check(Ini::write(r.FbiPath, kUnitInfoSection, QStringLiteral("description"), description, &err), err);
+            store(r.FbiPath, kUnitInfoSection, QStringLiteral("description"), description);
         }
         r.Description = chopLast(description);
         r.UnitName = Ini::read(r.FbiPath, kUnitInfoSection, QStringLiteral("UnitName"));
@@ -109,7 +154,7 @@ bool BuildUnitCollection(const DataFolder &data, UnitTable &table, const Progres
         auto readOrDefault = [&](const QString &key, const QString &fallback) {
             QString v = Ini::read(unitInfo, r.UnitName, key);
             if (v.isEmpty()) {
-                check(Ini::write(unitInfo, r.UnitName, key, fallback, &err), err);
+                store(unitInfo, r.UnitName, key, fallback);
                 v = fallback;
             }
             return v;
@@ -121,6 +166,7 @@ bool BuildUnitCollection(const DataFolder &data, UnitTable &table, const Progres
     }
     QString err;
     check(batch.commit(&err), err);
+    notePictures(table, data.convertedPicsDir());
     if (!firstError.isEmpty() && error)
         *error = firstError;
     return firstError.isEmpty();
