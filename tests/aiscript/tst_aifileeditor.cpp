@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "aiscript/core/aifileeditor.h"
 #include "aiscript/core/aifilesource.h"
 #include "aiscript/core/aiunitmodel.h"

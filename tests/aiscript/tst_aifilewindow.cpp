@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "aiscript/core/gamecheck.h"
 #include "aiscript/widgets/aifilechooser.h"
 #include "aiscript/widgets/aifilewindow.h"
