@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTableView>
@@ -398,6 +399,33 @@ private slots:
     }
 
     // The window opens at the size it was left at.
+    // At its first size the table shows whole beside the text: every column
+    // in view, none scrolled off, the notes and line lists not cut.
+    void tableShowsWhole()
+    {
+        Settings::set(Settings::Key::WindowAiFileGeometry, QString());
+        Settings::set(Settings::Key::WindowAiFileSplitters, QString());
+        // Rows enough to need the vertical scroll bar.
+        QByteArray text = kFile + "plan medium\r\nlimit ARMPW 2\r\n";
+        for (int i = 0; i < 60; ++i)
+            text += "limit OTHER" + QByteArray::number(i) + " 1\r\n";
+        std::unique_ptr<AiFileWindow> window = open(looseFile(QStringLiteral("WHOLE.TXT"), text), text);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTableView *table = window->tableView();
+        QTRY_VERIFY2(table->horizontalHeader()->length() <= table->viewport()->width(),
+            qPrintable(
+                QStringLiteral("%1 > %2").arg(table->horizontalHeader()->length()).arg(table->viewport()->width())));
+        QVERIFY(table->verticalScrollBar()->isVisible());
+        QVERIFY(!table->horizontalScrollBar()->isVisible());
+        const QFontMetrics metrics = table->fontMetrics();
+        for (const auto &[unit, column] : { std::pair { QStringLiteral("NOSUCH"), AiUnitModel::Note },
+                 std::pair { QStringLiteral("ARMPW"), AiUnitModel::Lines } }) {
+            const QString shown = cell(*window, unit, column).data().toString();
+            QVERIFY2(table->visualRect(cell(*window, unit, column)).width() > metrics.horizontalAdvance(shown),
+                qPrintable(shown));
+        }
+    }
+
     void geometryIsRemembered()
     {
         {

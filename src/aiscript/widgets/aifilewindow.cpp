@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
@@ -200,11 +201,22 @@ AiFileWindow::AiFileWindow(
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_table->horizontalHeader()->setStretchLastSection(true);
+    // Columns as wide as their contents need (a name up to ten wide letters),
+    // so that the whole table shows beside the text at the first size.
     const QFontMetrics metrics = m_table->fontMetrics();
-    m_table->setColumnWidth(AiUnitModel::Unit, metrics.horizontalAdvance(QStringLiteral("MMMMMMMMMM")));
+    int nameWidth = metrics.horizontalAdvance(QStringLiteral("Unit"));
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        nameWidth = std::max(nameWidth, metrics.horizontalAdvance(m_model->unitRow(row).name));
+    nameWidth = std::min(nameWidth, metrics.horizontalAdvance(QStringLiteral("MMMMMMMMMM")));
+    m_table->setColumnWidth(AiUnitModel::Unit, nameWidth + 16);
     for (int c = AiUnitModel::WeightEasy; c <= AiUnitModel::LimitHard; ++c)
-        m_table->setColumnWidth(c, metrics.horizontalAdvance(QStringLiteral("unlimited")) + 16);
-    m_table->setColumnWidth(AiUnitModel::Lines, metrics.horizontalAdvance(QStringLiteral("000, 000")) + 16);
+        m_table->setColumnWidth(c, metrics.horizontalAdvance(QStringLiteral("unlimited")) + 12);
+    m_table->setColumnWidth(AiUnitModel::Lines, metrics.horizontalAdvance(QStringLiteral("000, 000, 000")) + 12);
+    // The stretched last column is never narrower than the width it was given.
+    m_table->setColumnWidth(AiUnitModel::Note, metrics.horizontalAdvance(QStringLiteral("not installed")) + 16);
+    int tableWidth = m_table->verticalScrollBar()->sizeHint().width() + 2 * m_table->frameWidth();
+    for (int c = AiUnitModel::Unit; c <= AiUnitModel::Note; ++c)
+        tableWidth += m_table->columnWidth(c);
     connect(m_model, &AiUnitModel::editRefused, this, &AiFileWindow::showRefusal);
 
     auto *allDifficulties = new QPushButton(QStringLiteral("All &difficulties..."), left);
@@ -307,7 +319,8 @@ AiFileWindow::AiFileWindow(
 
     setMinimumSize(720, 420);
     resize(1180, 720);
-    m_split->setSizes({ 700, 480 });
+    // The table whole (the left margin too), the text the rest.
+    m_split->setSizes({ tableWidth + 6, width() - tableWidth - 6 - m_split->handleWidth() });
     m_rightSplit->setSizes({ 480, 180 });
     restoreLayout();
     m_shown = m_editor->text();
