@@ -57,6 +57,9 @@ namespace {
             box->setObjectName(QStringLiteral("valueEditor"));
             box->setFrame(false);
             box->setAlignment(Qt::AlignRight);
+            // A row is too low for legible arrows; the wheel and the arrow
+            // keys still step the value.
+            box->setButtonSymbols(QAbstractSpinBox::NoButtons);
             if (what == AiValue::Weight) {
                 box->setRange(0, 100);
             } else {
