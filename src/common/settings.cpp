@@ -40,6 +40,8 @@ constexpr KeyInfo kKeys[] = {
     {kShared, "UnitMax", "WeightHundredths", "0"},
     {kExecutable, "Window", "AllUnitsGeometry", ""},
     {kExecutable, "Window", "AllUnitsOpen", "0"},
+    {kExecutable, "Window", "AiFileGeometry", ""},
+    {kExecutable, "Window", "AiFileSplitters", ""},
 };
 
 // QSettings' INI backend compares names with case outside Windows; every name

@@ -169,8 +169,8 @@ private slots:
         QCOMPARE(window()->findChild<QAction *>("mnuloadunits")->text(), QStringLiteral("&Load Untis..."));
     }
 
-    // The text import is found in the File menu too, beside the exports;
-    // the hidden Edit item stays.
+    // The text import is found in the File menu too, beside the exports,
+    // and the AI file window's opener after it; the hidden Edit item stays.
     void fileMenuImportsText()
     {
         startWithUnits(1);
@@ -183,7 +183,7 @@ private slots:
         }
         QCOMPARE(visible,
             (QStringList { "&New", "-", "&Save - Current", "-", "&Save .txt file", "Export AI as &Archive...",
-                "Import AI Text...", "-", "&Exit" }));
+                "Import AI Text...", "&Open AI File...", "-", "&Exit" }));
         QVERIFY(!window()->findChild<QAction *>("mnuimptxt")->isVisible());
     }
 

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "aboutdialog.h"
+#include "aifilewindows.h"
 #include "aiscript/widgets/aipreviewdialog.h"
 #include "aiscript/widgets/exportcommand.h"
 #include "app/core/mainlayout.h"
@@ -289,6 +290,7 @@ void MainWindow::connectActions()
             exportAiArchive();
     });
     connect(a.importAiText, &QAction::triggered, profiles, &ProfileCommands::importAiText);
+    connect(a.openAiFile, &QAction::triggered, this, [this] { openAiFile(*this); });
     connect(a.exit, &QAction::triggered, this, [this] { m_shell.exitProgram(true); });
     connect(a.exitWithoutShowLoad, &QAction::triggered, this, [this] { m_shell.exitProgram(false); });
     // Edit
@@ -968,6 +970,9 @@ void MainWindow::saveProfileAs()
 
 bool MainWindow::maySaveBeforeExit()
 {
+    // The AI file windows first: each asks about its own unsaved changes.
+    if (!closeAiFileWindows())
+        return false;
     return m_profiles->maySaveBeforeExit();
 }
 
