@@ -50,6 +50,8 @@ constexpr KeyEntry kKeys[] = {
     { Key::WeightHundredths, { kShared, "UnitMax", "WeightHundredths", "0" } },
     { Key::AllUnitsGeometry, { kExecutable, "Window", "AllUnitsGeometry", "" } },
     { Key::AllUnitsOpen, { kExecutable, "Window", "AllUnitsOpen", "0" } },
+    { Key::WindowAiFileGeometry, { kExecutable, "Window", "AiFileGeometry", "" } },
+    { Key::WindowAiFileSplitters, { kExecutable, "Window", "AiFileSplitters", "" } },
 };
 
 constexpr bool keysInOrder()

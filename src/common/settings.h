@@ -33,6 +33,8 @@ enum class Key {
     WeightHundredths, // "TA Tactiko 2.0", "UnitMax", "WeightHundredths", "0": "1" for a weight slider of 0 to 1
     AllUnitsGeometry, // executable, "Window", "AllUnitsGeometry", "": the All Units window's geometry, base64
     AllUnitsOpen, // executable, "Window", "AllUnitsOpen", "0": "1" when it was open as the program ended
+    WindowAiFileGeometry, // executable, "Window", "AiFileGeometry", "": an AI file window's geometry, base64
+    WindowAiFileSplitters, // executable, "Window", "AiFileSplitters", "": its two splitters' states, base64, comma between
     Count // the number of keys, no key
 };
 

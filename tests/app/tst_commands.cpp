@@ -169,8 +169,8 @@ private slots:
         QCOMPARE(window()->findChild<QAction *>("mnuloadunits")->text(), QStringLiteral("&Load Untis..."));
     }
 
-    // The text import is found in the File menu too, beside the exports;
-    // the hidden Edit item stays.
+    // The text import is found in the File menu too, beside the exports,
+    // and the AI file window's opener after it; the hidden Edit item stays.
     void fileMenuImportsText()
     {
         startWithUnits(1);
@@ -183,7 +183,7 @@ private slots:
         }
         QCOMPARE(visible,
             (QStringList { "&New", "-", "&Save - Current", "-", "&Save .txt file", "Export AI as &Archive...",
-                "Import AI Text...", "-", "&Exit" }));
+                "Import AI Text...", "&Open AI File...", "-", "&Exit" }));
         QVERIFY(!window()->findChild<QAction *>("mnuimptxt")->isVisible());
     }
 
@@ -309,12 +309,12 @@ private slots:
 
         // Opening and closing changes nothing and rebuilds nothing.
         const QString storeBefore = QString::fromLatin1(TestSupport::readFile(Settings::storeFile(Settings::sharedApplication())));
+        QSignalSpy builds(view, &CategoryView::loadingText);
         modalOf([this] { window()->showOptions(); }, [](QDialog *d) { d->findChild<QPushButton *>("Command1")->click(); });
-        QCOMPARE(view->tile(1), view->tile(1));
+        QCOMPARE(builds.count(), 0);
         QCOMPARE(view->tile(0)->sldUnitLimit->maximum(), 50);
         QCOMPARE(QString::fromLatin1(TestSupport::readFile(Settings::storeFile(Settings::sharedApplication()))), storeBefore);
 
-        QPointer<UnitTile> second = view->tile(1);
         modalOf([this] { window()->showOptions(); }, [](QDialog *d) {
             d->findChild<QSpinBox *>("UpDown2")->setValue(60);
             d->findChild<QPushButton *>("Command1")->click();
@@ -322,7 +322,7 @@ private slots:
         QCOMPARE(Settings::get(Settings::Key::UnitMaxLimit), QStringLiteral("60"));
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(second.isNull() || view->tile(1) != second); // rebuilt
+        QCOMPARE(builds.count(), 1); // rebuilt
         QCOMPARE(view->tile(1)->sldUnitLimit->maximum(), 60);
         QCOMPARE(view->scrollBar()->value(), 120);
     }

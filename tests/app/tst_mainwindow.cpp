@@ -613,6 +613,9 @@ private slots:
         table->resize(640, 380);
         table->move(40, 50);
         const QPoint place = table->pos();
+        // The size the window took: a system whose fonts make the table's
+        // smallest size wider than asked keeps that.
+        const QSize size = table->size();
 
         for (const char *how : { "restart", "next start" }) {
             if (QByteArray(how) == "restart") {
@@ -628,7 +631,7 @@ private slots:
             table = window()->unitTableWindow();
             QVERIFY2(table && table->isVisible(), how);
             QVERIFY(QTest::qWaitForWindowExposed(table));
-            QCOMPARE(table->size(), QSize(640, 380));
+            QCOMPARE(table->size(), size);
             QCOMPARE(table->pos(), place);
             QCOMPARE(table->tableView()->model()->rowCount(), 1);
         }

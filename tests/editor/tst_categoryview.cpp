@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QWheelEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -19,6 +18,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace Tactiko;
 using TestSupport::unitFileText;
@@ -46,7 +46,8 @@ private:
             image.fill(Qt::darkGreen);
             // The bitmap's name differs in case from the unit file's.
             QDir().mkpath(m_data.convertedPicsDir());
-            QVERIFY(image.save(m_data.convertedPicsDir() + QLatin1Char('/') + name.toLower() + QStringLiteral(".BMP"), "BMP"));
+            QVERIFY(image.save(
+                m_data.convertedPicsDir() + QLatin1Char('/') + name.toLower() + QStringLiteral(".BMP"), "BMP"));
         }
     }
     QString stored(const QString &unit, const QString &key)
@@ -72,6 +73,23 @@ private:
         return n;
     }
     UnitTile *tile(int i) { return m_view->tile(i); }
+    // Units ARMU00 .. ARMU(n-1) of one category, each with stored values of
+    // its own: weight i, limit i mod 50, Don't Build every third, not
+    // included every fifth.
+    void addNumberedUnits(int n)
+    {
+        QByteArray info;
+        for (int i = 0; i < n; ++i) {
+            const QString name = QStringLiteral("ARMU%1").arg(i, 2, 10, QLatin1Char('0'));
+            addUnit(name);
+            info += "[" + name.toLatin1() + ";]\r\nWeight=" + QByteArray::number(i)
+                + "\r\nLimit=" + QByteArray::number(i % 50) + "\r\nBuildMe=" + (i % 3 == 0 ? "0" : "1")
+                + "\r\nIncludeMe=" + (i % 5 == 0 ? "0" : "1") + "\r\n";
+        }
+        writeFile(m_data.unitInfoPath(), info);
+    }
+    int tileWidgets() const { return int(m_view->findChildren<UnitTile *>().size()); }
+    void scrollToEnd() { m_view->scrollBar()->setValue(m_view->scrollBar()->maximum()); }
 
 private slots:
     void initTestCase() { TestSupport::WindowTest::initTestCase(); }
@@ -138,8 +156,8 @@ private slots:
         QCOMPARE(stored("ARMPW", "IncludeMe"), QStringLiteral("0"));
         QCOMPARE(m_table[0].IncludeMe, 0);
         QCOMPARE(t->chkLimit->text(), QStringLiteral("This unit is not included"));
-        for (QWidget *w : {(QWidget *)t->sldUnitLimit, (QWidget *)t->sldUnitWeight, (QWidget *)t->chkBuildThisUnit,
-                           (QWidget *)t->chkDontBuildThisUnit, (QWidget *)t->txtunitinfo})
+        for (QWidget *w : { (QWidget *)t->sldUnitLimit, (QWidget *)t->sldUnitWeight, (QWidget *)t->chkBuildThisUnit,
+                 (QWidget *)t->chkDontBuildThisUnit, (QWidget *)t->txtunitinfo })
             QVERIFY(!w->isEnabled());
         QVERIFY(!t->shpinclude->isHidden());
         QVERIFY(t->cirBuild->isHidden() && t->lnBuild->isHidden()); // hidden even with Don't Build
@@ -478,7 +496,7 @@ private slots:
         // One notch towards the user (downwards).
         const QPointF at(10, 60);
         QWheelEvent wheel(at, t->sldUnitWeight->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+            Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(t->sldUnitWeight, &wheel);
         if (focused) {
             QCOMPARE(bar->value(), 0);
@@ -491,7 +509,7 @@ private slots:
         }
         // Over a label of a tile the wheel scrolls as well, upwards here.
         QWheelEvent up(QPointF(5, 5), t->txtunitinfo->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
-                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(t->txtunitinfo, &up);
         QCOMPARE(bar->value(), 0);
     }
@@ -514,15 +532,13 @@ private slots:
         // The focused control carries a mark of its own around it.
         QVERIFY(m_view->focusMark()->isVisible());
         QCOMPARE(m_view->focusMark()->geometry(),
-                 QRect(t->mapTo(m_view->surface(), t->sldUnitLimit->pos()), t->sldUnitLimit->size())
-                     .adjusted(-2, -2, 2, 2));
+            QRect(t->mapTo(m_view->surface(), t->sldUnitLimit->pos()), t->sldUnitLimit->size()).adjusted(-2, -2, 2, 2));
         QCOMPARE(m_view->surface()->y(), -bar->value());
         // A resize that moves the tiles to more columns takes the mark along.
         m_view->resize(900, 400);
         QVERIFY(t->y() != 763);
         QCOMPARE(m_view->focusMark()->geometry(),
-                 QRect(t->mapTo(m_view->surface(), t->sldUnitLimit->pos()), t->sldUnitLimit->size())
-                     .adjusted(-2, -2, 2, 2));
+            QRect(t->mapTo(m_view->surface(), t->sldUnitLimit->pos()), t->sldUnitLimit->size()).adjusted(-2, -2, 2, 2));
         m_view->resize(500, 400);
         // Back up to the first tile.
         tile(0)->chkLimit->setFocus(Qt::BacktabFocusReason);
@@ -621,21 +637,211 @@ private slots:
         addUnit("ARMC");
         addUnit("ARMD", false);
         addUnit("ARME");
-        writeFile(m_data.unitInfoPath(), "[ARMA;]\r\nBuildMe=0\r\n[ARMB;]\r\nBuildMe=0\r\n[ARMC;]\r\nBuildMe=0\r\n"
-                                         "[ARMD;]\r\nBuildMe=0\r\n[ARME;]\r\nBuildMe=0\r\n");
+        writeFile(m_data.unitInfoPath(),
+            "[ARMA;]\r\nBuildMe=0\r\n[ARMB;]\r\nBuildMe=0\r\n[ARMC;]\r\nBuildMe=0\r\n"
+            "[ARMD;]\r\nBuildMe=0\r\n[ARME;]\r\nBuildMe=0\r\n");
         QCOMPARE(open(), 5);
         m_view->buildAllDisplayed();
-        QCOMPARE((QStringList{stored("ARMA", "BuildMe"), stored("ARMB", "BuildMe"), stored("ARMC", "BuildMe"),
-                              stored("ARMD", "BuildMe"), stored("ARME", "BuildMe")}),
-                 (QStringList{"1", "0", "1", "0", "1"}));
+        QCOMPARE((QStringList { stored("ARMA", "BuildMe"), stored("ARMB", "BuildMe"), stored("ARMC", "BuildMe"),
+                     stored("ARMD", "BuildMe"), stored("ARME", "BuildMe") }),
+            (QStringList { "1", "0", "1", "0", "1" }));
         QVERIFY(tile(0)->chkBuildThisUnit->isChecked());
         QVERIFY(tile(0)->cirBuild->isHidden());
         m_view->buildNoneDisplayed();
-        for (const char *unit : {"ARMA", "ARMB", "ARMC", "ARMD", "ARME"})
+        for (const char *unit : { "ARMA", "ARMB", "ARMC", "ARMD", "ARME" })
             QCOMPARE(stored(unit, "BuildMe"), QStringLiteral("0"));
         for (int i = 0; i < 5; ++i)
             QCOMPARE(m_table[i].BuildMe, 0);
         QVERIFY(tile(0)->chkDontBuildThisUnit->isChecked());
+    }
+
+    // Only the rows in sight and one either side are built: in a 500 x 600
+    // view (two columns; rows 0 to 2 in sight at the top, 26 to 29 at the
+    // end) that is eight tiles, the same eight widgets wherever it is
+    // scrolled.
+    void onlyTilesInSightAreBuilt()
+    {
+        addNumberedUnits(60);
+        QCOMPARE(open(), 60);
+        QCOMPARE(m_view->tileCount(), 60);
+        QCOMPARE(tileWidgets(), 8);
+        QSet<UnitTile *> widgets;
+        for (int i = 0; i < 8; ++i)
+            widgets.insert(tile(i));
+        scrollToEnd();
+        QCOMPARE(tileWidgets(), 8);
+        for (int i = 52; i < 60; ++i) {
+            QVERIFY2(widgets.contains(tile(i)), qPrintable(QString::number(i)));
+            QVERIFY(tile(i)->isVisible());
+        }
+        m_view->scrollBar()->setValue(0);
+        QCOMPARE(tileWidgets(), 8);
+        QCOMPARE(tile(0)->unitName, QStringLiteral("ARMU00;"));
+    }
+
+    // A tile taken over by another unit shows that unit whole: its values,
+    // its state, its name and picture, and what was changed on it or
+    // elsewhere while it was out of sight.
+    void reusedTilesShowTheirUnits()
+    {
+        addNumberedUnits(60);
+        open();
+        m_view->hoverTile(1);
+        QVERIFY(tile(1)->emphasis());
+        tile(2)->chkDontBuildThisUnit->click(); // unit 2: Don't Build, signed
+        QVERIFY(tile(2)->cirBuild->isVisibleTo(tile(2)));
+        // Changed elsewhere while its tile is not built: unit 55.
+        QString error;
+        QVERIFY(m_view->history()->values().setField(
+            55, QStringLiteral("ARMU55;"), UnitField::Weight, QStringLiteral("77"), &error));
+        QVERIFY(!m_view->builtTile(55));
+        scrollToEnd();
+        for (int i = 52; i < 60; ++i) {
+            UnitTile *t = tile(i);
+            const QString name = QStringLiteral("ARMU%1").arg(i);
+            const bool included = i % 5 != 0;
+            const bool build = i % 3 != 0;
+            const int weight = i == 55 ? 77 : i;
+            QCOMPARE(t->unitName, name + QLatin1Char(';'));
+            QCOMPARE(t->index(), i);
+            QCOMPARE(t->objectName(), QStringLiteral("Frame1(%1)").arg(i));
+            QCOMPARE(t->caption(), name.toLower());
+            QCOMPARE(t->toolTip(), QStringLiteral("About ") + name);
+            QCOMPARE(t->sldUnitWeight->value(), weight);
+            QCOMPARE(t->sldUnitLimit->value(), i % 50);
+            QCOMPARE(t->txtunitinfo->text(),
+                name + QStringLiteral("\r\n")
+                    + (weight > 10 ? QStringLiteral("Weight: %1\r\n(game reads 1)") : QStringLiteral("\r\nWeight: %1"))
+                          .arg(weight / 10.0)
+                    + QStringLiteral("\r\nLimit: %1").arg(i % 50));
+            QCOMPARE(t->chkBuildThisUnit->isChecked(), build);
+            QCOMPARE(t->chkDontBuildThisUnit->isChecked(), !build);
+            QCOMPARE(t->chkLimit->isChecked(), included);
+            QCOMPARE(t->chkLimit->text(),
+                included ? QStringLiteral("This unit is included") : QStringLiteral("This unit is not included"));
+            QCOMPARE(t->sldUnitWeight->isEnabled(), included);
+            QCOMPARE(t->chkBuildThisUnit->isEnabled(), included);
+            QCOMPARE(t->shpinclude->isVisibleTo(t), !included);
+            QCOMPARE(t->cirBuild->isVisibleTo(t), included && !build);
+            QCOMPARE(t->captionGrey(), !included);
+            QVERIFY(!t->emphasis());
+            QCOMPARE(m_view->pictureAreaImage(i).pixel(10, 10), QColor(Qt::darkGreen).rgb());
+        }
+        m_view->scrollBar()->setValue(0);
+        QVERIFY(tile(1)->emphasis());
+        QVERIFY(!tile(0)->emphasis());
+        QVERIFY(tile(2)->cirBuild->isVisibleTo(tile(2)));
+        QVERIFY(tile(2)->chkDontBuildThisUnit->isChecked());
+        QCOMPARE(stored("ARMU02", "BuildMe"), QStringLiteral("0"));
+    }
+
+    // Opening a large category, scrolling it through, resizing it and
+    // hovering its tiles writes nothing.
+    void openScrollAndResizeWriteNothing()
+    {
+        for (int i = 0; i < 300; ++i)
+            addUnit(QStringLiteral("ARMV%1").arg(i, 3, 10, QLatin1Char('0')), i % 2 == 0);
+        writeFile(m_data.unitInfoPath(),
+            "[ARMV000;]\r\nWeight=9.5\r\nLimit=2.5\r\nBuildMe=1.0\r\n[ARMV001;]\r\nIncludeMe=0\r\n"
+            "[ARMV002;]\r\nIncludeMe=0\r\nBuildMe=0\r\n[ARMV299;]\r\nWeight=1e30\r\n");
+        QString error;
+        QVERIFY2(BuildUnitCollection(m_data, m_table, {}, &error), qPrintable(error));
+        const QByteArray before = TestSupport::readFile(m_data.unitInfoPath());
+        QCOMPARE(show(), 300);
+        m_view->syncFirstTileBuild();
+        QScrollBar *bar = m_view->scrollBar();
+        for (int value = 0; value < bar->maximum(); value += bar->pageStep()) {
+            bar->setValue(value);
+            m_view->hoverTile(int(m_view->tileCount()) * value / bar->maximum() / 2);
+        }
+        for (const QSize &size : { QSize(900, 700), QSize(150, 300), QSize(1300, 1000), QSize(500, 600) }) {
+            m_view->resize(size);
+            scrollToEnd();
+            QVERIFY(!m_view->grab().isNull());
+        }
+        m_view->tile(150);
+        QCOMPARE(TestSupport::readFile(m_data.unitInfoPath()), before);
+    }
+
+    // Tab walks the tiles in their order, whichever widgets they are and
+    // whether they are built: from a tile's last control to the next tile's
+    // first, bringing it into sight; Shift+Tab back.
+    void tabWalksTheTilesInOrder()
+    {
+        addNumberedUnits(20);
+        open();
+        m_view->resize(500, 400); // rows 0 to 2 built at the top
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        // The widgets change places: scrolled to the end and back.
+        scrollToEnd();
+        m_view->scrollBar()->setValue(0);
+        QVERIFY(!m_view->builtTile(6));
+        tile(4)->chkBuildThisUnit->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), tile(5)->chkLimit); // not included: its only control
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        UnitTile *sixth = m_view->builtTile(6);
+        QVERIFY(sixth);
+        QCOMPARE(QApplication::focusWidget(), sixth->sldUnitLimit);
+        QCOMPARE(m_view->scrollBar()->value(), 763 + 241 + 10 - 400); // its row in sight
+        // Of the two build buttons, the one that took the focus is the Tab
+        // stop, as with any pair of exclusive buttons.
+        for (QWidget *next : { (QWidget *)sixth->sldUnitWeight, (QWidget *)sixth->chkLimit,
+                 (QWidget *)sixth->chkDontBuildThisUnit, (QWidget *)tile(7)->sldUnitLimit }) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+        for (QWidget *previous :
+            { (QWidget *)sixth->chkDontBuildThisUnit, (QWidget *)sixth->chkLimit, (QWidget *)sixth->sldUnitWeight,
+                (QWidget *)sixth->sldUnitLimit, (QWidget *)tile(5)->chkLimit, (QWidget *)tile(4)->chkBuildThisUnit }) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QCOMPARE(QApplication::focusWidget(), previous);
+        }
+        QCOMPARE(m_view->scrollBar()->value(), 10 + 2 * 251 - 10); // tile 4's row on top
+    }
+
+    // The control holding the keyboard focus stays with its unit while the
+    // tiles scroll: the keys go on changing that unit only.
+    void focusedTileKeepsItsUnitWhileScrolledAway()
+    {
+        addNumberedUnits(60);
+        open();
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        QSlider *slider = tile(1)->sldUnitWeight;
+        slider->setFocus(Qt::TabFocusReason);
+        scrollToEnd();
+        QCOMPARE(tile(1)->sldUnitWeight, slider);
+        QCOMPARE(QApplication::focusWidget(), slider);
+        QTest::keyClick(slider, Qt::Key_Down); // inverted: down adds
+        QCOMPARE(stored("ARMU01", "Weight"), QStringLiteral("2"));
+        for (int i = 52; i < 60; ++i)
+            QCOMPARE(stored(QStringLiteral("ARMU%1").arg(i), "Weight"), QString::number(i));
+    }
+
+    // A picture is read when its tile first comes into sight, not when the
+    // category opens, and kept while the category is open.
+    void picturesReadWhenSeenAndKept()
+    {
+        addNumberedUnits(40);
+        open();
+        // Of another size each time: the file's bytes differ even within
+        // the same second.
+        auto paint = [this](const QColor &colour, int size) {
+            QImage image(size, size, QImage::Format_RGB32);
+            image.fill(colour);
+            QVERIFY(image.save(m_data.convertedPicsDir() + QStringLiteral("/armu39.BMP"), "BMP"));
+        };
+        paint(Qt::red, 95);
+        scrollToEnd();
+        QCOMPARE(m_view->pictureAreaImage(39).pixel(10, 10), QColor(Qt::red).rgb());
+        paint(Qt::blue, 94);
+        m_view->scrollBar()->setValue(0);
+        scrollToEnd();
+        QCOMPARE(m_view->pictureAreaImage(39).pixel(10, 10), QColor(Qt::red).rgb());
+        m_view->chooseCategory(QStringLiteral("ARM"), QStringLiteral("KBOT"));
+        QCOMPARE(m_view->pictureAreaImage(39).pixel(10, 10), QColor(Qt::blue).rgb());
     }
 
     void failedWritesAreReportedOnce()

@@ -69,6 +69,32 @@ private slots:
         QCOMPARE(calls.last(), std::make_tuple(6, 6, QString()));
     }
 
+    // Every copy of every AI file, the one the game reads marked; the AI
+    // scan reads no map file, so the broken map is no problem there.
+    void listsTheAiFiles()
+    {
+        QTemporaryDir dir;
+        const QString game = dir.filePath("game");
+        MapFixture::build(game);
+        const QStringList expected {
+            "DEFAULT|totala1.hpi|" + game + "/totala1.hpi|ai\\DEFAULT.txt|",
+            "default|rev31.gp3|" + game + "/rev31.gp3|ai\\default.txt|wins",
+            "Loose||" + game + "/AI/Loose.txt||wins",
+            "metal|ccdata.ccx|" + game + "/ccdata.ccx|ai\\metal.txt|",
+            "Metal|aa.ufo|" + game + "/aa.ufo|ai\\Metal.txt|wins",
+        };
+        for (const MapScan &scan : { scanGameFolder(game), scanAiFiles(game) }) {
+            QStringList files;
+            for (const AiFileCopy &f : scan.aiFiles)
+                files.append(QStringList { f.profile, f.archive, f.path, f.entry, f.wins ? "wins" : "" }.join('|'));
+            QCOMPARE(files, expected);
+        }
+        const MapScan ai = scanAiFiles(game);
+        QVERIFY(ai.rows.isEmpty());
+        QCOMPARE(ai.problems.size(), 1);
+        QVERIFY2(ai.problems[0].contains("bad.ufo"), qPrintable(ai.problems[0]));
+    }
+
     void stoppedByProgress()
     {
         QTemporaryDir dir;

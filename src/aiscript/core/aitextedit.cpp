@@ -1153,6 +1153,23 @@ bool readAiSetValue(AiValue what, const QString &value, int *target, QString *er
     return true;
 }
 
+QString aiWeightValueFor(int weight)
+{
+    weight = std::clamp(weight, 0, 100);
+    // The game weight grows with the value: per number of decimals, the
+    // values near weight / 100 are tried, fewest decimals first.
+    qint64 scale = 1;
+    for (int decimals = 0; decimals <= 8; ++decimals, scale *= 10) {
+        const qint64 low = qint64(weight) * scale / 100;
+        for (qint64 digits = std::max<qint64>(0, low - 1); digits <= low + scale / 100 + 2; ++digits) {
+            const QString text = decimalText(digits, decimals);
+            if (weightWith(100, text) == weight)
+                return text;
+        }
+    }
+    return QString::number(weight / 100.0);
+}
+
 AiSetResult setAiValue(const QByteArray &bytes, const QList<GameUnit> &units, const AiSetRequest &request)
 {
     AiSetResult result;

@@ -37,6 +37,12 @@ struct AiSetRequest
 /// the limit). Returns false with a reason when the text is no such value.
 bool readAiSetValue(AiValue what, const QString &value, int *target, QString *error = nullptr);
 
+/// The shortest decimal that asks for the game weight `weight` (0..100, the
+/// value the line "weight UNIT value" gives a unit nothing else touched):
+/// "0.5" for 50, "0.7" for 69, "1" for 100. Weights outside 0..100 are
+/// taken as the nearest end.
+QString aiWeightValueFor(int weight);
+
 struct AiSetResult
 {
     bool ok = false;

@@ -67,6 +67,7 @@ void MainActions::buildMenus(QMainWindow *window, QUndoStack *stack)
     exportAiArchive = addMenuItem(file, "mnusaveufo", QStringLiteral("Export AI as &Archive..."));
     // The text import, else only in the Options button's drop-down.
     importAiText = addMenuItem(file, "mnuimporttext", QStringLiteral("Import AI Text..."));
+    openAiFile = addMenuItem(file, "mnuopenai", QStringLiteral("&Open AI File..."));
     addSeparator(file, "mnuspc3");
     exit = addMenuItem(file, "mnuexi", QStringLiteral("&Exit"));
 

@@ -24,6 +24,7 @@ struct MainActions
     QAction *exportAiText = nullptr;
     QAction *exportAiArchive = nullptr;
     QAction *importAiText = nullptr;
+    QAction *openAiFile = nullptr; // an AI file the player has, in a window of its own
     QAction *exit = nullptr; // writes "showload" = "1" first
 
     // Edit

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "aboutdialog.h"
+#include "aifilewindows.h"
 #include "aiscript/widgets/aipreviewdialog.h"
 #include "app/core/exportsettings.h"
 #include "app/core/mainlayout.h"
@@ -290,6 +291,7 @@ void MainWindow::connectActions()
             exportAiArchive();
     });
     connect(a.importAiText, &QAction::triggered, profiles, &ProfileCommands::importAiText);
+    connect(a.openAiFile, &QAction::triggered, this, [this] { openAiFile(*this); });
     connect(a.exit, &QAction::triggered, this, [this] { m_shell.exitProgram(true); });
     connect(a.exitWithoutShowLoad, &QAction::triggered, this, [this] { m_shell.exitProgram(false); });
     // Edit
@@ -971,6 +973,9 @@ void MainWindow::saveProfileAs()
 
 bool MainWindow::maySaveBeforeExit()
 {
+    // The AI file windows first: each asks about its own unsaved changes.
+    if (!closeAiFileWindows())
+        return false;
     return m_profiles->maySaveBeforeExit();
 }
 

@@ -8,9 +8,6 @@
 #include "unitdb/core/inifile.h"
 #include "unitdb/core/unittable.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 namespace Tactiko {
 
 namespace {
@@ -56,12 +53,9 @@ void UnitTableModel::reload()
     m_rows.clear();
     m_rowOfUnit.clear();
     m_pictures.clear();
+    m_pictureFiles.clear();
 
-    QHash<QString, int> nameCount;
-    for (const UnitRecord &r : std::as_const(m_table)) {
-        if (!r.UnitName.isEmpty())
-            ++nameCount[r.UnitName.toLower()];
-    }
+    const QSet<QString> sharedNames = sharedUnitNames(m_table);
     m_rows.reserve(m_table.size());
     for (int i = 0; i < m_table.size(); ++i) {
         const UnitRecord &r = m_table.at(i);
@@ -73,7 +67,7 @@ void UnitTableModel::reload()
         row.race = chopLast(r.Side);
         row.category = chopLast(r.TedClass);
         row.hasPicture = !r.NoPicture; // as the tiles and the export know it
-        row.sharedName = !r.UnitName.isEmpty() && nameCount.value(r.UnitName.toLower()) > 1;
+        row.sharedName = !r.UnitName.isEmpty() && sharedNames.contains(r.UnitName.toLower());
         m_rowOfUnit.insert(i, int(m_rows.size()));
         m_rows.append(row);
     }
@@ -89,7 +83,7 @@ void UnitTableModel::setFacts(const QList<UnitFacts> &facts)
 
 void UnitTableModel::setSettings(const TileSettings &settings)
 {
-    m_settings = settings;
+    m_rules.setSettings(settings);
     // The unlocking changes which units count as included.
     if (!m_rows.isEmpty())
         emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1));
@@ -165,19 +159,8 @@ QImage UnitTableModel::picture(int row) const
         return *cached;
     // Pictures are read when a row is painted, kept small and only for the
     // rows seen last, so that a large table does not hold every bitmap.
-    QImage image(record(row).PicturePath);
-    if (image.isNull()) {
-        const QString folder = m_data.convertedPicsDir();
-        const QString wanted = QFileInfo(record(row).PicturePath).fileName();
-        const QStringList match = QDir(folder).entryList({ wanted }, QDir::Files | QDir::CaseSensitive);
-        const QStringList any = match.isEmpty() ? QDir(folder).entryList(QDir::Files) : match;
-        for (const QString &n : any) {
-            if (n.compare(wanted, Qt::CaseInsensitive) == 0) {
-                image.load(folder + QLatin1Char('/') + n);
-                break;
-            }
-        }
-    }
+    const QString file = m_pictureFiles.find(record(row).PicturePath);
+    QImage image = file.isEmpty() ? QImage() : QImage(file);
     if (!image.isNull())
         image = image.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     m_pictures.insert(row, new QImage(image));
@@ -233,8 +216,8 @@ QVariant UnitTableModel::sortValue(int row, int column) const
 
 bool UnitTableModel::lessThan(int column, int leftRow, int rightRow) const
 {
-    const bool text = column == UnitName || column == Name || column == Description || column == Race
-                      || column == Category;
+    const bool text
+        = column == UnitName || column == Name || column == Description || column == Race || column == Category;
     if (text) {
         // Straight from the records: no variant per comparison.
         const int c = sortText(leftRow, column).compare(sortText(rightRow, column), Qt::CaseInsensitive);
@@ -384,14 +367,12 @@ QVariant UnitTableModel::headerData(int section, Qt::Orientation orientation, in
 
 bool UnitTableModel::isLocked(int row) const
 {
-    // As on the tiles: a unit without a picture is kept from editing unless
-    // the options unlock it.
-    return row >= 0 && row < m_rows.size() && !m_rows.at(row).hasPicture && !m_settings.unlocked();
+    return row >= 0 && row < m_rows.size() && m_rules.isLocked(record(row));
 }
 
 bool UnitTableModel::isIncluded(int row) const
 {
-    return countsAsIncluded(record(row), m_settings.unlocked());
+    return m_rules.isIncluded(record(row));
 }
 
 Qt::ItemFlags UnitTableModel::flags(const QModelIndex &index) const
@@ -417,7 +398,7 @@ bool UnitTableModel::setData(const QModelIndex &index, const QVariant &value, in
         return false;
     // A failed write is reported through writeFailed; the value is taken all
     // the same, as on the tiles.
-    const QList<int> rows{index.row()};
+    const QList<int> rows { index.row() };
     if (role == Qt::CheckStateRole && (index.column() == Build || index.column() == Included)) {
         const int flag = value.toInt() == Qt::Checked ? 1 : 0;
         if (index.column() == Build)
@@ -430,8 +411,8 @@ bool UnitTableModel::setData(const QModelIndex &index, const QVariant &value, in
         return false;
     // An entry that is no number or out of range is refused and said so,
     // never cut to the range.
-    const ValueEntry entry = index.column() == Weight ? readWeightEntry(value.toString(), m_settings)
-                                                      : readLimitEntry(value.toString(), m_settings);
+    const ValueEntry entry = index.column() == Weight ? readWeightEntry(value.toString(), settings())
+                                                      : readLimitEntry(value.toString(), settings());
     if (!entry.ok) {
         emit entryRefused(entry.problem);
         return false;
@@ -444,8 +425,8 @@ bool UnitTableModel::setData(const QModelIndex &index, const QVariant &value, in
 }
 
 // All rows' changes are one step of the history and one write of the file.
-bool UnitTableModel::applyToRows(const QList<int> &rows, UnitField field, const QString &value, const QString &what,
-                                 QString *error)
+bool UnitTableModel::applyToRows(
+    const QList<int> &rows, UnitField field, const QString &value, const QString &what, QString *error)
 {
     QList<UnitValueChange> changes;
     for (int row : rows) {
@@ -489,13 +470,13 @@ bool UnitTableModel::setLimitOf(const QList<int> &rows, const QString &storedLim
 bool UnitTableModel::setBuildOf(const QList<int> &rows, int buildMe, QString *error)
 {
     return applyToRows(rows, UnitField::BuildMe, QString::number(buildMe),
-                       buildMe == 0 ? QStringLiteral("Don't Build %1 units") : QStringLiteral("Build %1 units"), error);
+        buildMe == 0 ? QStringLiteral("Don't Build %1 units") : QStringLiteral("Build %1 units"), error);
 }
 
 bool UnitTableModel::setIncludeOf(const QList<int> &rows, int includeMe, QString *error)
 {
     return applyToRows(rows, UnitField::IncludeMe, QString::number(includeMe),
-                       includeMe == 0 ? QStringLiteral("exclude %1 units") : QStringLiteral("include %1 units"), error);
+        includeMe == 0 ? QStringLiteral("exclude %1 units") : QStringLiteral("include %1 units"), error);
 }
 
 void UnitTableModel::unitChanged(int unit)

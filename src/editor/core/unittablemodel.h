@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/datafolder.h"
+#include "editor/core/tilerules.h"
 #include "editor/core/unitvalues.h"
 #include "unitdb/core/unitfacts.h"
 #include "unitdb/core/unitrecord.h"
@@ -119,7 +120,7 @@ public:
     /// new values all the same).
     bool setWeightOf(const QList<int> &rows, const QString &storedWeight, QString *error = nullptr);
     bool setLimitOf(const QList<int> &rows, const QString &storedLimit, QString *error = nullptr);
-    const TileSettings &settings() const { return m_settings; }
+    const TileSettings &settings() const { return m_rules.settings(); }
     bool setBuildOf(const QList<int> &rows, int buildMe, QString *error = nullptr);
     bool setIncludeOf(const QList<int> &rows, int includeMe, QString *error = nullptr);
 
@@ -144,8 +145,8 @@ private:
         bool hasPicture = false;
         bool sharedName = false;
     };
-    bool applyToRows(const QList<int> &rows, UnitField field, const QString &value, const QString &what,
-                     QString *error);
+    bool applyToRows(
+        const QList<int> &rows, UnitField field, const QString &value, const QString &what, QString *error);
     void unitChanged(int unit);
     QVariant numberOrUnknown(const std::optional<double> &v, int role) const;
     QImage picture(int row) const;
@@ -156,7 +157,7 @@ private:
     UnitTable &m_table;
     DataFolder m_data;
     UndoHistory *m_history;
-    TileSettings m_settings;
+    TileRules m_rules; // as on the tiles
     DifficultyPercents m_percents;
     QList<Row> m_rows;
     QHash<int, int> m_rowOfUnit;
@@ -164,6 +165,7 @@ private:
     UnitFacts m_noFacts;
     bool m_batching = false;
     mutable QCache<int, QImage> m_pictures { 400 };
+    mutable PictureLookup m_pictureFiles;
 };
 
 /// The rows of the unit table that the search box and the filters let

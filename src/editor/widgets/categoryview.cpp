@@ -12,9 +12,7 @@
 #include "unittile.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -25,45 +23,63 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-#include <cmath>
+#include <algorithm>
 
 namespace Tactiko {
 
 namespace {
 
-// The tiles' surface sits this far from the view's left edge.
-constexpr int kSurfaceLeft = 6;
+    // The tiles' surface sits this far from the view's left edge.
+    constexpr int kSurfaceLeft = 6;
+    // Rows of tiles built beyond those in sight, above and below.
+    constexpr int kRowsAround = 1;
+    // The decoded pictures kept for the open category, in KiB: some
+    // thousands of pictures; beyond that the longest unseen are decoded again.
+    constexpr int kPictureBudgetKiB = 64 * 1024;
 
-// Shows the busy pointer for the lifetime of the object.
-struct BusyCursor
-{
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
+    // Shows the busy pointer for the lifetime of the object.
+    struct BusyCursor
+    {
+        BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    };
 
-// The limit slider's position nearest to a stored limit; 0 for a text that
-// is no number or below 0.
-int limitPosition(const QString &text)
-{
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !(v > 0))
-        return 0;
-    return int(std::lround(std::min(v, 1e9)));
-}
-
-// Sets a slider's position, widening its range for a stored value beyond the
-// maximum instead of cutting the stored value down. The ticks stay about ten
-// however wide the range (an imported weight may be huge).
-void setSliderPosition(QSlider *slider, int value)
-{
-    if (value > slider->maximum()) {
-        const QSignalBlocker block(slider);
-        slider->setMaximum(value);
+    // Sets a slider's position, widening its range for a stored value beyond the
+    // maximum instead of cutting the stored value down.
+    void setSliderPosition(QSlider *slider, int value)
+    {
+        if (value > slider->maximum()) {
+            const QSignalBlocker block(slider);
+            slider->setMaximum(TileRules::sliderMaximum(slider->maximum(), value));
+        }
+        slider->setTickInterval(TileRules::tickInterval(slider->minimum(), slider->maximum()));
+        slider->setValue(value);
     }
-    slider->setTickInterval(std::max(10, (slider->maximum() - slider->minimum()) / 10));
-    slider->setValue(value);
-}
+
+    QString includeToolTip()
+    {
+        return QStringLiteral("Will include this unit in your AI profile, otherwise the cavedog default will be used");
+    }
+
+    // Shows a tile's include state, all but the Don't Build sign.
+    void showIncludeState(UnitTile *t, bool included, bool locked)
+    {
+        for (QWidget *w : { static_cast<QWidget *>(t->chkBuildThisUnit),
+                 static_cast<QWidget *>(t->chkDontBuildThisUnit), static_cast<QWidget *>(t->sldUnitLimit),
+                 static_cast<QWidget *>(t->sldUnitWeight), static_cast<QWidget *>(t->txtunitinfo),
+                 static_cast<QWidget *>(t->lblUnitMax), static_cast<QWidget *>(t->lblPriority) })
+            w->setEnabled(included && !locked);
+        t->chkLimit->setText(
+            included ? QStringLiteral("This unit is included") : QStringLiteral("This unit is not included"));
+        t->setCaptionGrey(!included);
+        t->shpinclude->setVisible(!included);
+    }
+
+    void showSign(UnitTile *t, bool shown)
+    {
+        t->lnBuild->setVisible(shown);
+        t->cirBuild->setVisible(shown);
+    }
 
 } // namespace
 
@@ -76,6 +92,7 @@ CategoryView::CategoryView(UnitTable &table, const DataFolder &data, QWidget *pa
     , m_vsbSlide(new QScrollBar(Qt::Vertical, this))
     , m_hsbSlide(new QScrollBar(Qt::Horizontal, this))
     , m_shape1(new QWidget(m_picslide))
+    , m_pictures(kPictureBudgetKiB)
 {
     setObjectName(QStringLiteral("frmUnitScroll"));
     m_picframe->setObjectName(QStringLiteral("picframe"));
@@ -95,41 +112,58 @@ CategoryView::CategoryView(UnitTable &table, const DataFolder &data, QWidget *pa
         "#FocusMark { border: 2px solid palette(highlight); border-radius: 3px; background: transparent; }"));
     m_focusMark->hide();
     m_picslide->move(kSurfaceLeft, 0);
-    // valueChanged follows the thumb while it is dragged.
-    connect(m_vsbSlide, &QScrollBar::valueChanged, this, [this](int value) { m_picslide->move(m_picslide->x(), -value); });
+    // valueChanged follows the thumb while it is dragged; the tiles coming
+    // into sight are built at once.
+    connect(m_vsbSlide, &QScrollBar::valueChanged, this, [this](int value) {
+        m_picslide->move(m_picslide->x(), -value);
+        updateBuiltTiles();
+    });
     // Narrower than one tile column: the tiles scroll sideways rather than
     // being cut off.
     m_hsbSlide->setObjectName(QStringLiteral("hsbSlide"));
     m_hsbSlide->hide();
     connect(m_hsbSlide, &QScrollBar::valueChanged, this,
-            [this](int value) { m_picslide->move(kSurfaceLeft - value, m_picslide->y()); });
+        [this](int value) { m_picslide->move(kSurfaceLeft - value, m_picslide->y()); });
 
-    m_tiles.append(createTile(0));
-    m_tiles.first()->hide();
+    connect(qApp, &QApplication::focusChanged, this, &CategoryView::focusEntered);
     setHistory(m_ownHistory);
 }
 
-CategoryView::~CategoryView() = default;
-
-UnitTile *CategoryView::createTile(int i)
+// The tiles are destroyed after the view's own members: none of their last
+// events (a focused control losing the focus) may reach the view then.
+CategoryView::~CategoryView()
 {
-    auto *tile = new UnitTile(i, m_picslide);
+    disconnect(qApp, nullptr, this, nullptr);
+    for (UnitTile *t : std::as_const(m_pool)) {
+        t->removeEventFilter(this);
+        const auto children = t->findChildren<QWidget *>();
+        for (QWidget *child : children)
+            child->removeEventFilter(this);
+    }
+}
+
+// A tile's controls report to the handlers of the position the tile holds
+// when they fire, not of the one it was made for.
+UnitTile *CategoryView::createTile()
+{
+    auto *tile = new UnitTile(-1, m_picslide);
     tile->hide();
-    connect(tile->sldUnitLimit, &QSlider::valueChanged, this, [this, i] { limitChanged(i); });
-    connect(tile->sldUnitWeight, &QSlider::valueChanged, this, [this, i] { weightChanged(i); });
+    connect(tile->sldUnitLimit, &QSlider::valueChanged, this, [this, tile] { limitChanged(tile->index()); });
+    connect(tile->sldUnitWeight, &QSlider::valueChanged, this, [this, tile] { weightChanged(tile->index()); });
     // A new drag is a new step, even on the slider that the last step changed.
-    for (QSlider *slider : {tile->sldUnitLimit, tile->sldUnitWeight})
+    for (QSlider *slider : { tile->sldUnitLimit, tile->sldUnitWeight })
         connect(slider, &QSlider::sliderPressed, this, [this] { m_history->closeMerging(); });
-    connect(tile->chkBuildThisUnit, &QPushButton::clicked, this, [this, i] { buildClicked(i); });
-    connect(tile->chkDontBuildThisUnit, &QPushButton::clicked, this, [this, i] { dontBuildClicked(i); });
-    connect(tile->chkLimit, &QPushButton::clicked, this, [this, i] {
+    connect(tile->chkBuildThisUnit, &QPushButton::clicked, this, [this, tile] { buildClicked(tile->index()); });
+    connect(tile->chkDontBuildThisUnit, &QPushButton::clicked, this, [this, tile] { dontBuildClicked(tile->index()); });
+    connect(tile->chkLimit, &QPushButton::clicked, this, [this, tile] {
+        const int i = tile->index();
         includeClicked(i);
         includeReleased(i);
         hoverTile(i); // the header and status follow at once, not at the next move
     });
-    connect(tile->picUnit, &UnitPicture::doubleClicked, this, [this, i] { pictureDoubleClicked(i); });
+    connect(tile->picUnit, &UnitPicture::doubleClicked, this, [this, tile] { pictureDoubleClicked(tile->index()); });
     connect(tile->picUnit, &UnitPicture::rightPressed, this,
-            [this, i](const QPoint &pos) { openContextMenu(i, pos); });
+        [this, tile](const QPoint &pos) { openContextMenu(tile->index(), pos); });
 
     tile->installEventFilter(this);
     const auto children = tile->findChildren<QWidget *>();
@@ -137,13 +171,8 @@ UnitTile *CategoryView::createTile(int i)
         child->setMouseTracking(true);
         child->installEventFilter(this);
     }
+    m_pool.append(tile);
     return tile;
-}
-
-QString CategoryView::lockedReason()
-{
-    return QStringLiteral("Locked: the unit has no picture, which marks a unit meant for campaign use only "
-                          "that the AI does not build (Options, \"Unlock disabled units\" allows editing it)");
 }
 
 int CategoryView::tileIndexOf(QObject *object) const
@@ -156,6 +185,148 @@ int CategoryView::tileIndexOf(QObject *object) const
     }
     return -1;
 }
+
+const UnitRecord *CategoryView::recordAt(int i) const
+{
+    const int unit = m_units.value(i, -1);
+    return unit >= 0 && unit < m_table.size() ? &m_table.at(unit) : nullptr;
+}
+
+// --- building the tiles in sight ------------------------------------------------
+
+UnitTile *CategoryView::tile(int i)
+{
+    if (i < 0 || i >= m_units.size())
+        return nullptr;
+    if (UnitTile *t = m_bound.value(i))
+        return t;
+    // Built where it belongs, out of sight perhaps; reused like any other
+    // once another tile is needed.
+    UnitTile *t = m_free.isEmpty() ? createTile() : m_free.takeLast();
+    bindTile(t, i);
+    return t;
+}
+
+bool CategoryView::isPinned(const UnitTile *t) const
+{
+    // The control holding the keyboard focus keeps its unit (the keys go on
+    // changing that unit while it is scrolled away), as does a control the
+    // mouse holds.
+    const QWidget *focused = focusWidget();
+    const QWidget *grabber = QWidget::mouseGrabber();
+    return (focused && t->isAncestorOf(focused)) || (grabber && (grabber == t || t->isAncestorOf(grabber)));
+}
+
+UnitTile *CategoryView::takeFreeTile(int first, int last)
+{
+    if (!m_free.isEmpty())
+        return m_free.takeLast();
+    // The tile farthest out of sight.
+    UnitTile *farthest = nullptr;
+    int distance = 0;
+    for (auto it = m_bound.cbegin(); it != m_bound.cend(); ++it) {
+        const int i = it.key();
+        const int d = i < first ? first - i : i - last;
+        if (d > distance && !isPinned(it.value())) {
+            distance = d;
+            farthest = it.value();
+        }
+    }
+    if (!farthest)
+        return createTile();
+    m_bound.remove(farthest->index());
+    farthest->setIndex(-1);
+    return farthest;
+}
+
+void CategoryView::releaseTile(UnitTile *t)
+{
+    t->hide();
+    m_bound.remove(t->index());
+    t->setIndex(-1);
+    t->unitIndex = -1;
+    t->unitName.clear();
+    m_free.append(t);
+}
+
+void CategoryView::updateBuiltTiles()
+{
+    if (m_updating || m_units.isEmpty())
+        return;
+    m_updating = true;
+    const int n = int(m_units.size());
+    const int rowHeight = TileGrid::kTileHeight + 10;
+    const int top = m_vsbSlide->value();
+    const int bottom = top + std::max(0, m_picframe->height());
+    const int firstRow = std::max(0, (top - 10) / rowHeight - kRowsAround);
+    const int lastRow = std::max(0, (bottom - 10) / rowHeight) + kRowsAround;
+    const int first = std::min(n - 1, firstRow * m_columns);
+    const int last = int(std::min<qint64>(n - 1, qint64(lastRow + 1) * m_columns - 1));
+    for (auto it = m_bound.cbegin(); it != m_bound.cend(); ++it)
+        it.value()->move(TileGrid::tilePosition(it.key(), m_columns));
+    for (int i = first; i <= last; ++i) {
+        if (!m_bound.contains(i))
+            bindTile(takeFreeTile(first, last), i);
+    }
+    m_updating = false;
+}
+
+// Everything the tile shows comes from the unit's record, with every
+// handler silent: binding a tile writes nothing.
+void CategoryView::bindTile(UnitTile *t, int i)
+{
+    const int unit = m_units.at(i);
+    const UnitRecord &record = m_table.at(unit);
+    t->setIndex(i);
+    m_bound.insert(i, t);
+    t->unitIndex = unit;
+    t->unitName = record.UnitName;
+    t->description = record.Description;
+    t->hasPicture = !record.NoPicture;
+    const bool locked = m_rules.isLocked(record);
+    const bool included = m_rules.isIncluded(record);
+    t->lockReason = locked ? TileRules::lockedReason() : QString();
+    t->setCaption(TileRules::caption(record));
+    t->picUnit->setPicture(picture(unit));
+    {
+        const QSignalBlocker blockWeight(t->sldUnitWeight), blockLimit(t->sldUnitLimit);
+        const QSignalBlocker blockBuild(t->chkBuildThisUnit), blockDontBuild(t->chkDontBuildThisUnit);
+        const QSignalBlocker blockInclude(t->chkLimit);
+        t->sldUnitWeight->setRange(0, m_rules.weightMaximum());
+        t->sldUnitLimit->setRange(0, m_rules.limitMaximum());
+        setSliderPosition(t->sldUnitWeight, m_rules.weightPosition(record));
+        setSliderPosition(t->sldUnitLimit, TileRules::limitPosition(record));
+        (record.BuildMe == 0 ? t->chkDontBuildThisUnit : t->chkBuildThisUnit)->setChecked(true);
+        t->chkLimit->setChecked(included);
+    }
+    // Both build buttons are Tab stops until one of them takes the focus, as
+    // on a new tile.
+    t->chkBuildThisUnit->setFocusPolicy(Qt::StrongFocus);
+    t->chkDontBuildThisUnit->setFocusPolicy(Qt::StrongFocus);
+    t->picUnit->setEnabled(!locked);
+    t->chkLimit->setEnabled(!locked);
+    showIncludeState(t, included, locked);
+    showSign(t, m_sign.value(i, m_rules.dontBuildSignWhenFilled(record)));
+    t->chkLimit->setToolTip(m_includeTipShown.contains(i) ? includeToolTip() : QString());
+    t->setEmphasis(i == m_emphasised);
+    t->setToolTip(tileToolTip(t));
+    updateAiValues(i);
+    t->move(TileGrid::tilePosition(i, m_columns));
+    t->show();
+}
+
+QPixmap CategoryView::picture(int unit)
+{
+    if (const QPixmap *cached = m_pictures.object(unit))
+        return *cached;
+    const QString file = m_pictureFiles.find(m_table.at(unit).PicturePath);
+    const QPixmap pixmap = file.isEmpty() ? QPixmap() : QPixmap(file);
+    const qint64 bytes = qint64(pixmap.width()) * pixmap.height() * std::max(1, pixmap.depth() / 8);
+    m_pictures.insert(unit, new QPixmap(pixmap), int(std::max<qint64>(1, bytes / 1024)));
+    return pixmap;
+}
+
+// --- scrolling and focus ---------------------------------------------------------
 
 void CategoryView::scrollByWheel(const QWheelEvent *event)
 {
@@ -170,11 +341,11 @@ void CategoryView::scrollByWheel(const QWheelEvent *event)
 
 void CategoryView::ensureTileVisible(int i)
 {
-    const UnitTile *t = m_tiles.value(i);
-    if (!t || t->isHidden())
+    if (i < 0 || i >= m_units.size())
         return;
-    const int top = t->y() - 10;
-    const int bottom = t->y() + t->height() + 10;
+    const int y = TileGrid::tilePosition(i, m_columns).y();
+    const int top = y - 10;
+    const int bottom = y + TileGrid::kTileHeight + 10;
     const int viewport = m_picframe->height();
     int value = m_vsbSlide->value();
     if (bottom > value + viewport)
@@ -196,6 +367,93 @@ void CategoryView::placeFocusMark(QWidget *focused)
     m_focusMark->raise();
 }
 
+QList<QWidget *> CategoryView::tabControls(const UnitTile *t)
+{
+    QList<QWidget *> controls;
+    for (QWidget *w : { static_cast<QWidget *>(t->sldUnitLimit), static_cast<QWidget *>(t->sldUnitWeight),
+             static_cast<QWidget *>(t->chkLimit), static_cast<QWidget *>(t->chkDontBuildThisUnit),
+             static_cast<QWidget *>(t->chkBuildThisUnit) }) {
+        if (w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            controls.append(w);
+    }
+    return controls;
+}
+
+bool CategoryView::focusTile(int i, bool first, Qt::FocusReason reason)
+{
+    const UnitRecord *record = recordAt(i);
+    if (!record || m_rules.isLocked(*record))
+        return false; // a locked tile has nothing to focus
+    const QList<QWidget *> controls = tabControls(tile(i));
+    if (controls.isEmpty())
+        return false;
+    (first ? controls.first() : controls.last())->setFocus(reason);
+    return true;
+}
+
+// Tab walks the tiles in their order, built or not: from a tile's last
+// control to the next tile's first, and after the last tile on to the
+// window's next control; Shift+Tab the other way.
+bool CategoryView::focusNextPrevChild(bool next)
+{
+    QWidget *focused = QApplication::focusWidget();
+    const int i = focused && isAncestorOf(focused) ? tileIndexOf(focused) : -1;
+    UnitTile *t = m_bound.value(i);
+    if (i < 0 || !t)
+        return QWidget::focusNextPrevChild(next);
+    const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    const QList<QWidget *> controls = tabControls(t);
+    const int at = int(controls.indexOf(focused));
+    const int to = at + (next ? 1 : -1);
+    if (at >= 0 && to >= 0 && to < controls.size()) {
+        controls.at(to)->setFocus(reason);
+        return true;
+    }
+    const int n = int(m_units.size());
+    for (int j = next ? i + 1 : i - 1; j >= 0 && j < n; j += next ? 1 : -1) {
+        if (focusTile(j, next, reason))
+            return true;
+    }
+    for (QWidget *w = next ? nextInFocusChain() : previousInFocusChain(); w && w != this;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (isAncestorOf(w) || w->window() != window() || w->focusProxy())
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(window())) {
+            w->setFocus(reason);
+            return true;
+        }
+    }
+    // Nothing else takes the focus: round to the other end of the tiles.
+    for (int j = next ? 0 : n - 1; j >= 0 && j < n; j += next ? 1 : -1) {
+        if (focusTile(j, next, reason))
+            return true;
+    }
+    return false;
+}
+
+// Tab from a control outside the view enters at the first tile, Shift+Tab
+// at the last, wherever the tiles are scrolled to.
+void CategoryView::focusEntered(QWidget *old, QWidget *now)
+{
+    const bool tab = m_focusInReason == Qt::TabFocusReason || m_focusInReason == Qt::BacktabFocusReason;
+    if (!tab || !old || !now || isAncestorOf(old) || !isAncestorOf(now) || tileIndexOf(now) < 0)
+        return;
+    const bool forward = m_focusInReason == Qt::TabFocusReason;
+    const int n = int(m_units.size());
+    for (int j = forward ? 0 : n - 1; j >= 0 && j < n; j += forward ? 1 : -1) {
+        const UnitRecord *record = recordAt(j);
+        if (!record || m_rules.isLocked(*record))
+            continue;
+        const QList<QWidget *> controls = tabControls(tile(j));
+        if (controls.isEmpty())
+            continue;
+        QWidget *target = forward ? controls.first() : controls.last();
+        if (target != now)
+            target->setFocus(m_focusInReason);
+        return;
+    }
+}
+
 void CategoryView::wheelEvent(QWheelEvent *event)
 {
     scrollByWheel(event);
@@ -215,25 +473,27 @@ bool CategoryView::eventFilter(QObject *watched, QEvent *event)
         event->accept();
         return true;
     }
+    if (type == QEvent::FocusIn)
+        m_focusInReason = static_cast<QFocusEvent *>(event)->reason();
     if (type == QEvent::FocusIn || type == QEvent::FocusOut)
         placeFocusMark(type == QEvent::FocusIn ? qobject_cast<QWidget *>(watched) : nullptr);
     if (type == QEvent::FocusIn && static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason) {
         // Keyboard focus on a tile out of sight brings it into view; a click
         // does not move the tiles under the pointer.
         const int i = tileIndexOf(watched);
-        if (i >= 0 && i < m_shown)
+        if (i >= 0 && i < m_units.size())
             ensureTileVisible(i);
     }
-    const bool isSliderClick =
-        type == QEvent::MouseButtonPress && qobject_cast<QSlider *>(watched) != nullptr;
+    const bool isSliderClick = type == QEvent::MouseButtonPress && qobject_cast<QSlider *>(watched) != nullptr;
     if (type == QEvent::MouseMove || type == QEvent::Enter || isSliderClick) {
         const int i = tileIndexOf(watched);
-        if (i >= 0 && i < m_shown) {
+        if (i >= 0 && i < m_units.size()) {
             hoverTile(i);
-            UnitTile *t = m_tiles.at(i);
-            if (watched == t->chkLimit && t->chkLimit->toolTip().isEmpty())
-                t->chkLimit->setToolTip(QStringLiteral(
-                    "Will include this unit in your AI profile, otherwise the cavedog default will be used"));
+            UnitTile *t = m_bound.value(i);
+            if (t && watched == t->chkLimit && !m_includeTipShown.contains(i)) {
+                m_includeTipShown.insert(i);
+                t->chkLimit->setToolTip(includeToolTip());
+            }
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -260,38 +520,36 @@ void CategoryView::report(bool ok, const QString &error)
 
 void CategoryView::updateAiValues(int i)
 {
-    UnitTile *t = m_tiles.value(i);
+    UnitTile *t = m_bound.value(i);
     if (!t)
         return;
     // The stored values exactly: a slider shows the nearest position only.
-    QString weight = m_settings.storedWeight(t->sldUnitWeight->value());
-    QString limit = QString::number(t->sldUnitLimit->value());
-    if (t->unitIndex >= 0 && t->unitIndex < m_table.size()) {
-        weight = m_table.at(t->unitIndex).Weight;
-        limit = m_table.at(t->unitIndex).Limit;
-    }
-    t->txtunitinfo->setText(UnitValues::summaryText(t->unitName, weight, limit, QLocale().decimalPoint().at(0)));
-    t->txtunitinfo->setToolTip(weightAboveOne(weight) ? weightAboveOneToolTip() : QString());
+    UnitRecord shown;
+    shown.UnitName = t->unitName;
+    shown.Weight = m_rules.settings().storedWeight(t->sldUnitWeight->value());
+    shown.Limit = QString::number(t->sldUnitLimit->value());
+    const UnitRecord *record = recordAt(i);
+    t->txtunitinfo->setText(TileRules::summaryText(record ? *record : shown, QLocale().decimalPoint().at(0)));
+    t->txtunitinfo->setToolTip(TileRules::summaryToolTip(record ? *record : shown));
 }
 
 void CategoryView::store(int i, UnitField field, const QString &value, bool mergeable)
 {
-    UnitTile *t = m_tiles.value(i);
-    if (!t || t->unitIndex < 0)
+    const int unit = m_units.value(i, -1);
+    if (unit < 0 || unit >= m_table.size())
+        return;
+    const UnitRecord &record = m_table.at(unit);
+    const bool unchanged = fieldText(record, field) == value;
+    // While a category is opened only a value it changes (a unit that the
+    // unlock option includes again) is written.
+    if (m_filling && unchanged)
         return;
     QString error;
     bool ok;
-    if (m_filling) {
-        // The fill's write-backs store the value read, which changes nothing:
-        // only a value the fill itself changes (a unit that the unlock option
-        // includes again) is written.
-        if (t->unitIndex < m_table.size() && fieldText(m_table.at(t->unitIndex), field) == value)
-            return;
-        ok = m_history->values().setField(t->unitIndex, t->unitName, field, value, &error);
-    } else if (t->unitIndex >= m_table.size() || fieldText(m_table.at(t->unitIndex), field) == value)
-        ok = m_history->values().setField(t->unitIndex, t->unitName, field, value, &error);
+    if (m_filling || unchanged)
+        ok = m_history->values().setField(unit, record.UnitName, field, value, &error);
     else
-        ok = m_history->push(SetUnitValuesCommand::single(*m_history, t->unitIndex, field, value, mergeable), &error);
+        ok = m_history->push(SetUnitValuesCommand::single(*m_history, unit, field, value, mergeable), &error);
     report(ok, error);
 }
 
@@ -299,7 +557,7 @@ void CategoryView::storeBuild(const QList<int> &tiles, int buildMe, const QStrin
 {
     QList<UnitValueChange> changes;
     for (int i : tiles) {
-        const int unit = m_tiles.at(i)->unitIndex;
+        const int unit = m_units.value(i, -1);
         if (unit >= 0 && unit < m_table.size())
             changes.append(UnitValueChange::of(m_table, unit, UnitField::BuildMe, QString::number(buildMe)));
     }
@@ -307,58 +565,53 @@ void CategoryView::storeBuild(const QList<int> &tiles, int buildMe, const QStrin
         return;
     const BusyCursor busy;
     QString error;
-    const bool ok =
-        m_history->push(new SetUnitValuesCommand(*m_history, changes, text.arg(changes.size())), &error);
+    const bool ok = m_history->push(new SetUnitValuesCommand(*m_history, changes, text.arg(changes.size())), &error);
     report(ok, error);
 }
 
-// While a tile is filled, its sliders are set to the nearest positions of
-// the stored values; the write-back of such a move is the stored text itself.
-// Only a move by the user stores a new value.
 void CategoryView::limitChanged(int i)
 {
-    if (UnitTile *t = m_tiles.value(i)) {
-        const bool fill = m_filling && t->unitIndex >= 0 && t->unitIndex < m_table.size();
-        store(i, UnitField::Limit, fill ? m_table.at(t->unitIndex).Limit : QString::number(t->sldUnitLimit->value()),
-            true);
+    if (UnitTile *t = m_bound.value(i)) {
+        store(i, UnitField::Limit, QString::number(t->sldUnitLimit->value()), true);
         updateAiValues(i);
     }
 }
 
 void CategoryView::weightChanged(int i)
 {
-    if (UnitTile *t = m_tiles.value(i)) {
-        const bool fill = m_filling && t->unitIndex >= 0 && t->unitIndex < m_table.size();
-        store(i, UnitField::Weight,
-            fill ? m_table.at(t->unitIndex).Weight : m_settings.storedWeight(t->sldUnitWeight->value()), true);
+    if (UnitTile *t = m_bound.value(i)) {
+        store(i, UnitField::Weight, m_rules.settings().storedWeight(t->sldUnitWeight->value()), true);
         updateAiValues(i);
     }
 }
 
+void CategoryView::setSign(int i, bool shown)
+{
+    m_sign.insert(i, shown);
+    if (UnitTile *t = m_bound.value(i))
+        showSign(t, shown);
+}
+
 void CategoryView::buildClicked(int i)
 {
-    UnitTile *t = m_tiles.value(i);
-    if (!t || t->unitIndex < 0)
+    if (!recordAt(i))
         return;
     store(i, UnitField::BuildMe, QStringLiteral("1"));
-    t->lnBuild->hide();
-    t->cirBuild->hide();
+    setSign(i, false);
 }
 
 void CategoryView::dontBuildClicked(int i)
 {
-    UnitTile *t = m_tiles.value(i);
-    if (!t || t->unitIndex < 0)
+    if (!recordAt(i))
         return;
     store(i, UnitField::BuildMe, QStringLiteral("0"));
-    t->lnBuild->show();
-    t->cirBuild->show();
+    setSign(i, true);
 }
 
 void CategoryView::includeClicked(int i)
 {
-    UnitTile *t = m_tiles.value(i);
-    if (!t || t->unitIndex < 0)
+    UnitTile *t = m_bound.value(i);
+    if (!t || !recordAt(i))
         return;
     const bool included = t->chkLimit->isChecked();
     showIncluded(t, included, false); // a locked tile's toggle cannot be clicked
@@ -369,24 +622,18 @@ void CategoryView::includeClicked(int i)
 
 void CategoryView::showIncluded(UnitTile *t, bool included, bool locked)
 {
-    for (QWidget *w : {static_cast<QWidget *>(t->chkBuildThisUnit), static_cast<QWidget *>(t->chkDontBuildThisUnit),
-                       static_cast<QWidget *>(t->sldUnitLimit), static_cast<QWidget *>(t->sldUnitWeight),
-                       static_cast<QWidget *>(t->txtunitinfo), static_cast<QWidget *>(t->lblUnitMax),
-                       static_cast<QWidget *>(t->lblPriority)})
-        w->setEnabled(included && !locked);
-    t->chkLimit->setText(included ? QStringLiteral("This unit is included")
-                                  : QStringLiteral("This unit is not included"));
-    t->setCaptionGrey(!included);
-    t->shpinclude->setVisible(!included);
+    showIncludeState(t, included, locked);
     // The Don't Build sign is drawn on included units only.
-    const bool cross = included && !t->chkBuildThisUnit->isChecked();
-    t->lnBuild->setVisible(cross);
-    t->cirBuild->setVisible(cross);
+    const bool sign = included && !t->chkBuildThisUnit->isChecked();
+    if (t->index() >= 0 && m_bound.value(t->index()) == t)
+        setSign(t->index(), sign);
+    else
+        showSign(t, sign);
 }
 
 void CategoryView::includeReleased(int i)
 {
-    UnitTile *t = m_tiles.value(i);
+    UnitTile *t = m_bound.value(i);
     if (!t)
         return;
     t->chkBuildThisUnit->setEnabled(t->chkLimit->isChecked());
@@ -395,7 +642,7 @@ void CategoryView::includeReleased(int i)
 
 void CategoryView::pictureDoubleClicked(int i)
 {
-    UnitTile *t = m_tiles.value(i);
+    UnitTile *t = m_bound.value(i);
     if (!t || !t->picUnit->isEnabled())
         return;
     t->chkLimit->setChecked(!t->chkLimit->isChecked());
@@ -417,40 +664,40 @@ void CategoryView::showStoredValues(int unit)
 {
     if (m_filling)
         return;
-    for (int i = 0; i < m_shown; ++i) {
-        UnitTile *t = m_tiles.at(i);
-        if (t->unitIndex != unit || unit < 0 || unit >= m_table.size())
-            continue;
-        const UnitRecord &record = m_table.at(unit);
-        // The controls take the stored values with their handlers silent:
-        // the values are stored already, and nothing is written again.
+    const int i = m_positionOfUnit.value(unit, -1);
+    const UnitRecord *record = recordAt(i);
+    if (!record)
+        return;
+    const bool included = m_rules.isIncluded(*record);
+    setSign(i, m_rules.dontBuildSign(*record));
+    UnitTile *t = m_bound.value(i);
+    if (!t)
+        return; // its tile shows the record when it is built
+    // The controls take the stored values with their handlers silent:
+    // the values are stored already, and nothing is written again.
+    {
         const QSignalBlocker blockWeight(t->sldUnitWeight), blockLimit(t->sldUnitLimit);
         const QSignalBlocker blockBuild(t->chkBuildThisUnit), blockDontBuild(t->chkDontBuildThisUnit);
         const QSignalBlocker blockInclude(t->chkLimit);
-        setSliderPosition(t->sldUnitWeight, m_settings.weightPosition(record.Weight));
-        setSliderPosition(t->sldUnitLimit, limitPosition(record.Limit));
-        (record.BuildMe == 0 ? t->chkDontBuildThisUnit : t->chkBuildThisUnit)->setChecked(true);
-        const bool included = countsAsIncluded(record, m_settings.unlocked());
+        setSliderPosition(t->sldUnitWeight, m_rules.weightPosition(*record));
+        setSliderPosition(t->sldUnitLimit, TileRules::limitPosition(*record));
+        (record->BuildMe == 0 ? t->chkDontBuildThisUnit : t->chkBuildThisUnit)->setChecked(true);
         t->chkLimit->setChecked(included);
-        showIncluded(t, included, !t->picUnit->isEnabled());
-        updateAiValues(i);
     }
+    showIncludeState(t, included, m_rules.isLocked(*record));
+    updateAiValues(i);
 }
 
 void CategoryView::setFacts(const QList<UnitFacts> &facts)
 {
     m_facts = facts;
-    for (int i = 0; i < m_shown; ++i) {
-        UnitTile *t = m_tiles.at(i);
-        if (t->unitIndex < 0 || t->unitIndex >= m_table.size())
-            continue;
+    for (UnitTile *t : std::as_const(m_bound))
         t->setToolTip(tileToolTip(t));
-    }
 }
 
 QString CategoryView::tileToolTip(const UnitTile *t) const
 {
-    QStringList lines{t->description};
+    QStringList lines { t->description };
     if (t->captionElided())
         lines.prepend(t->caption());
     const QString notes = unitNotes(t->unitIndex);
@@ -486,23 +733,21 @@ QString CategoryView::unitNotes(int unit) const
 
 void CategoryView::setBuildButtons(int i, int buildMe)
 {
-    UnitTile *t = m_tiles.at(i);
-    if (buildMe == 0) {
-        t->chkDontBuildThisUnit->setChecked(true);
+    if (UnitTile *t = m_bound.value(i))
+        (buildMe == 0 ? t->chkDontBuildThisUnit : t->chkBuildThisUnit)->setChecked(true);
+    if (buildMe == 0)
         dontBuildClicked(i);
-    } else {
-        t->chkBuildThisUnit->setChecked(true);
+    else
         buildClicked(i);
-    }
 }
 
 void CategoryView::syncFirstTileBuild()
 {
-    UnitTile *t = m_tiles.first();
-    if (t->unitIndex < 0)
+    const UnitRecord *record = recordAt(0);
+    if (!record)
         return;
-    const QString stored = Ini::read(m_history->values().unitInfoPath(), t->unitName, QStringLiteral("BuildMe"));
-    // Part of filling the tiles: what the buttons store is what was read.
+    const QString stored = Ini::read(m_history->values().unitInfoPath(), record->UnitName, QStringLiteral("BuildMe"));
+    // Part of opening the category: what the buttons store is what was read.
     m_filling = true;
     if (stored == QLatin1String("1"))
         setBuildButtons(0, 1);
@@ -511,207 +756,122 @@ void CategoryView::syncFirstTileBuild()
     m_filling = false;
 }
 
-// --- building the tiles ----------------------------------------------------------
-
-QPixmap CategoryView::loadPicture(const QString &path)
-{
-    const QFileInfo info(path);
-    const QString folder = info.path();
-    if (folder != m_pictureFolder) {
-        m_pictureFolder = folder;
-        m_pictureNames.clear();
-        const QStringList names = QDir(folder).entryList(QDir::Files);
-        for (const QString &name : names) {
-            const QString key = name.toLower();
-            if (!m_pictureNames.contains(key) || name == info.fileName())
-                m_pictureNames.insert(key, name);
-        }
-    }
-    const QString actual = m_pictureNames.value(info.fileName().toLower());
-    if (actual.isEmpty())
-        return QPixmap();
-    return QPixmap(folder + QLatin1Char('/') + actual);
-}
-
-void CategoryView::createThumbs(const QString &pictureName, int i, const QString &title, int u)
-{
-    UnitRecord &record = m_table[u];
-    UnitTile *t;
-    if (i > 0) {
-        t = createTile(i);
-        m_tiles.append(t);
-    } else {
-        t = m_tiles.first();
-    }
-    {
-        const QSignalBlocker blockWeight(t->sldUnitWeight);
-        const QSignalBlocker blockLimit(t->sldUnitLimit);
-        t->sldUnitWeight->setRange(0, m_settings.weightSliderMaximum());
-        t->sldUnitLimit->setRange(0, m_settings.LimitMax);
-    }
-    if (!title.isEmpty())
-        t->setCaption(record.Name);
-    t->show();
-    t->sldUnitWeight->show();
-
-    const QPixmap picture = loadPicture(pictureName);
-    t->picUnit->setPicture(picture);
-    // Whether the unit has a picture is the table's one rule (noted when the
-    // table was built), so that the tiles, the unit table and the export
-    // agree; a picture that cannot be shown leaves an empty picture box.
-    t->hasPicture = !record.NoPicture;
-    const bool locked = !t->hasPicture && !m_settings.unlocked();
-    const QList<QWidget *> controls = {t->lblUnitMax, t->lblPriority, t->sldUnitLimit, t->sldUnitWeight,
-                                       t->chkBuildThisUnit, t->chkDontBuildThisUnit, t->chkLimit, t->txtunitinfo};
-    t->picUnit->show();
-    t->picUnit->setEnabled(!locked);
-    for (QWidget *w : controls) {
-        w->show();
-        w->setEnabled(!locked);
-    }
-
-    t->unitIndex = u;
-    t->unitName = record.UnitName;
-    t->description = record.Description;
-    t->lockReason = locked ? lockedReason() : QString();
-    t->setToolTip(tileToolTip(t));
-    m_shown = std::max(m_shown, i + 1);
-
-    if (record.Weight.isEmpty())
-        record.Weight = QStringLiteral("0");
-    setSliderPosition(t->sldUnitWeight, m_settings.weightPosition(record.Weight));
-    if (record.Limit.isEmpty())
-        record.Limit = QStringLiteral("0");
-    setSliderPosition(t->sldUnitLimit, limitPosition(record.Limit));
-
-    // Include state. A locked unit counts as not included, derived from its
-    // missing picture: nothing is written for it, so that what the export
-    // takes never depends on which categories were shown. With the unlock
-    // option at 1 every unit shown is included, and that is stored.
-    if (locked) {
-        t->chkLimit->setChecked(false);
-        showIncluded(t, false, true);
-        hoverTile(i);
-    } else {
-        t->chkLimit->setChecked(record.IncludeMe == 1 || m_settings.Override == 1);
-        includeClicked(i);
-    }
-    setBuildButtons(i, record.BuildMe);
-    if (!t->hasPicture || !t->chkLimit->isChecked()) {
-        t->cirBuild->hide();
-        t->lnBuild->hide();
-    }
-    updateAiValues(i);
-}
+// --- opening a category ------------------------------------------------------------
 
 int CategoryView::chooseCategory(const QString &race, const QString &category)
 {
     emit loadingText(QStringLiteral("Loading Thumbnails..."));
     emit progress(0, int(m_table.size()));
-    UnitTile *first = m_tiles.first();
-    first->setCaption(QString());
-    first->picUnit->setPicture(QPixmap());
     unloadFrames();
-    m_pictureFolder.clear();
-    // Filling the tiles stores nothing but what the unlock option changes;
-    // that reaches the unit database file once, when all tiles are built.
+    // What opening the category stores reaches the unit database file once,
+    // at the end.
     const FolderLock lock = FolderLock::forFileIn(m_history->values().unitInfoPath());
-    m_sharedNames.clear();
-    QSet<QString> names;
-    for (const UnitRecord &r : std::as_const(m_table)) {
-        if (r.UnitName.isEmpty() || r.FbiPath.isEmpty())
-            continue;
-        const QString folded = r.UnitName.toLower();
-        if (names.contains(folded))
-            m_sharedNames.insert(folded);
-        else
-            names.insert(folded);
-    }
+    m_sharedNames = sharedUnitNames(m_table);
     IniBatch batch;
     m_filling = true;
-    int k = 0;
+    int lastExcluded = -1;
     for (int u = 0; u < m_table.size(); ++u) {
-        const UnitRecord &record = m_table.at(u);
+        UnitRecord &record = m_table[u];
         if (record.FbiPath.isEmpty() || !isShownIn(record, race, category))
             continue;
-        createThumbs(record.PicturePath, k, record.UnitName, u);
-        ++k;
+        const int i = int(m_units.size());
+        m_units.append(u);
+        m_positionOfUnit.insert(u, i);
+        TileRules::normaliseValues(record);
+        if (const std::optional<int> include = m_rules.includeWhenShown(record))
+            store(i, UnitField::IncludeMe, QString::number(*include));
+        if (!m_rules.isIncluded(record))
+            lastExcluded = i;
         emit progress(u, int(m_table.size()));
     }
     m_filling = false;
     QString error;
     report(batch.commit(&error), error);
     emit progress(int(m_table.size()), int(m_table.size()));
-    m_pictureFolder.clear();
-    m_pictureNames.clear();
-    return k;
+    // The texts of the last unit shown as not included, as filling its tile
+    // gave them (the main window hovers the first tile when there are two).
+    if (lastExcluded >= 0)
+        hoverTile(lastExcluded);
+    if (isVisible())
+        layoutTiles();
+    return int(m_units.size());
 }
 
 void CategoryView::unloadFrames()
 {
-    for (int i = int(m_tiles.size()) - 1; i >= 1; --i) {
-        UnitTile *t = m_tiles.takeLast();
-        t->hide();
-        t->deleteLater(); // a tile's own context menu may still be on the stack
-    }
-    UnitTile *first = m_tiles.first();
-    first->hide();
-    first->unitIndex = -1;
-    first->unitName.clear();
-    first->setEmphasis(false);
-    m_shown = 0;
+    const QList<UnitTile *> bound = m_bound.values();
+    for (UnitTile *t : bound)
+        releaseTile(t);
+    m_bound.clear();
+    m_units.clear();
+    m_positionOfUnit.clear();
+    m_sign.clear();
+    // The first tile keeps its include toggle's tooltip from view to view.
+    const bool firstTip = m_includeTipShown.contains(0);
+    m_includeTipShown.clear();
+    if (firstTip)
+        m_includeTipShown.insert(0);
+    m_emphasised = -1;
+    m_pictureFiles.clear();
+    m_pictures.clear();
     m_shape1->hide();
     m_focusMark->hide();
 }
 
-QList<int> CategoryView::shownUnits() const
-{
-    QList<int> units;
-    for (int i = 0; i < m_shown; ++i)
-        units.append(m_tiles.at(i)->unitIndex);
-    return units;
-}
-
 // --- hover and context menu -------------------------------------------------------------
+
+void CategoryView::setEmphasised(int i)
+{
+    if (UnitTile *old = m_bound.value(m_emphasised))
+        old->setEmphasis(false);
+    m_emphasised = i;
+    if (UnitTile *t = m_bound.value(i))
+        t->setEmphasis(true);
+}
 
 void CategoryView::hideHoverFrame()
 {
     m_shape1->hide();
-    m_tiles.first()->setEmphasis(false);
+    if (m_emphasised == 0)
+        setEmphasised(-1);
 }
 
 void CategoryView::hoverTile(int i)
 {
-    UnitTile *t = m_tiles.value(i);
-    if (!t)
+    const UnitRecord *record = recordAt(i);
+    if (!record)
         return;
-    const QString caption = t->caption();
-    const QString description = t->description;
-    const QString notes = unitNotes(t->unitIndex);
+    const QString caption = TileRules::caption(*record);
+    const QString description = record->Description;
+    const QString notes = unitNotes(m_units.at(i));
     const QString extra = notes.isEmpty() ? QString() : QStringLiteral("  |  ") + notes;
-    const QString header = m_categoryTitle + QLatin1String(" - ") + caption + QLatin1String(" (") + description
-                           + QLatin1Char(')');
-    if (!t->shpinclude->isHidden()) {
+    const QString header
+        = m_categoryTitle + QLatin1String(" - ") + caption + QLatin1String(" (") + description + QLatin1Char(')');
+    // As the tile shows it: an include toggle clicked a moment ago is stored
+    // after the hover it causes.
+    const UnitTile *t = m_bound.value(i);
+    if (t ? !t->shpinclude->isHidden() : !m_rules.isIncluded(*record)) {
         m_shape1->hide();
+        const bool locked = m_rules.isLocked(*record);
         emit statusChanged(description + QLatin1String("- Not Included")
-                           + (t->lockReason.isEmpty() ? QString() : QLatin1String(" - ") + t->lockReason) + extra);
+            + (locked ? QLatin1String(" - ") + TileRules::lockedReason() : QString()) + extra);
         emit headerChanged(header + QLatin1String(" - NOT INCLUDED"), QColor(255, 0, 0));
-        t->setEmphasis(false);
+        if (m_emphasised == i)
+            setEmphasised(-1);
         return;
     }
-    for (int k = 0; k < m_tiles.size(); ++k)
-        m_tiles.at(k)->setEmphasis(k == i);
+    setEmphasised(i);
     m_shape1->show();
     m_shape1->lower();
     emit headerChanged(header, QColor(220, 220, 220));
     emit statusChanged(description + extra);
-    m_shape1->move(t->x() - 4, t->y() - 4);
+    m_shape1->move(TileGrid::tilePosition(i, m_columns) - QPoint(4, 4));
 }
 
 void CategoryView::openContextMenu(int i, const QPoint &globalPos)
 {
-    UnitTile *t = m_tiles.value(i);
-    if (!t)
+    const UnitRecord *record = recordAt(i);
+    if (!record)
         return;
     delete m_popup;
     PictureIndex = i;
@@ -721,8 +881,8 @@ void CategoryView::openContextMenu(int i, const QPoint &globalPos)
     move->setObjectName(QStringLiteral("mnuMove"));
     QAction *exportPic = m_popup->addAction(QStringLiteral("&Export Unit Pic "));
     exportPic->setObjectName(QStringLiteral("mnuExport"));
-    exportPic->setEnabled(t->chkLimit->isEnabled() && exportPicture);
-    const int unit = t->unitIndex;
+    exportPic->setEnabled(!m_rules.isLocked(*record) && exportPicture);
+    const int unit = m_units.at(i);
     connect(move, &QAction::triggered, this, [this, unit] {
         if (unit >= 0)
             emit moveRequested(unit);
@@ -734,9 +894,9 @@ void CategoryView::openContextMenu(int i, const QPoint &globalPos)
     m_popup->popup(globalPos);
 }
 
-QImage CategoryView::pictureAreaImage(int i) const
+QImage CategoryView::pictureAreaImage(int i)
 {
-    const UnitTile *t = m_tiles.value(i);
+    const UnitTile *t = tile(i);
     if (!t)
         return QImage();
     QImage image(t->picUnit->size(), QImage::Format_RGB32);
@@ -750,9 +910,10 @@ QImage CategoryView::pictureAreaImage(int i) const
 
 void CategoryView::layoutTiles()
 {
+    const int n = int(m_units.size());
     const int s = m_vsbSlide->sizeHint().width();
     const int needed = kSurfaceLeft + TileGrid::tilePosition(0, 1).x() + TileGrid::kTileWidth + 10;
-    const bool sideways = m_shown > 0 && width() - s < needed;
+    const bool sideways = n > 0 && width() - s < needed;
     const int h = sideways ? m_hsbSlide->sizeHint().height() : 0;
     m_picframe->setGeometry(0, 0, width(), std::max(0, height() - h));
     m_vsbSlide->setGeometry(m_picframe->width() - s, 0, s, m_picframe->height());
@@ -765,11 +926,9 @@ void CategoryView::layoutTiles()
     } else {
         m_hsbSlide->setValue(0);
     }
-    const int c = TileGrid::columns(m_picframe->width(), s);
-    for (int i = 0; i < m_shown; ++i)
-        m_tiles.at(i)->move(TileGrid::tilePosition(i, c));
-    const int surfaceHeight = TileGrid::surfaceHeight(m_shown, c);
-    m_picslide->resize(TileGrid::surfaceWidth(c), surfaceHeight);
+    m_columns = TileGrid::columns(m_picframe->width(), s);
+    const int surfaceHeight = TileGrid::surfaceHeight(n, m_columns);
+    m_picslide->resize(TileGrid::surfaceWidth(m_columns), surfaceHeight);
     const int maximum = TileGrid::scrollMaximum(surfaceHeight, m_picframe->height());
     m_vsbSlide->setRange(0, maximum);
     // Disabled only when the tiles take less than the viewport's height.
@@ -778,6 +937,7 @@ void CategoryView::layoutTiles()
     m_vsbSlide->setPageStep(std::max(1, m_picframe->height()));
     m_vsbSlide->raise();
     m_picslide->move(kSurfaceLeft - m_hsbSlide->value(), -m_vsbSlide->value());
+    updateBuiltTiles();
     // The tiles may have moved under the focus mark: it follows its control.
     if (m_focusMark->isVisible())
         placeFocusMark(QApplication::focusWidget());
@@ -800,8 +960,9 @@ void CategoryView::showEvent(QShowEvent *event)
 void CategoryView::buildAllDisplayed()
 {
     QList<int> tiles;
-    for (int i = 0; i < m_shown; ++i) {
-        if (m_tiles.at(i)->picUnit->isEnabled()) // not locked
+    for (int i = 0; i < m_units.size(); ++i) {
+        const UnitRecord *record = recordAt(i);
+        if (record && !m_rules.isLocked(*record))
             tiles.append(i);
     }
     storeBuild(tiles, 1, QStringLiteral("Build all (%1 units)"));
@@ -810,7 +971,7 @@ void CategoryView::buildAllDisplayed()
 void CategoryView::buildNoneDisplayed()
 {
     QList<int> tiles;
-    for (int i = 0; i < m_shown; ++i)
+    for (int i = 0; i < m_units.size(); ++i)
         tiles.append(i);
     storeBuild(tiles, 0, QStringLiteral("Don't Build all (%1 units)"));
 }

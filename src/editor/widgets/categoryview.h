@@ -1,20 +1,22 @@
 #pragma once
 
+#include "editor/core/tilerules.h"
 #include "editor/core/undohistory.h"
 #include "editor/core/unitvalues.h"
 #include "unitdb/core/unitfacts.h"
 #include "unitdb/core/unitrecord.h"
 
+#include <QCache>
 #include <QHash>
-#include <QSet>
 #include <QImage>
 #include <QList>
 #include <QMenu>
+#include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
-
 
 class QScrollBar;
 class QWheelEvent;
@@ -27,6 +29,12 @@ class UnitTile;
 /// The tile view: every unit of one race and category as a tile, in columns,
 /// scrolled vertically. Each edit on a tile is written through at once to the
 /// unit table and the unit database file.
+///
+/// Only the tiles that can be seen, and a row either side, exist as widgets;
+/// they are reused for other units as the view scrolls. Everything a tile
+/// shows is taken from the unit's record (by the tile rules) whenever a tile
+/// is bound to it, so binding writes nothing. Positions ("tile i") count the
+/// units shown, in table order, whether or not their tile is built.
 class CategoryView : public QWidget
 {
     Q_OBJECT
@@ -36,24 +44,31 @@ public:
 
     /// The tile settings; the main window reads them from the settings store
     /// at each category selection.
-    void setSettings(const TileSettings &settings) { m_settings = settings; }
-    const TileSettings &settings() const { return m_settings; }
+    void setSettings(const TileSettings &settings) { m_rules.setSettings(settings); }
+    const TileSettings &settings() const { return m_rules.settings(); }
+    /// The rules the tiles apply to the units' records.
+    const TileRules &rules() const { return m_rules; }
     /// The name of the selected category, used in the hover texts.
     void setCategoryTitle(const QString &title) { m_categoryTitle = title; }
 
-    /// Builds the tiles of `race` and `category`; returns the number of tiles.
+    /// Shows the units of `race` and `category`; returns how many. Stores
+    /// only what the unlock option changes (IncludeMe 1 for every unit shown
+    /// when "OverrideUnselectable" is 1), once for all of them.
     int chooseCategory(const QString &race, const QString &category);
-    /// Removes all tiles but tile 0 and hides tile 0.
+    /// Removes all tiles.
     void unloadFrames();
 
-    int tileCount() const { return m_shown; }
-    UnitTile *tile(int i) const { return i >= 0 && i < m_shown ? m_tiles.at(i) : nullptr; }
+    /// The number of units shown.
+    int tileCount() const { return int(m_units.size()); }
+    /// The tile of position i, built there if it was not (it is then reused
+    /// once it has been out of sight for a while); null for no such position.
+    UnitTile *tile(int i);
+    /// The tile of position i when it is built, else null.
+    UnitTile *builtTile(int i) const { return m_bound.value(i); }
+    /// The tiles that exist as widgets, bound or waiting for reuse.
+    int builtTileCount() const { return int(m_pool.size()); }
     /// The table positions of the units shown, in tile order.
-    QList<int> shownUnits() const;
-
-    /// Why a tile without a picture is locked, as its tooltip and the status
-    /// text tell it.
-    static QString lockedReason();
+    QList<int> shownUnits() const { return m_units; }
 
     /// The hover handler: makes tile i the hovered tile.
     void hoverTile(int i);
@@ -87,21 +102,21 @@ public:
     void setHistory(UndoHistory *history);
     UndoHistory *history() const { return m_history; }
     /// Shows the stored values of the unit at table position `unit` on its
-    /// tile, if it has one on display.
+    /// tile, if it is shown.
     void showStoredValues(int unit);
 
     /// The facts of the units' files, by table position: the hover texts and
     /// tooltips then give each unit's costs and hit points.
     void setFacts(const QList<UnitFacts> &facts);
-    /// What the hover text and tooltip add to a unit's description: its
-    /// costs and hit points when known, and a note when another unit file
-    /// declares the same UnitName. "" when there is nothing to add.
     /// Shows a tile's include state: its controls enabled only when the unit
     /// is included and not locked, its caption, the not-included overlay and
     /// the Don't Build sign.
     void showIncluded(UnitTile *t, bool included, bool locked);
     /// A tile's tooltip: the description, the unit's numbers and why it is locked.
     QString tileToolTip(const UnitTile *t) const;
+    /// What the hover text and tooltip add to a unit's description: its
+    /// costs and hit points when known, and a note when another unit file
+    /// declares the same UnitName. "" when there is nothing to add.
     QString unitNotes(int unit) const;
 
     /// The bulk commands over the tiles on display.
@@ -119,7 +134,7 @@ public:
 
     /// The image of tile i's picture area (the picture on the area's
     /// background, without the marks drawn over it); null without a tile.
-    QImage pictureAreaImage(int i) const;
+    QImage pictureAreaImage(int i);
 
     /// The picture export of the context menu; the item is disabled while
     /// none is set.
@@ -147,27 +162,40 @@ protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void scrollByWheel(const QWheelEvent *event);
     void placeFocusMark(QWidget *focused);
-    UnitTile *createTile(int i);
-    void createThumbs(const QString &pictureName, int i, const QString &title, int u);
-    void applyIncludeState(int i);
+    UnitTile *createTile();
+    /// Builds the tiles of the rows in sight and a row either side, reusing
+    /// tiles that have gone out of sight.
+    void updateBuiltTiles();
+    UnitTile *takeFreeTile(int first, int last);
+    void bindTile(UnitTile *t, int i);
+    void releaseTile(UnitTile *t);
+    bool isPinned(const UnitTile *t) const;
+    const UnitRecord *recordAt(int i) const;
+    void setSign(int i, bool shown);
+    void setEmphasised(int i);
     void setBuildButtons(int i, int buildMe);
+    /// The controls of a tile that Tab moves through, in order.
+    static QList<QWidget *> tabControls(const UnitTile *t);
+    bool focusTile(int i, bool first, Qt::FocusReason reason);
+    void focusEntered(QWidget *old, QWidget *now);
     /// Writes a field of tile i's unit: as a step of the history, or, while
     /// the tiles are built or when the value is unchanged, directly.
     void store(int i, UnitField field, const QString &value, bool mergeable = false);
     /// One step setting BuildMe of the units of tiles `tiles`.
     void storeBuild(const QList<int> &tiles, int buildMe, const QString &text);
     void report(bool ok, const QString &error);
-    QPixmap loadPicture(const QString &path);
+    QPixmap picture(int unit);
     int tileIndexOf(QObject *object) const;
 
     UnitTable &m_table;
     UndoHistory *m_ownHistory;
     QPointer<UndoHistory> m_history;
-    TileSettings m_settings;
+    TileRules m_rules;
     QString m_categoryTitle;
     QWidget *m_picframe;
     QWidget *m_picslide;
@@ -175,17 +203,35 @@ private:
     QScrollBar *m_hsbSlide;
     QWidget *m_shape1;
     QWidget *m_focusMark = nullptr;
-    QList<UnitTile *> m_tiles;
-    int m_shown = 0;
+    int m_columns = 1;
+
+    // The units shown (table positions, in tile order) and the reverse.
+    QList<int> m_units;
+    QHash<int, int> m_positionOfUnit;
+    // Every tile widget, those bound to a position, and those free.
+    QList<UnitTile *> m_pool;
+    QHash<int, UnitTile *> m_bound;
+    QList<UnitTile *> m_free;
+    bool m_updating = false;
+
+    // What a tile shows beyond its unit's record, by position: the Don't
+    // Build sign once a handler has set it, the include toggle's tooltip once
+    // hovered, and the caption emphasis of the hovered tile.
+    QHash<int, bool> m_sign;
+    QSet<int> m_includeTipShown;
+    int m_emphasised = -1;
+    // The reason of the last focus given to a tile control.
+    Qt::FocusReason m_focusInReason = Qt::OtherFocusReason;
+
     QPointer<QMenu> m_popup;
-    // Lower-case name -> file name of the converted pictures' folder, read
-    // once per category.
-    QString m_pictureFolder;
-    QHash<QString, QString> m_pictureNames;
+    // The converted pictures' files, looked up once per category, and the
+    // pictures decoded for it, by table position.
+    PictureLookup m_pictureFiles;
+    QCache<int, QPixmap> m_pictures;
     bool m_failureShown = false;
     QList<UnitFacts> m_facts;
     QSet<QString> m_sharedNames; // folded UnitNames that more than one unit file declares
-    bool m_filling = false; // tiles are being built; they store their own values
+    bool m_filling = false; // a category is being opened; what it stores is no step
 };
 
 } // namespace Tactiko

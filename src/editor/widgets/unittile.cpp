@@ -12,21 +12,21 @@ namespace Tactiko {
 
 namespace {
 
-QString indexed(const char *name, int index)
-{
-    return QString::fromLatin1(name) + QLatin1Char('(') + QString::number(index) + QLatin1Char(')');
-}
+    QString indexed(const char *name, int index)
+    {
+        return QString::fromLatin1(name) + QLatin1Char('(') + QString::number(index) + QLatin1Char(')');
+    }
 
-// The labels' small serif type; every attribute is set explicitly so that
-// the frame's caption emphasis (bold) does not reach the children.
-QFont serifFont()
-{
-    QFont font(QStringLiteral("serif"));
-    font.setStyleHint(QFont::Serif);
-    font.setPixelSize(10);
-    font.setBold(false);
-    return font;
-}
+    // The labels' small serif type; every attribute is set explicitly so that
+    // the frame's caption emphasis (bold) does not reach the children.
+    QFont serifFont()
+    {
+        QFont font(QStringLiteral("serif"));
+        font.setStyleHint(QFont::Serif);
+        font.setPixelSize(10);
+        font.setBold(false);
+        return font;
+    }
 
 } // namespace
 
@@ -66,8 +66,7 @@ void PictureMark::paintEvent(QPaintEvent *)
 
 UnitPicture::UnitPicture(QWidget *parent)
     : QWidget(parent)
-{
-}
+{ }
 
 void UnitPicture::setPicture(const QPixmap &pixmap)
 {
@@ -101,7 +100,6 @@ UnitTile::UnitTile(int index, QWidget *parent)
     : QGroupBox(parent)
     , m_index(index)
 {
-    setObjectName(indexed("Frame1", index));
     setFixedSize(TileGrid::kTileWidth, TileGrid::kTileHeight);
     setMouseTracking(true);
     QFont plain = font();
@@ -109,9 +107,8 @@ UnitTile::UnitTile(int index, QWidget *parent)
     plain.setPointSizeF(plain.pointSizeF());
     const QFont serif = serifFont();
 
-    auto slider = [&](const char *name, int x, const QString &tip) {
+    auto slider = [&](int x, const QString &tip) {
         auto *s = new QSlider(Qt::Vertical, this);
-        s->setObjectName(indexed(name, index));
         s->setGeometry(x, 16, 34, 137);
         s->setInvertedAppearance(true); // minimum at the top
         s->setInvertedControls(true);
@@ -125,17 +122,15 @@ UnitTile::UnitTile(int index, QWidget *parent)
         s->setFocusPolicy(Qt::StrongFocus);
         return s;
     };
-    auto label = [&](const char *name, const QString &text, const QRect &r) {
+    auto label = [&](const QString &text, const QRect &r) {
         auto *l = new QLabel(text, this);
-        l->setObjectName(indexed(name, index));
         l->setGeometry(r);
         l->setAlignment(Qt::AlignCenter);
         l->setFont(serif);
         return l;
     };
-    auto button = [&](const char *name, const QString &text, const QRect &r, const QString &tip) {
+    auto button = [&](const QString &text, const QRect &r, const QString &tip) {
         auto *b = new QPushButton(text, this);
-        b->setObjectName(indexed(name, index));
         b->setGeometry(r);
         b->setCheckable(true);
         b->setToolTip(tip);
@@ -143,36 +138,53 @@ UnitTile::UnitTile(int index, QWidget *parent)
         return b;
     };
 
-    sldUnitLimit = slider("sldUnitLimit", 4, QStringLiteral("Set limit value"));
-    lblUnitMax = label("lblUnitMax", QStringLiteral("Limit"), QRect(2, 152, 39, 15));
+    sldUnitLimit = slider(4, QStringLiteral("Set limit value"));
+    lblUnitMax = label(QStringLiteral("Limit"), QRect(2, 152, 39, 15));
     picUnit = new UnitPicture(this);
-    picUnit->setObjectName(indexed("picUnit", index));
     picUnit->setGeometry(50, 20, 91, 95);
-    txtunitinfo = label("txtunitinfo", QString(), QRect(52, 118, 89, 59));
+    txtunitinfo = label(QString(), QRect(52, 118, 89, 59));
     txtunitinfo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     txtunitinfo->setWordWrap(true);
     txtunitinfo->setCursor(Qt::ArrowCursor);
-    sldUnitWeight = slider("sldUnitWeight", 148, QStringLiteral("Set weight value"));
-    lblPriority = label("lblPriority", QStringLiteral("Weight"), QRect(150, 152, 33, 15));
-    chkLimit = button("chkLimit", QStringLiteral("This unit is included"), QRect(14, 180, 167, 23), QString());
+    sldUnitWeight = slider(148, QStringLiteral("Set weight value"));
+    lblPriority = label(QStringLiteral("Weight"), QRect(150, 152, 33, 15));
+    chkLimit = button(QStringLiteral("This unit is included"), QRect(14, 180, 167, 23), QString());
     chkLimit->setChecked(true);
-    chkDontBuildThisUnit = button("chkDontBuildThisUnit", QStringLiteral("Don't Build"), QRect(14, 210, 83, 25),
-                                  QStringLiteral("Will set both limit and weight to 0 in AI profile"));
-    chkBuildThisUnit = button("chkBuildThisUnit", QStringLiteral("Build"), QRect(100, 210, 81, 25),
-                              QStringLiteral("Will write unit values to the main AI profile"));
+    chkDontBuildThisUnit = button(QStringLiteral("Don't Build"), QRect(14, 210, 83, 25),
+        QStringLiteral("Will set both limit and weight to 0 in AI profile"));
+    chkBuildThisUnit = button(QStringLiteral("Build"), QRect(100, 210, 81, 25),
+        QStringLiteral("Will write unit values to the main AI profile"));
     chkBuildThisUnit->setAutoExclusive(true);
     chkDontBuildThisUnit->setAutoExclusive(true);
 
     shpinclude = new PictureMark(PictureMark::CrossHatch, picUnit);
-    shpinclude->setObjectName(indexed("shpinclude", index));
     shpinclude->setGeometry(0, 0, 89, 93);
     shpinclude->hide();
     cirBuild = new PictureMark(PictureMark::Circle, picUnit);
-    cirBuild->setObjectName(indexed("cirBuild", index));
     cirBuild->setGeometry(2, 0, 85, 93);
     lnBuild = new PictureMark(PictureMark::Line, picUnit);
-    lnBuild->setObjectName(indexed("lnBuild", index));
     lnBuild->setGeometry(14, 16, 60, 60);
+    nameControls();
+}
+
+void UnitTile::setIndex(int index)
+{
+    if (index == m_index)
+        return;
+    m_index = index;
+    if (index >= 0)
+        nameControls();
+}
+
+void UnitTile::nameControls()
+{
+    const std::pair<QObject *, const char *> names[] = { { this, "Frame1" }, { sldUnitLimit, "sldUnitLimit" },
+        { lblUnitMax, "lblUnitMax" }, { picUnit, "picUnit" }, { txtunitinfo, "txtunitinfo" },
+        { sldUnitWeight, "sldUnitWeight" }, { lblPriority, "lblPriority" }, { chkLimit, "chkLimit" },
+        { chkDontBuildThisUnit, "chkDontBuildThisUnit" }, { chkBuildThisUnit, "chkBuildThisUnit" },
+        { shpinclude, "shpinclude" }, { cirBuild, "cirBuild" }, { lnBuild, "lnBuild" } };
+    for (const auto &[object, name] : names)
+        object->setObjectName(indexed(name, m_index));
 }
 
 void UnitTile::setCaption(const QString &caption)
@@ -211,8 +223,8 @@ void UnitTile::setCaptionGrey(bool grey)
         return;
     m_grey = grey;
     QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, grey ? pal.color(QPalette::Disabled, QPalette::WindowText)
-                                             : pal.color(QPalette::Active, QPalette::ButtonText));
+    pal.setColor(QPalette::WindowText,
+        grey ? pal.color(QPalette::Disabled, QPalette::WindowText) : pal.color(QPalette::Active, QPalette::ButtonText));
     setPalette(pal);
 }
 

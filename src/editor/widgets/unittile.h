@@ -57,7 +57,11 @@ class UnitTile : public QGroupBox
 public:
     UnitTile(int index, QWidget *parent);
 
+    /// The tile's position in its category, -1 while it shows no unit. A tile
+    /// is reused for other positions as the view scrolls; its controls are
+    /// named after the position it holds.
     int index() const { return m_index; }
+    void setIndex(int index);
 
     // The binding to the unit: its table position (the include check box's
     // tag; -1 when the tile holds no unit) and its section name (the summary
@@ -98,6 +102,7 @@ public:
 
 private:
     void showCaption();
+    void nameControls();
     QString m_caption;
     int m_index;
     bool m_emphasis = false;

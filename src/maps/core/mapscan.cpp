@@ -129,7 +129,9 @@ QString foundText(const std::optional<QString> &found)
     return found ? *found : QStringLiteral("none, falls back to default");
 }
 
-MapScan scanGameFolder(const QString &folder, const MapScanProgress &progress, qint64 maxBytes)
+// The scan behind scanGameFolder and scanAiFiles; map files are read only
+// when `withMaps`.
+static MapScan scanFolder(const QString &folder, const MapScanProgress &progress, qint64 maxBytes, bool withMaps)
 {
     MapScan scan;
     scan.folder = folder;
@@ -147,6 +149,7 @@ MapScan scanGameFolder(const QString &folder, const MapScanProgress &progress, q
     QList<MapCopy> copies;
     // Folded profile name -> where the game takes "ai/<profile>.txt" from.
     QHash<QString, QString> aiFiles;
+    QList<AiFileCopy> aiCopies; // in game order, the loose ones last
     int seq = 0;
     const auto addMap
         = [&](const QString &map, const QString &archive, int place, const QByteArray &bytes, const QString &fileName) {
@@ -197,13 +200,13 @@ MapScan scanGameFolder(const QString &folder, const MapScanProgress &progress, q
         qint64 mapBytes = 0; // what the maps it reads unpack to (larger ones are refused unread)
         QStringList parts;
         for (const HpiEntry &entry : entries) {
-            if (!mapOf(entry, &parts).isNull() && entry.size <= Tdf::MaxFileBytes)
+            if (withMaps && !mapOf(entry, &parts).isNull() && entry.size <= Tdf::MaxFileBytes)
                 mapBytes += entry.size;
         }
-        const bool readMaps = mapBytes <= bytesLeft;
+        const bool readMaps = withMaps && mapBytes <= bytesLeft;
         if (readMaps)
             bytesLeft -= mapBytes;
-        else
+        else if (withMaps)
             overBound(path, mapBytes);
         for (qsizetype i = 0; i < entries.size(); ++i) {
             const HpiEntry &entry = entries[i];
@@ -219,15 +222,17 @@ MapScan scanGameFolder(const QString &folder, const MapScanProgress &progress, q
                 addMap(map, name, a, *bytes, fileName);
             } else if (!entry.folder && parts.size() == 2 && isFolder(parts[0], QLatin1StringView("ai"))) {
                 const QString profile = baseName(parts[1], kAiSuffix);
-                if (!profile.isNull())
+                if (!profile.isNull()) {
                     aiFiles.insert(folded(profile), name); // a later archive replaces an earlier one
+                    aiCopies.append({ profile, name, path, entry.path, false });
+                }
             }
         }
     }
 
     // Loose files, which win over every archive.
     const QString mapsDir = resolveNoCase(dir.absolutePath(), QStringLiteral("maps"));
-    if (QFileInfo(mapsDir).isDir()) {
+    if (withMaps && QFileInfo(mapsDir).isDir()) {
         const QStringList files = QDir(mapsDir).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
         for (const QString &file : files) {
             const QString map = baseName(file, kMapSuffix);
@@ -254,10 +259,19 @@ MapScan scanGameFolder(const QString &folder, const MapScanProgress &progress, q
         const QStringList files = QDir(aiDir).entryList(QDir::Files);
         for (const QString &file : files) {
             const QString profile = baseName(file, kAiSuffix);
-            if (!profile.isNull())
+            if (!profile.isNull()) {
                 aiFiles.insert(folded(profile), QStringLiteral("loose"));
+                aiCopies.append({ profile, QString(), QDir(aiDir).filePath(file), QString(), false });
+            }
         }
     }
+    // Sorted by name; the stable sort keeps game order within a name, so the
+    // last copy of each is the one the game reads.
+    std::stable_sort(aiCopies.begin(), aiCopies.end(),
+        [](const AiFileCopy &a, const AiFileCopy &b) { return a.profile.compare(b.profile, Qt::CaseInsensitive) < 0; });
+    for (qsizetype c = 0; c < aiCopies.size(); ++c)
+        aiCopies[c].wins = c + 1 == aiCopies.size() || folded(aiCopies[c + 1].profile) != folded(aiCopies[c].profile);
+    scan.aiFiles = aiCopies;
 
     std::stable_sort(copies.begin(), copies.end(), [](const MapCopy &a, const MapCopy &b) {
         // Names that differ only in case are one map to the game.
@@ -288,6 +302,16 @@ MapScan scanGameFolder(const QString &folder, const MapScanProgress &progress, q
     if (progress)
         progress(total, total, QString());
     return scan;
+}
+
+MapScan scanGameFolder(const QString &folder, const MapScanProgress &progress, qint64 maxBytes)
+{
+    return scanFolder(folder, progress, maxBytes, true);
+}
+
+MapScan scanAiFiles(const QString &folder, const MapScanProgress &progress)
+{
+    return scanFolder(folder, progress, 0, false);
 }
 
 } // namespace Tactiko

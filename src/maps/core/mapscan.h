@@ -54,12 +54,27 @@ struct MapProfileRow
     bool operator==(const MapProfileRow &) const = default;
 };
 
+/// One copy of an AI profile file, "ai/<profile>.txt", in a game folder.
+struct AiFileCopy
+{
+    QString profile; // the file name without ".txt", spelt as stored
+    QString archive; // the archive's file name; "" for a loose file
+    QString path; // a loose file's path, or the archive's path
+    QString entry; // inside an archive: the entry's path as stored ("ai\\x.txt"); "" for a loose file
+    bool wins = false; // the copy the game reads: the loose one, else the one of the last archive in game order
+
+    bool operator==(const AiFileCopy &) const = default;
+};
+
 /// The maps and AI profiles of a game folder.
 struct MapScan
 {
     QString folder;
     QStringList archives; // the archives read, in game order
     QList<MapProfileRow> rows; // by map name (any case), then copy in game order with the loose one last, then schema
+    /// Every copy of every AI profile file: by profile name (any case), then
+    /// in game order with the loose one last.
+    QList<AiFileCopy> aiFiles;
     QStringList problems; // archives and map files that could not be read, one text each
     bool stopped = false; // the progress callback stopped the scan: rows and archives are incomplete
 };
@@ -90,6 +105,10 @@ using MapScanProgress = std::function<bool(int value, int maximum, const QString
 /// loose maps beyond it, each with one problem naming the sizes (its AI
 /// files still count).
 MapScan scanGameFolder(const QString &folder, const MapScanProgress &progress = {}, qint64 maxBytes = MaxMapScanBytes);
+
+/// The same scan for the AI profile files only: `aiFiles`, `archives` and
+/// `problems` are filled, no map file is read and `rows` stays empty.
+MapScan scanAiFiles(const QString &folder, const MapScanProgress &progress = {});
 
 /// How a list names the map of each row of `rows`: its name alone, or, for
 /// a map found in several places (names matched without regard to case), the
