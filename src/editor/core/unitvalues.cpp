@@ -11,20 +11,6 @@
 
 namespace Tactiko {
 
-namespace {
-
-    // A stored or typed number; none for a text that is no finite number.
-    std::optional<double> numberOf(const QString &text)
-    {
-        bool ok = false;
-        const double v = text.trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(v))
-            return std::nullopt;
-        return v;
-    }
-
-} // namespace
-
 // Each edit writes under the data folder's lock, so that it cannot land in the
 // middle of another program's load or build and be undone by it (or undo it).
 // While another program holds the lock, the first edit waits a moment and the
@@ -107,7 +93,7 @@ QString UnitValues::summaryText(
     const QString &unitName, const QString &storedWeight, const QString &storedLimit, QChar decimalPoint)
 {
     const QString name = unitName.isEmpty() ? unitName : unitName.chopped(1);
-    const std::optional<double> limit = numberOf(storedLimit);
+    const std::optional<double> limit = readStoredNumber(storedLimit);
     const QString weightLine = QLatin1String("Weight: ") + weightShown(storedWeight, decimalPoint);
     const QString limitLine
         = QLatin1String("Limit: ") + (limit ? shortestDecimal(*limit, decimalPoint) : storedLimit.trimmed());
@@ -126,7 +112,7 @@ QString UnitValues::summaryText(const QString &unitName, int weightPosition, int
 
 int TileSettings::weightPosition(const QString &storedWeight) const
 {
-    const std::optional<double> tenths = numberOf(storedWeight);
+    const std::optional<double> tenths = readStoredNumber(storedWeight);
     if (!tenths || *tenths <= 0)
         return 0;
     // Far beyond any slider: kept in range of an int.
@@ -149,7 +135,7 @@ namespace {
         ValueEntry entry;
         QString text = typed.trimmed();
         text.replace(QLatin1Char(','), QLatin1Char('.'));
-        const std::optional<double> number = numberOf(text);
+        const std::optional<double> number = readStoredNumber(text);
         if (!number) {
             entry.problem
                 = QStringLiteral("\"%1\" is not a number: %2 runs from %3.").arg(typed.trimmed(), what, range);
@@ -195,13 +181,13 @@ QString limitRangeText(const TileSettings &settings)
 
 QString weightShown(const QString &storedWeight, QChar decimalPoint)
 {
-    const std::optional<double> tenths = numberOf(storedWeight);
+    const std::optional<double> tenths = readStoredNumber(storedWeight);
     return tenths ? shortestDecimal(*tenths * 0.1, decimalPoint) : storedWeight.trimmed();
 }
 
 bool weightAboveOne(const QString &storedWeight)
 {
-    const std::optional<double> tenths = numberOf(storedWeight);
+    const std::optional<double> tenths = readStoredNumber(storedWeight);
     return tenths && *tenths > 10;
 }
 
