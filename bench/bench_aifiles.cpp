@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the readers of AI text files on large inputs: the import of 100,000
 // lines (one line per unit, and all lines naming one unit with a keyword of
 // their own, as a log file gives), and the game check of 2,000 wildcard lines

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the AI text export: the unit weights, the global weights and all
 // three plans, for N units across 3 races and 40 categories, and the bytes
 // of the file.

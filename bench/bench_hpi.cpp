@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the archive reader. Writes an archive of many files (about 200 MB
 // unpacked) with zlib chunks and then one with LZ77 chunks, both scrambled
 // like the game's own, and times listing and full extraction to files (as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the maps' side: parsing one large definition file (a map whose
 // [GlobalHeader] holds many schemas, each with many start positions), and
 // the scan of a game folder of many archives, each with maps, AI files and

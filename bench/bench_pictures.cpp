@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Converts 2,000 PCX pictures of 96 x 96 into bitmaps, as after an extraction,
 // and prints the time taken; then the same for 24-bit (3-plane) pictures. Usage: bench_pictures [COUNT] [FOLDER]
 // (FOLDER: where the throw-away data folder is made; default the temp folder).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the tile view for categories of N units with pictures: opening the
 // category to its first paint, a scroll by one page to its paint, a resize
 // to its paint; and the process's peak memory. Runs offscreen unless

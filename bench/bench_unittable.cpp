@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the unit table build and single writes into the unit database file,
 // and the build of a real-sized unit set over a very large unit database file
 // (one made by importing a profile or an AI file of 130,000 foreign names).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the unit table window with many units: reading the units' facts cold
 // and from the cache, opening and painting the table, a keystroke in the
 // search box, and a sort by a number column; prints the peak memory of the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # add_qt_test(NAME name SOURCES ... [LIBS ...] [LABELS ...])
 # Builds one Qt Test executable and registers it with CTest. Every test runs
 # offscreen, with its own throw-away HOME/XDG folders so that no test ever

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fuzz build (TACTIKO_FUZZ, clang only): every source gets libFuzzer's
 # coverage hooks and the address and undefined-behaviour sanitizers; only
 # the fuzz targets link libFuzzer's main.

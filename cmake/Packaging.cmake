@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A Debian package of the editor (cpack -G DEB in the build folder); on Windows a
 # zip of the folder that runs as it is unzipped (cpack -G ZIP).
 set(CPACK_PACKAGE_NAME "tactiko")

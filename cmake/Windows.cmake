@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows program: its icon and version in the executable, the toolbar
 # pictures without Qt's SVG module, and a folder that runs as it is unzipped
 # (the program, the DLLs it needs beside it, the README and the licences).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One libFuzzer target: TACTIKO_FUZZ_TARGET names the entry point of
 // fuzzentries.h. A broken promise aborts, so that libFuzzer keeps the input.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the fuzz targets' seed inputs into the folder given as argument,
 // one subfolder per target, made by the project's own writers and encoders.
 // The AI text seeds are the AI script writer's outputs kept with its tests;

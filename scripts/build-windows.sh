@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-builds Tactiko for 64-bit Windows with MinGW-w64, runs the tests under Wine and writes
 # build-windows/tactiko-<version>-win64.zip (the program with the DLLs it needs beside it).
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Packs the Debian package from the Linux build (scripts/test.sh builds it) and has lintian check it:
 # any error fails.
 set -euo pipefail

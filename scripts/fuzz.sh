@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets (fuzz/) with clang into build-fuzz/ (or
 # $TACTIKO_FUZZ_BUILD_DIR) and runs each one for SECONDS (default 600):
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     targets: archive pcx ini textai tdf

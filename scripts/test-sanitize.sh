@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the whole project with AddressSanitizer and UndefinedBehaviorSanitizer
 # in its own folder and runs the whole test suite there. Any finding stops the
 # test that made it, and so fails this script. Warnings are not errors here:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "aiscript/widgets/aipreviewdialog.h"
 #include "aiscript/widgets/aiprogressdialog.h"
 #include "aiscript/widgets/exportoptionsdialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "aiscript/widgets/aipreviewdialog.h"
 #include "common/settings.h"
 #include "common/widgets/messagebox.h"

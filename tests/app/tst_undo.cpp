@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "aiscript/widgets/exportoptionsdialog.h"
 #include "app/widgets/mainwindow.h"
 #include "app/widgets/shell.h"

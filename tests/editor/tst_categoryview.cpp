@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "aiscript/core/aiscriptwriter.h"
 #include "common/widgets/messagebox.h"
 #include "editor/widgets/categoryview.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/numbertext.h"
 #include "editor/core/tilegrid.h"
 #include "editor/core/unitvalues.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/widgets/messagebox.h"
 #include "editor/core/undohistory.h"
 #include "editor/core/unitchanges.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "../pictures/pcxtestfiles.h"
 #include "app/cli/cli.h"
 #include "common/settings.h"

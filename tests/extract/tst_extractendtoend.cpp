@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // From the game's archive to the AI file: the extraction window loads three
 // units with their pictures, the main window restarts on them, the tiles show
 // the 256-colour pictures in the archive's palette and a 24-bit one in its own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "../pictures/pcxtestfiles.h"
 #include "common/settings.h"
 #include "extract/core/extraction.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "extract/core/hpiarchive.h"
 #include "extract/core/hpiwriter.h"
 #include "support/testsupport.h"

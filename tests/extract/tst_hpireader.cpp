@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/filenames.h"
 #include "extract/core/hpireader.h"
 #include "extract/core/hpiutil.h"

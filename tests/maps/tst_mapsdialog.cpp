@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/widgets/filedialog.h"
 #include "mapfixture.h"
 #include "maps/widgets/mapsdialog.h"

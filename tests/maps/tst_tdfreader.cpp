@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "extract/core/hpiarchive.h"
 #include "maps/core/mapscan.h"
 #include "maps/core/tdfreader.h"

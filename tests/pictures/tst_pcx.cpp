@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "pcxtestfiles.h"
 #include "pictures/core/pcx.h"
 #include "support/testsupport.h"

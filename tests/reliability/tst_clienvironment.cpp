@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real command-line program under a comma-decimal locale and writing onto
 // FIFOs and device nodes. Every child process is bounded by a timeout.
 #include "support/testsupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Several programs at once on one data folder and one settings store: child
 // processes (this test program started again with "--cli" or "--build") run
 // the command line or a unit table build side by side; whatever one of them

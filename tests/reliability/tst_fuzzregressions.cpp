@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays every input that the fuzz targets once found (kept in
 // tests/data/fuzz/TARGET/ by scripts/fuzz.sh) through the same entry points.
 

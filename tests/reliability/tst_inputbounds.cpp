@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inputs that are not what they seem: unit files in another encoding, files
 // that are pipes or devices, pictures that cannot be read, unit files that are
 // large, archives that unpack to more than fits. Commands that could hang or

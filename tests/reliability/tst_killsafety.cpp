@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Crash safety of the writes: a child process (this test program started
 // again with "--child") writes in a loop and is killed (SIGKILL; on Windows
 // TerminateProcess) at a random moment; the files it was writing must then hold a whole state,

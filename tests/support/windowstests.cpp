@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linked into every test program on Windows; runs before main(). It does what
 // the test harness does elsewhere through the environment (a folder of the
 // program's own as HOME, the offscreen platform), which a program run under

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "ai-set" command: one unit's weight or limit in an AI text file, set
 // the way the file's author would, every other line kept.
 #include "command.h"

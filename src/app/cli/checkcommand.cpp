@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "check-ai" command: what the game will make of an AI text file, against
 // the units of the data folder.
 #include "command.h"

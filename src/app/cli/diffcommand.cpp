@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "diff" command: the differences of two sets of unit values.
 #include "app/core/exportsettings.h"
 #include "command.h"

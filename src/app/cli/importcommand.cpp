@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "import-ai" command: an AI text file's weights become the unit database.
 #include "command.h"
 #include "exchange/core/textaiimport.h"

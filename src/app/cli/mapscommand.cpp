@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "maps" command: which AI profile each map of a game folder plays with.
 #include "command.h"
 #include "maps/core/mapscan.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "profile" command: the profile commands of the window, without their
 // questions.
 #include "command.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds the demo game folder's archive at build time: about thirty units of
 // two invented races, each with a unit file, a 96 x 96 picture and the
 // archive's palette. Also renders the program icon at the theme sizes, the

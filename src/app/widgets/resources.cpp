@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QtGlobal>
 
 // The program's icons and help guide live in a resource file of this static
