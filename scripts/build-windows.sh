@@ -63,8 +63,9 @@ qt_patch() {
   grep -q '^#if QT_CONFIG(directwrite3) && QT_CONFIG(direct2d)$' "$f"
 }
 qt_key() {
+  # The licence line of the toolchain file builds no different Qt: it stays out of the key.
   { qt_version; printf '%s\n' "${qt_options[@]}"; declare -f qt_patch
-    cat cmake/mingw-w64-x86_64.cmake; $triple-g++-posix --version | head -1; } |
+    grep -v 'SPDX-License-Identifier' cmake/mingw-w64-x86_64.cmake; $triple-g++-posix --version | head -1; } |
     sha256sum | cut -c1-12
 }
 qt_prefix() {
