@@ -645,7 +645,7 @@ private slots:
         QVERIFY(!window()->unitTableWindow());
         // Opened again, it takes its remembered size.
         window()->showAllUnits();
-        QCOMPARE(window()->unitTableWindow()->size(), QSize(640, 380));
+        QCOMPARE(window()->unitTableWindow()->size(), size);
     }
 
     // A remembered race or category that is gone falls back to the first.
