@@ -520,7 +520,11 @@ private slots:
         QCOMPARE(bytes, kFile);
         QCOMPARE(looseAiFilePath(source), game + QStringLiteral("/ai/Blitz.txt"));
         TestSupport::writeFile(game + QStringLiteral("/AI/BLITZ.TXT"), "x");
+#ifdef Q_OS_WIN // one file whatever the case of its name: the name it was first given stays
+        QCOMPARE(looseAiFilePath(source).toLower(), (game + QStringLiteral("/AI/BLITZ.TXT")).toLower());
+#else
         QCOMPARE(looseAiFilePath(source), game + QStringLiteral("/AI/BLITZ.TXT"));
+#endif
 
         AiFileSource missing = source;
         missing.entry = QStringLiteral("ai\\none.txt");

@@ -88,7 +88,11 @@ private slots:
             QStringList files;
             for (const AiFileCopy &f : scan.aiFiles)
                 files.append(QStringList { f.profile, f.archive, f.path, f.entry, f.wins ? "wins" : "" }.join('|'));
+#ifdef Q_OS_WIN // one folder whatever the case of its name: the case it was made with stays
+            QCOMPARE(files.join('\n').toLower(), expected.join('\n').toLower());
+#else
             QCOMPARE(files, expected);
+#endif
         }
         const MapScan ai = scanAiFiles(game);
         QVERIFY(ai.rows.isEmpty());
