@@ -132,20 +132,11 @@ bool exportedValues(const UnitTable &table, const ExportPercents &percents, cons
     QList<ExportedUnitValues> *values, QString *error)
 {
     UnitTable copy = table;
-    const QStringList races = buildRaceList(copy);
-    QStringList categories;
-    if (!races.isEmpty())
-        GenerateCategoryList(copy, races.first(), categories);
-    ExportOptions options;
-    options.Easy = options.Medium = options.Hard = true;
-    options.EasyPercent = percents.easy;
-    options.MediumPercent = percents.medium;
-    options.HardPercent = percents.hard;
-    AIScriptWriter writer(copy, races, categories);
-    const QString text = writer.ExportAI(options);
-    if (!writer.errors().isEmpty()) {
+    QList<ExportError> errors;
+    const QString text = exportWholeText(copy, percents, &errors);
+    if (!errors.isEmpty()) {
         if (error)
-            *error = QStringLiteral("The export cannot write its text: %1").arg(writer.errors().first().description);
+            *error = QStringLiteral("The export cannot write its text: %1").arg(errors.first().description);
         return false;
     }
     // The weight each unit line of the export writes, by unit.

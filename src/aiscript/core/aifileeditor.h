@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "aiscript/core/aiscriptwriter.h"
 #include "aiscript/core/aitextedit.h"
 #include "unitdb/core/unitrecord.h"
 
@@ -26,13 +27,6 @@ struct ExportedUnitValues
 };
 
 /// The difficulty percentages of the export ("DifficultyOptions"), as stored.
-struct ExportPercents
-{
-    QString easy = QStringLiteral("50");
-    QString medium = QStringLiteral("75");
-    QString hard = QStringLiteral("100");
-};
-
 /// Runs the export over a copy of `table` (its unit weights and all three
 /// plans at `percents`, no global weights) and reads the text it writes as
 /// the game does against `units`: the values of every unit that the export

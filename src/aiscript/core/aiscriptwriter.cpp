@@ -628,4 +628,23 @@ QByteArray aiFileBytes(const QString &text)
     return bytes;
 }
 
+QString exportWholeText(UnitTable &table, const ExportPercents &percents, QList<ExportError> *errors)
+{
+    const QStringList races = buildRaceList(table);
+    QStringList categories;
+    if (!races.isEmpty())
+        GenerateCategoryList(table, races.first(), categories);
+    ExportOptions options;
+    options.Easy = options.Medium = options.Hard = true;
+    options.UnlockUnitsWithoutPicture = percents.unlockUnitsWithoutPicture;
+    options.EasyPercent = percents.easy;
+    options.MediumPercent = percents.medium;
+    options.HardPercent = percents.hard;
+    AIScriptWriter writer(table, races, categories);
+    const QString text = writer.ExportAI(options);
+    if (errors)
+        *errors = writer.errors();
+    return text;
+}
+
 } // namespace Tactiko

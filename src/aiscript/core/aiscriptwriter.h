@@ -194,4 +194,19 @@ QString globalWeightProblem(const QString &text);
 /// outside it become "?").
 QByteArray aiFileBytes(const QString &text);
 
+/// The difficulty percentages (as stored) and the picture rule of a whole
+/// export, as the comparison and the AI file window run it.
+struct ExportPercents
+{
+    QString easy = QStringLiteral("50");
+    QString medium = QStringLiteral("75");
+    QString hard = QStringLiteral("100");
+    bool unlockUnitsWithoutPicture = false;
+};
+
+/// The AI text the export writes for every race of `table` at all three
+/// difficulties (no global weights). The export changes the table it runs
+/// over: pass a copy. Errors of the writer go to `errors`.
+QString exportWholeText(UnitTable &table, const ExportPercents &percents, QList<ExportError> *errors);
+
 } // namespace Tactiko

@@ -201,22 +201,12 @@ bool readEffectiveSide(const UnitTable &table, const CompareSource &source, cons
         if (!readSideBytes(source, &bytes, error))
             return false;
         UnitTable values = tableWithValues(table, IniDocument::fromBytes(bytes, IniDocument::Dialect::OwnFile));
-        const QStringList races = buildRaceList(values);
-        QStringList categories;
-        if (!races.isEmpty())
-            GenerateCategoryList(values, races.first(), categories);
-        ExportOptions options;
-        options.Easy = options.Medium = options.Hard = true;
-        options.UnlockUnitsWithoutPicture = percents.unlockUnitsWithoutPicture;
-        options.EasyPercent = percents.easy;
-        options.MediumPercent = percents.medium;
-        options.HardPercent = percents.hard;
-        AIScriptWriter writer(values, races, categories);
-        aiText = writer.ExportAI(options);
-        if (!writer.errors().isEmpty()) {
+        QList<ExportError> errors;
+        aiText = exportWholeText(values, percents, &errors);
+        if (!errors.isEmpty()) {
             if (error) {
                 *error = QStringLiteral("%1: its AI text cannot be written: %2")
-                             .arg(source.label, writer.errors().first().description);
+                             .arg(source.label, errors.first().description);
             }
             return false;
         }

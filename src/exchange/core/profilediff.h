@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "aiscript/core/aiscriptwriter.h"
 #include "unitdb/core/unitrecord.h"
 
 #include <QList>
@@ -93,13 +94,8 @@ struct EffectiveSide
 /// as the settings store holds them, and whether units without a picture are
 /// unlocked ("OverrideUnselectable"). While they are not, such a unit of the
 /// data folder counts as not included on either side (countsAsIncluded).
-struct ComparePercents
-{
-    QString easy = QStringLiteral("50");
-    QString medium = QStringLiteral("75");
-    QString hard = QStringLiteral("100");
-    bool unlockUnitsWithoutPicture = false;
-};
+/// The comparison runs the export as the AI file window does.
+using ComparePercents = ExportPercents;
 
 /// Reads one side as the values the game will use for the units of `table`:
 /// an AI text file is read through the game-check model; a unit database file
