@@ -454,6 +454,24 @@ private slots:
         QCOMPARE(editor.undoStack()->count(), 0);
     }
 
+    // A unit without a picture is left out as the export leaves it out, and
+    // written as the export writes it when such units are unlocked.
+    void unitWithoutPictureFollowsTheExport()
+    {
+        UnitTable table = workingTable();
+        table[0].NoPicture = true; // ARMPW
+        for (const bool unlock : { false, true }) {
+            ExportPercents percents;
+            percents.unlockUnitsWithoutPicture = unlock;
+            QList<ExportedUnitValues> values;
+            QVERIFY(exportedValues(table, percents, units(), &values));
+            QStringList exported;
+            for (const ExportedUnitValues &v : values)
+                exported.append(v.unit);
+            QCOMPARE(exported.contains(QStringLiteral("ARMPW")), unlock);
+        }
+    }
+
     // The export's own failures stop it: nothing to apply.
     void exportFailureIsReported()
     {

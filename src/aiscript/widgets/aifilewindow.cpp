@@ -400,9 +400,11 @@ void AiFileWindow::buildMenus()
     connect(toFindings, &QAction::triggered, this, [this] { m_findings->setFocus(Qt::ShortcutFocusReason); });
 }
 
-void AiFileWindow::setWorkingValues(const std::function<UnitTable()> &table)
+void AiFileWindow::setWorkingValues(
+    const std::function<UnitTable()> &table, const std::function<ExportPercents()> &exportSettings)
 {
     m_workingValues = table;
+    m_exportSettings = exportSettings;
     m_applyWorking->setEnabled(bool(table));
 }
 
@@ -537,10 +539,7 @@ void AiFileWindow::applyWorkingValues()
     if (!m_workingValues)
         return;
     commitOpenEdit();
-    ExportPercents percents;
-    percents.easy = Settings::get(Settings::Key::DifficultyEasy);
-    percents.medium = Settings::get(Settings::Key::DifficultyMedium);
-    percents.hard = Settings::get(Settings::Key::DifficultyHard);
+    const ExportPercents percents = m_exportSettings ? m_exportSettings() : ExportPercents();
     QList<ExportedUnitValues> values;
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -46,8 +46,11 @@ public:
     ~AiFileWindow() override;
 
     /// The unit table with the working values as they stand (the main
-    /// window's), for "Apply working values"; unset, the command is off.
-    void setWorkingValues(const std::function<UnitTable()> &table);
+    /// window's), and the export settings as they stand, for "Apply working
+    /// values"; unset, the command is off. Without settings the export's
+    /// defaults apply.
+    void setWorkingValues(const std::function<UnitTable()> &table,
+        const std::function<ExportPercents()> &exportSettings = {});
 
     const AiFileSource &source() const { return m_source; }
     AiFileEditor *editor() const { return m_editor; }
@@ -98,6 +101,7 @@ private:
     AiUnitModel *m_model;
     AiUnitFilterModel *m_filter;
     std::function<UnitTable()> m_workingValues;
+    std::function<ExportPercents()> m_exportSettings;
     QSplitter *m_split = nullptr;
     QSplitter *m_rightSplit = nullptr;
     QLineEdit *m_search = nullptr;

@@ -5,6 +5,7 @@
 #include "aiscript/core/aifileeditor.h"
 #include "aiscript/widgets/aifilechooser.h"
 #include "aiscript/widgets/aifilewindow.h"
+#include "app/core/exportsettings.h"
 #include "common/settings.h"
 #include "common/widgets/messagebox.h"
 #include "extract/core/extraction.h"
@@ -86,7 +87,7 @@ void openAiFile(MainWindow &window)
     QApplication::restoreOverrideCursor();
     aiWindow->setAttribute(Qt::WA_DeleteOnClose);
     // The shell and its unit table outlive every main window.
-    aiWindow->setWorkingValues([&shell] { return shell.table(); });
+    aiWindow->setWorkingValues([&shell] { return shell.table(); }, compareSettings);
     openWindows().append(aiWindow);
     aiWindow->show();
     aiWindow->raise();
