@@ -68,31 +68,6 @@ QString folderWriteProblem(const QString &folder)
 }
 
 #ifdef Q_OS_UNIX
-// A temporary file in the same folder, renamed over the target: atomic, but
-// without the sync to disk that QSaveFile always does.
-static bool saveWithoutSync(const QString &path, const QString &folder, const QByteArray &contents, QString *error)
-{
-    auto fail = [&](const QString &reason) {
-        if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path), reason);
-        return false;
-    };
-    QTemporaryFile temp(folder + QLatin1String("/.tactiko-XXXXXX"));
-    if (!openTemporary(temp))
-        return fail(temp.errorString());
-    QString reason;
-    if (!writeAll(temp, contents, &reason))
-        return fail(reason);
-    temp.setPermissions(
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        return fail(QString::fromLocal8Bit(strerror(errno)));
-    temp.setAutoRemove(false);
-    return true;
-}
-#endif
-
-#ifdef Q_OS_UNIX
 // Whether a character device is the one that this process's standard output
 // or error goes to ("/dev/stdout" on a terminal).
 static bool isOwnOutput(const struct stat &target)
@@ -104,68 +79,114 @@ static bool isOwnOutput(const struct stat &target)
     }
     return false;
 }
-
-// A target that exists and is no regular file is never replaced: a rename
-// would put a regular file in the place of a FIFO or a device node. A FIFO
-// and this process's own terminal are written into directly; anything else
-// is refused. Returns false when `path` is a regular file or does not exist,
-// with `handled` false; otherwise sets `handled` and returns the outcome.
-static bool writeSpecialFile(const QString &path, const QByteArray &contents, QString *error, bool *handled)
-{
-    *handled = false;
-    const QByteArray name = QFile::encodeName(path);
-    struct stat target;
-    if (::stat(name.constData(), &target) != 0 || S_ISREG(target.st_mode))
-        return false;
-    *handled = true;
-    auto fail = [&](const QString &reason) {
-        if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path), reason);
-        return false;
-    };
-    if (S_ISDIR(target.st_mode))
-        return fail(QStringLiteral("it is a folder."));
-    const bool direct = S_ISFIFO(target.st_mode) || (S_ISCHR(target.st_mode) && isOwnOutput(target));
-    if (!direct) {
-        return fail(QStringLiteral("it is a device or another special file, not a regular file; nothing was "
-                                   "written to it."));
-    }
-
-    // A reader that goes away must give an error here, not end the process.
-    struct sigaction ignore = {}, previous = {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGPIPE, &ignore, &previous);
-    QString reason;
-    int fd;
-    do
-        fd = ::open(name.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        reason = QString::fromLocal8Bit(strerror(errno));
-    } else {
-        const char *data = contents.constData();
-        qsizetype left = contents.size();
-        while (left > 0) {
-            const ssize_t written = ::write(fd, data, size_t(left));
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0) {
-                reason = QString::fromLocal8Bit(strerror(written < 0 ? errno : EIO));
-                break;
-            }
-            data += written;
-            left -= written;
-        }
-        if (::close(fd) != 0 && reason.isEmpty() && errno != EINTR)
-            reason = QString::fromLocal8Bit(strerror(errno));
-    }
-    ::sigaction(SIGPIPE, &previous, nullptr);
-    if (!reason.isEmpty())
-        return fail(reason);
-    return true;
-}
 #endif
+
+namespace {
+
+    // What is in the place of the file to be written.
+    enum class Target {
+        Replaceable, // a regular file, or nothing yet
+        Folder,
+        Direct, // a FIFO or this process's own terminal: written into directly
+        Refused, // a device or another special file
+    };
+
+    // A target that exists and is no regular file is never replaced: a rename
+    // would put a regular file in the place of a FIFO or a device node.
+    Target targetOf(const QString &path)
+    {
+        // A folder in the way is refused in the same words on every system.
+        if (QFileInfo(path).isDir())
+            return Target::Folder;
+#ifdef Q_OS_UNIX
+        struct stat target;
+        if (::stat(QFile::encodeName(path).constData(), &target) != 0 || S_ISREG(target.st_mode))
+            return Target::Replaceable;
+        if (S_ISDIR(target.st_mode))
+            return Target::Folder;
+        if (S_ISFIFO(target.st_mode) || (S_ISCHR(target.st_mode) && isOwnOutput(target)))
+            return Target::Direct;
+        return Target::Refused;
+#else
+        return Target::Replaceable;
+#endif
+    }
+
+#ifdef Q_OS_UNIX
+    // Opens a FIFO or a terminal for writing and hands it to `writeContents`.
+    // A reader that goes away must give an error here, not end the process.
+    bool writeDirectly(const QString &path, const ContentsWriter &writeContents, QString *reason)
+    {
+        struct sigaction ignore = {}, previous = {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGPIPE, &ignore, &previous);
+        int fd;
+        do
+            fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        while (fd < 0 && errno == EINTR);
+        bool ok = false;
+        if (fd < 0) {
+            *reason = QString::fromLocal8Bit(strerror(errno));
+        } else {
+            QFile file;
+            if (file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+                ok = writeContents(file, reason);
+                file.close();
+            } else {
+                ::close(fd);
+                *reason = file.errorString();
+            }
+        }
+        ::sigaction(SIGPIPE, &previous, nullptr);
+        return ok;
+    }
+
+    // A temporary file in the same folder, renamed over the target: atomic, but
+    // without the sync to disk that QSaveFile always does.
+    bool replaceWithoutSync(const QString &path, const QString &folder, const ContentsWriter &writeContents,
+        QString *reason)
+    {
+        QTemporaryFile temp(folder + QLatin1String("/.tactiko-XXXXXX"));
+        if (!openTemporary(temp)) {
+            *reason = temp.errorString();
+            return false;
+        }
+        if (!writeContents(temp, reason)) // the temporary file goes with `temp`
+            return false;
+        temp.setPermissions(
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+            *reason = QString::fromLocal8Bit(strerror(errno));
+            return false;
+        }
+        temp.setAutoRemove(false);
+        return true;
+    }
+#endif
+
+    bool replaceWithSync(const QString &path, const ContentsWriter &writeContents, QString *reason)
+    {
+        QSaveFile file(path);
+        // Unbuffered: a buffered QSaveFile only writes at close(), and an error
+        // there (a full disk) does not stop commit() from replacing the target.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            *reason = file.errorString();
+            return false;
+        }
+        if (!writeContents(file, reason)) {
+            file.cancelWriting();
+            return false;
+        }
+        // commit() syncs and renames; it keeps the old file when a write failed.
+        if (file.error() != QFileDevice::NoError || !file.commit()) {
+            *reason = file.errorString();
+            return false;
+        }
+        return true;
+    }
+
+} // namespace
 
 bool syncFileSystem(const QString &folder)
 {
@@ -187,51 +208,59 @@ bool syncFileSystem(const QString &folder)
 #endif
 }
 
-bool saveFileAtomically(const QString &path, const QByteArray &contents, QString *error, bool sync)
+bool saveFileAtomically(
+    const QString &path, const ContentsWriter &writeContents, QString *error, bool sync, QString *reason)
 {
-    // A folder in the way is refused in the same words on every system.
-    if (QFileInfo(path).isDir()) {
+    QString why;
+    auto outcome = [&](bool ok) {
+        // A writer that gave up for a cause of its own has reported it.
+        if (ok || why.isEmpty())
+            return ok;
+        if (reason)
+            *reason = why;
         if (error)
-            *error = QStringLiteral("Cannot write \"%1\": it is a folder.").arg(QDir::toNativeSeparators(path));
-        return false;
-    }
-#ifdef Q_OS_UNIX
-    bool special = false;
-    const bool written = writeSpecialFile(path, contents, error, &special);
-    if (special)
-        return written;
-#endif
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!ensureFolder(folder, error))
-        return false;
-#ifdef Q_OS_UNIX
-    if (!sync)
-        return saveWithoutSync(path, folder, contents, error);
-#else
-    Q_UNUSED(sync); // QSaveFile below always syncs
-#endif
-
-    QSaveFile file(path);
-    auto fail = [&](const QString &reason) {
-        file.cancelWriting();
-        if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path), reason);
+            *error = QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path), why);
         return false;
     };
-    // Unbuffered: a buffered QSaveFile only writes at close(), and an error
-    // there (a full disk) does not stop commit() from replacing the target.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(file.errorString());
-    QString reason;
-    if (!writeAll(file, contents, &reason))
-        return fail(reason);
-    // commit() syncs and renames; it keeps the old file when a write failed.
-    if (!file.commit()) {
+    switch (targetOf(path)) {
+    case Target::Folder:
+        why = QStringLiteral("it is a folder.");
+        return outcome(false);
+    case Target::Refused:
+        why = QStringLiteral("it is a device or another special file, not a regular file; nothing was written to it.");
+        return outcome(false);
+    case Target::Direct:
+#ifdef Q_OS_UNIX
+        return outcome(writeDirectly(path, writeContents, &why));
+#else
+        break; // never: this system has no such targets
+#endif
+    case Target::Replaceable:
+        break;
+    }
+    const QString folder = QFileInfo(path).absolutePath();
+    QString folderError;
+    if (!ensureFolder(folder, &folderError)) {
+        if (reason)
+            *reason = folderError;
         if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path), file.errorString());
+            *error = folderError;
         return false;
     }
-    return true;
+#ifdef Q_OS_UNIX
+    if (!sync)
+        return outcome(replaceWithoutSync(path, folder, writeContents, &why));
+#else
+    Q_UNUSED(sync); // QSaveFile always syncs
+#endif
+    return outcome(replaceWithSync(path, writeContents, &why));
+}
+
+bool saveFileAtomically(const QString &path, const QByteArray &contents, QString *error, bool sync)
+{
+    return saveFileAtomically(
+        path, [&contents](QFileDevice &file, QString *reason) { return writeAll(file, contents, reason); }, error,
+        sync);
 }
 
 } // namespace Tactiko

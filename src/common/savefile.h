@@ -4,6 +4,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
+class QFileDevice;
+
 namespace Tactiko {
 
 /// The one way this program writes a file: the bytes go to a temporary file in
@@ -24,6 +28,21 @@ namespace Tactiko {
 /// for bulk writes of many files that end with one syncFileSystem() call.
 /// The file is still replaced whole, never half-written, as seen by programs.
 bool saveFileAtomically(const QString &path, const QByteArray &contents, QString *error = nullptr, bool sync = true);
+
+/// Writes the contents of a file into the open `file`, checking every write.
+/// Returns false to give up: with the system's reason in `reason` when a write
+/// failed, or with `reason` left empty for a cause of the writer's own, which
+/// the writer reports itself.
+using ContentsWriter = std::function<bool(QFileDevice &file, QString *reason)>;
+
+/// The streaming form of saveFileAtomically, for contents made piece by piece
+/// (an archive entry unpacked chunk by chunk) that are never held whole. The
+/// file is written under the same rules, and replaces the target only when
+/// `writeContents` returned true. On a failed write, `error` is set as above
+/// and `reason`, when given, to the system's reason alone; when the writer
+/// gave up for a cause of its own, both are left alone.
+bool saveFileAtomically(const QString &path, const ContentsWriter &writeContents, QString *error = nullptr,
+    bool sync = true, QString *reason = nullptr);
 
 /// Flushes to the disk what was written to the file system that holds
 /// `folder` (after bulk writes with `sync` false). Returns false when the

@@ -29,7 +29,7 @@ QByteArray unit(const QString &unitName, const QString &from)
 
 /// What the run asked of its window, in order: "status:TEXT",
 /// "progress:VALUE/MAXIMUM" (with " shown" when it shows the bar),
-/// "question:TITLE|TEXT", "message:TITLE|TEXT", "check1:0|1".
+/// "question:TITLE|TEXT", "message:TITLE|TEXT", "opened:0|1".
 struct WindowLog
 {
     QStringList events;
@@ -48,7 +48,7 @@ struct WindowLog
         };
         w.showMessage
             = [this](const QString &text, const QString &title) { events << "message:" + title + "|" + text; };
-        w.setCheck1 = [this](bool checked) { events << QStringLiteral("check1:%1").arg(checked ? 1 : 0); };
+        w.archiveOpened = [this](bool opened) { events << QStringLiteral("opened:%1").arg(opened ? 1 : 0); };
         return w;
     }
     QStringList only(const QString &kind) const
@@ -123,7 +123,7 @@ private:
         c.thirdParty = ticks.contains("3p");
         c.patch31 = ticks.contains("patch");
         c.deleteCurrent = ticks.contains("delete");
-        c.List1 = listedArchives(game());
+        c.archives = listedArchives(game());
         return c;
     }
 
@@ -194,7 +194,7 @@ private slots:
         addArchive("rev31.gp3", { { "UNITS\\armtank.fbi", unit("ARMTANK", "patch") } });
 
         WindowLog log;
-        const ExtractionReport report = RunExtraction(m_data, choice({ "original", "patch" }), log.window());
+        const ExtractionReport report = runExtraction(m_data, choice({ "original", "patch" }), log.window());
 
         QCOMPARE(unitFiles(), QStringList { "ARMTANK.FBI" });
         QCOMPARE(readFile(dataPath("units/ARMTANK.FBI")), unit("ARMTANK", "patch"));
@@ -202,7 +202,7 @@ private slots:
             asReported((QStringList { archivePath("TOTALA1.HPI"), archivePath("rev31.gp3") })));
         QCOMPARE(asReported(report.failed), asReported(QStringList()));
         QCOMPARE(report.filesExtracted, 3);
-        QVERIFY(report.ArchivesProcessed);
+        QVERIFY(report.archivesProcessed);
         QVERIFY(report.unitDataGenerated);
         QCOMPARE(report.units, 1);
         QCOMPARE(report.problems, QStringList());
@@ -211,7 +211,7 @@ private slots:
                 "Extracting Data from rev31.gp3, please wait...", "           ", "Generating Unit Data list...",
                 "Converting Unit Pics...", "" }));
         QCOMPARE(log.only("message"), QStringList());
-        QCOMPARE(log.only("check1"), (QStringList { "0", "0" }));
+        QCOMPARE(log.only("opened"), (QStringList { "1", "1" }));
 
         // The archive reader's progress leaves the bar as it is; the picture
         // conversion shows it and ends at 0.
@@ -239,7 +239,7 @@ private slots:
             addUnitArchive(name);
         WindowLog log;
         const ExtractionReport report
-            = RunExtraction(m_data, choice({ "original", "cc", "3p", "patch" }), log.window());
+            = runExtraction(m_data, choice({ "original", "cc", "3p", "patch" }), log.window());
 
         QCOMPARE(asReported(report.opened),
             asReported((QStringList { archivePath("TOTALA1.HPI"), archivePath("ccdata.ccx"), archivePath("a.hpi"),
@@ -257,7 +257,7 @@ private slots:
         for (const QString name : { "TOTALA1.HPI", "ccdata.ccx", "rev31.gp3", "x.ufo", "y.GP3" })
             addUnitArchive(name);
         WindowLog log;
-        const ExtractionReport report = RunExtraction(m_data, choice({ "3p" }), log.window());
+        const ExtractionReport report = runExtraction(m_data, choice({ "3p" }), log.window());
         QCOMPARE(asReported(report.opened), asReported(QStringList { archivePath("x.ufo") }));
         QCOMPARE(unitFiles(), QStringList { "X.FBI" });
         QVERIFY(report.unitDataGenerated);
@@ -269,12 +269,12 @@ private slots:
             addUnitArchive(name);
         ExtractionChoice c = choice({ "original", "delete" });
         c.advanced = true;
-        QCOMPARE(c.List1.size(), 3);
-        c.List1[2].ticked = true; // x.ufo
-        c.List1[1].ticked = true; // TOTALA1.HPI
+        QCOMPARE(c.archives.size(), 3);
+        c.archives[2].ticked = true; // x.ufo
+        c.archives[1].ticked = true; // TOTALA1.HPI
         WindowLog log;
         log.answers = { false };
-        const ExtractionReport report = RunExtraction(m_data, c, log.window());
+        const ExtractionReport report = runExtraction(m_data, c, log.window());
 
         QCOMPARE(
             asReported(report.opened), asReported((QStringList { archivePath("TOTALA1.HPI"), archivePath("x.ufo") })));
@@ -330,7 +330,7 @@ private slots:
         ExtractionChoice c = choice(ticks);
         c.advanced = advanced;
         WindowLog log;
-        const ExtractionReport report = RunExtraction(m_data, c, log.window());
+        const ExtractionReport report = runExtraction(m_data, c, log.window());
 
         QStringList openedPaths, failedPaths, messages;
         for (const QString &name : std::as_const(opened))
@@ -342,7 +342,7 @@ private slots:
         QCOMPARE(asReported(report.opened), asReported(openedPaths));
         QCOMPARE(asReported(report.failed), asReported(failedPaths));
         QCOMPARE(log.only("message"), messages);
-        QCOMPARE(report.ArchivesProcessed, !opened.isEmpty() || !failed.isEmpty());
+        QCOMPARE(report.archivesProcessed, !opened.isEmpty() || !failed.isEmpty());
         QCOMPARE(report.unitDataGenerated, generated);
         QCOMPARE(log.only("status").contains("Generating Unit Data list..."), generated);
         QCOMPARE(QFileInfo::exists(m_data.unitInfoPath()), generated);
@@ -367,7 +367,7 @@ private slots:
 
         WindowLog log;
         log.answers = { true };
-        const ExtractionReport report = RunExtraction(m_data, choice({ "delete", "original" }), log.window());
+        const ExtractionReport report = runExtraction(m_data, choice({ "delete", "original" }), log.window());
 
         QCOMPARE(log.only("question"), QStringList { kDeleteQuestion });
         QVERIFY(report.deleted);
@@ -397,7 +397,7 @@ private slots:
 
         WindowLog log;
         log.answers = { true };
-        const ExtractionReport report = RunExtraction(m_data, choice(ticks), log.window());
+        const ExtractionReport report = runExtraction(m_data, choice(ticks), log.window());
 
         QCOMPARE(log.only("question"), QStringList { kDeleteQuestion });
         QVERIFY(!report.deleted);
@@ -413,7 +413,7 @@ private slots:
         addUnitArchive("totala1.hpi");
         WindowLog log;
         log.answers = { true };
-        const ExtractionReport report = RunExtraction(m_data, choice({ "delete", "original" }), log.window());
+        const ExtractionReport report = runExtraction(m_data, choice({ "delete", "original" }), log.window());
         QVERIFY(report.deleted);
         QVERIFY(QFileInfo(dataPath("units")).isDir());
         QVERIFY(QFileInfo(dataPath("unitpics")).isDir());
@@ -429,7 +429,7 @@ private slots:
 
         WindowLog log;
         log.answers = { false };
-        const ExtractionReport report = RunExtraction(m_data, choice({ "delete", "original" }), log.window());
+        const ExtractionReport report = runExtraction(m_data, choice({ "delete", "original" }), log.window());
 
         QCOMPARE(log.only("question"), QStringList { kDeleteQuestion });
         QVERIFY(!report.deleted);
@@ -453,7 +453,7 @@ private slots:
         addArchive("totala1.hpi",
             { { "units\\ARMTANK.FBI", unit("ARMTANK", "new") }, { "anims\\X.PCX", "x" }, { "ROOT.FBI", "r" } });
 
-        const ExtractionReport report = RunExtraction(m_data, choice({ "original" }));
+        const ExtractionReport report = runExtraction(m_data, choice({ "original" }));
         QVERIFY(report.unitDataGenerated);
         QVERIFY(extractionSucceeded(report));
         QCOMPARE(report.unitFilesExtracted, 1);
@@ -476,7 +476,7 @@ private slots:
         addArchive("totala1.hpi", { { "sounds\\A.WAV", "s" }, { "unitpics\\A.PCX", PcxTestFiles::patternPcx(3, 2) } });
         WindowLog log;
         log.answers = { true };
-        const ExtractionReport report = RunExtraction(m_data, choice({ "delete", "original" }), log.window());
+        const ExtractionReport report = runExtraction(m_data, choice({ "delete", "original" }), log.window());
         QCOMPARE(log.only("question"), QStringList { kDeleteQuestion });
         QVERIFY(!report.deleted);
         QVERIFY(!report.unitDataGenerated);
@@ -531,7 +531,7 @@ private slots:
         if (havePalette)
             writeFile(dataPath("palette.dat"), QByteArray(768, 'k'));
         addArchive("totala1.hpi", { { "palettes\\PALETTE.PAL", pal }, { "units\\A.FBI", unit("A", "x") } });
-        const ExtractionReport report = RunExtraction(m_data, choice({ "original" }));
+        const ExtractionReport report = runExtraction(m_data, choice({ "original" }));
         QCOMPARE(report.paletteWritten, !havePalette);
         QCOMPARE(readFile(dataPath("palette.dat")), havePalette ? QByteArray(768, 'k') : rgb);
         QVERIFY(!QFileInfo::exists(dataPath("palettes")));

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/filenames.h"
 #include "extract/core/hpireader.h"
-#include "extract/core/hpiutil.h"
 #include "extract/core/hpiwriter.h"
 #include "support/testsupport.h"
 
@@ -38,7 +37,7 @@ Files filesUnder(const QString &root)
 struct WindowLog
 {
     QStringList messages; // "title: text"
-    QList<bool> check1;
+    QList<bool> opened;
     QStringList progress; // "range 0..3", "value 2"
     QStringList problems;
     int events = 0;
@@ -47,7 +46,7 @@ struct WindowLog
     {
         HpiReaderWindow w;
         w.processEvents = [this] { ++events; };
-        w.setCheck1 = [this](bool checked) { check1.append(checked); };
+        w.archiveOpened = [this](bool ok) { opened.append(ok); };
         w.showMessage = [this](const QString &text, const QString &title) { messages.append(title + ": " + text); };
         w.setProgressRange
             = [this](int min, int max) { progress.append(QStringLiteral("range %1..%2").arg(min).arg(max)); };
@@ -92,96 +91,27 @@ private slots:
         QVERIFY(m_dir->isValid());
     }
 
-    void trimAtNull_data()
+    void listsEveryEntryOnce()
     {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("up to the NUL") << QString("units\\A.FBI" + QString(QChar(0)) + "junk  ") << "units\\A.FBI";
-        QTest::newRow("NUL first") << QString(QChar(0)) + "abc"
-                                   << "";
-        QTest::newRow("blanks after the NUL stay out") << QString("ab" + QString(QChar(0)) + "   ") << "ab";
-        QTest::newRow("no NUL: trailing blanks go") << "  a b   "
-                                                    << "  a b";
-        QTest::newRow("no NUL, no blanks") << "abc"
-                                           << "abc";
-        QTest::newRow("empty") << ""
-                               << "";
-    }
-
-    void trimAtNull()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, expected);
-        QCOMPARE(TrimAtNull(text), expected);
-    }
-
-    void getFilesDeliversEveryEntryOnce()
-    {
+        // Every entry of every folder once, a folder before its contents, by
+        // its whole path however long.
+        const QString longPath = QString(150, 'f') + "\\" + QString(150, 'g');
         HpiWriter w;
         w.addFile("units\\A.FBI", "12345", HpiWriter::Lz77);
         w.addFolder("empty");
         w.addFile("root.txt", "xy", HpiWriter::Stored);
-        w.addFile(QString(150, 'f') + "\\" + QString(150, 'g'), "long", HpiWriter::Stored);
-        const QString path = store("a.hpi", w.build());
-
-        const HpiHandle handle = HPIOpen(path);
-        QVERIFY(handle != 0);
-        QStringList delivered;
-        quint32 position = 0;
-        for (;;) {
-            HpiNameBuffer name;
-            name.fill('#');
-            qint32 type = -1;
-            qint32 size = -1;
-            const quint32 next = HPIGetFiles(handle, position, name, type, size);
-            if (next == 0)
-                break;
-            QCOMPARE(next, position + 1);
-            position = next;
-            const auto nul = std::find(name.begin(), name.end(), '\0');
-            QVERIFY(nul != name.end());
-            delivered << QStringLiteral("%1 %2 %3")
-                             .arg(QString::fromLatin1(name.data(), nul - name.begin()))
-                             .arg(type)
-                             .arg(size);
-        }
-        // A path longer than the 254 characters of the buffer is cut there.
-        const QString cut = (QString(150, 'f') + "\\" + QString(150, 'g')).left(254);
-        QCOMPARE(delivered,
-            QStringList({ "units 1 0", "units\\A.FBI 0 5", "empty 1 0", "root.txt 0 2", QString(150, 'f') + " 1 0",
-                cut + " 0 4" }));
-
-        const QString out = m_dir->path() + "/a.out";
-        QString error;
-        QCOMPARE(HPIExtractFile(handle, "UNITS/a.fbi", out, &error), 1);
-        QCOMPARE(TestSupport::readFile(out), QByteArray("12345"));
-        QCOMPARE(HPIExtractFile(handle, cut, out, &error), 0);
-        QCOMPARE(error,
-            QStringLiteral("Cannot extract \"%1\" from the archive \"%2\": there is no such entry")
-                .arg(cut, QDir::toNativeSeparators(path)));
-        QCOMPARE(valueOf(HPIReadFile(handle, "root.txt")), QByteArray("xy"));
-
-        QCOMPARE(HPIClose(handle), 1);
-        QCOMPARE(HPIClose(handle), 0);
-        HpiNameBuffer name;
-        qint32 type = 0;
-        qint32 size = 0;
-        QCOMPARE(HPIGetFiles(handle, 0, name, type, size), 0u);
-        QCOMPARE(HPIExtractFile(handle, "root.txt", out, &error), 0);
-        QCOMPARE(error, QStringLiteral("No archive is open under the handle %1.").arg(handle));
-    }
-
-    void openFailsWithZero()
-    {
-        QString error;
-        const QString path = store("bad.hpi", "not an archive at all");
-        QCOMPARE(HPIOpen(path, &error), 0u);
-        QVERIFY(error.contains("no \"HAPI\" marker"));
-        const HpiHandle a = HPIOpen(store("a.hpi", archiveOf({})));
-        const HpiHandle b = HPIOpen(store("b.hpi", archiveOf({})));
-        QVERIFY(a != 0 && b != 0 && a != b);
-        HPIClose(a);
-        HPIClose(b);
+        w.addFile(longPath, "long", HpiWriter::Stored);
+        HpiReader reader { DataFolder(dataDir()) };
+        QVERIFY(reader.open(store("a.hpi", w.build())));
+        QCOMPARE(reader.listedEntries(),
+            (QList<HpiListEntry> { { "units", true }, { "units\\A.FBI", false }, { "empty", true },
+                { "root.txt", false }, { QString(150, 'f'), true }, { longPath, false } }));
+        QCOMPARE(reader.selectedBytes(), 5);
+        QCOMPARE(valueOf(reader.readEntry(longPath)), QByteArray("long"));
+        QCOMPARE(valueOf(reader.readEntry("UNITS/a.fbi")), QByteArray("12345"));
+        reader.close();
+        QVERIFY(!reader.isOpen());
+        QVERIFY(reader.listedEntries().isEmpty());
     }
 
     void selectionRule_data()
@@ -260,18 +190,18 @@ private slots:
         WindowLog log;
         HpiReader reader(DataFolder(dataDir()), log.window());
         for (qsizetype i = 0; i < archives.size(); ++i) {
-            QVERIFY(reader.OpenHPI(store(QStringLiteral("%1.ufo").arg(i), archives[i])));
-            reader.ExtractAIINfo();
-            reader.CloseHPIFile();
-            QCOMPARE(reader.ArchiveHandle(), 0u);
-            QVERIFY(reader.HPIList().isEmpty());
+            QVERIFY(reader.open(store(QStringLiteral("%1.ufo").arg(i), archives[i])));
+            reader.extractSelected();
+            reader.close();
+            QVERIFY(!reader.isOpen());
+            QVERIFY(reader.listedEntries().isEmpty());
         }
         QCOMPARE(filesUnder(dataDir()), expected);
         QCOMPARE(log.messages, messages);
         QCOMPARE(log.problems.size(), reports.size());
         for (qsizetype i = 0; i < reports.size(); ++i)
             QVERIFY2(log.problems[i].endsWith(reports[i]), qPrintable(log.problems[i]));
-        QCOMPARE(log.check1, QList<bool>(archives.size(), false));
+        QCOMPARE(log.opened, QList<bool>(archives.size(), true));
     }
 
     // With the channel for failed entries set, the wanted entries that could
@@ -296,8 +226,8 @@ private slots:
         HpiReaderWindow window = log.window();
         window.entryFailed = [&failures](const HpiEntryFailure &f) { failures.append(f); };
         HpiReader reader(DataFolder(dataDir()), window);
-        QVERIFY(reader.OpenHPI(archive));
-        QCOMPARE(reader.ExtractAIINfo(), 1);
+        QVERIFY(reader.open(archive));
+        QCOMPARE(reader.extractSelected(), 1);
         QCOMPARE(failures.size(), 2);
         QCOMPARE(failures[0].entry, QStringLiteral("units\\ODD.FBI"));
         QCOMPARE(failures[0].fault, HpiFault::UnknownMethod);
@@ -316,19 +246,19 @@ private slots:
     {
         WindowLog log;
         HpiReader reader(DataFolder(dataDir()), log.window());
-        QVERIFY(reader.OpenHPI(
+        QVERIFY(reader.open(
             store("a.hpi", archiveOf({ { "units\\A.FBI", "a" }, { "readme.txt", "r" }, { "B.pcx", "b" } }))));
-        QCOMPARE(reader.HPIList(),
-            (QList<HpiListEntry> { { "units", 1 }, { "units\\A.FBI", 0 }, { "readme.txt", 0 }, { "B.pcx", 0 } }));
-        QCOMPARE(reader.ExtractAIINfo(), 2);
+        QCOMPARE(reader.listedEntries(),
+            (QList<HpiListEntry> { { "units", true }, { "units\\A.FBI", false }, { "readme.txt", false }, { "B.pcx", false } }));
+        QCOMPARE(reader.extractSelected(), 2);
         QCOMPARE(log.progress, QStringList({ "range 0..3", "value 1", "value 3", "value 0" }));
         QCOMPARE(log.events, 1 + 4); // before the open, and before each entry
-        QCOMPARE(valueOf(reader.ReadEntry("README.TXT")), QByteArray("r"));
+        QCOMPARE(valueOf(reader.readEntry("README.TXT")), QByteArray("r"));
 
-        QVERIFY(!reader.Extract(-1));
-        QVERIFY(!reader.Extract(0)); // a folder
+        QVERIFY(!reader.extractEntry(-1));
+        QVERIFY(!reader.extractEntry(0)); // a folder
         QCOMPARE(log.messages, QStringList { "Total Annihilation Tactiko: That's a directory, not a file" });
-        QVERIFY(reader.Extract(2));
+        QVERIFY(reader.extractEntry(2));
         QCOMPARE(TestSupport::readFile(dataDir() + "/readme.txt"), QByteArray("r"));
     }
 
@@ -337,25 +267,24 @@ private slots:
         WindowLog log;
         HpiReader reader(DataFolder(dataDir()), log.window());
         const QString missing = m_dir->path() + "/archives/missing.hpi";
-        QVERIFY(!reader.OpenHPI(missing));
+        QVERIFY(!reader.open(missing));
         QCOMPARE(log.messages, QStringList { "Error: Error opening " + missing });
-        QCOMPARE(log.check1, QList<bool> { true });
+        QCOMPARE(log.opened, QList<bool> { false });
         QCOMPARE(log.problems.size(), 1);
         QVERIFY(log.problems.first().startsWith(
             QStringLiteral("Cannot read the archive \"%1\": ").arg(QDir::toNativeSeparators(missing))));
-        QCOMPARE(reader.ArchiveHandle(), 0u);
-        QCOMPARE(reader.ExtractAIINfo(), 0);
-        reader.CloseHPIFile();
+        QVERIFY(!reader.isOpen());
+        QCOMPARE(reader.extractSelected(), 0);
+        reader.close();
         QVERIFY(!QFileInfo::exists(dataDir()));
 
-        QVERIFY(reader.OpenHPI(store("good.hpi", archiveOf({ { "units\\A.FBI", "a" } }))));
-        QCOMPARE(log.check1, (QList<bool> { true, false }));
+        QVERIFY(reader.open(store("good.hpi", archiveOf({ { "units\\A.FBI", "a" } }))));
+        QCOMPARE(log.opened, (QList<bool> { false, true }));
 
-        // Opened again without a close: the first handle is released.
-        const HpiHandle first = reader.ArchiveHandle();
-        QVERIFY(reader.OpenHPI(store("second.hpi", archiveOf({}))));
-        QVERIFY(reader.ArchiveHandle() != first);
-        QCOMPARE(HPIClose(first), 0);
+        // Opened again without a close: the second archive takes the place of
+        // the first.
+        QVERIFY(reader.open(store("second.hpi", archiveOf({ { "B.FBI", "b" } }))));
+        QCOMPARE(reader.listedEntries(), (QList<HpiListEntry> { { "B.FBI", false } }));
     }
 
     void withoutDataFolderNothingIsWritten()
@@ -363,8 +292,8 @@ private slots:
         WindowLog log;
         HpiReader reader(DataFolder(QString()), log.window());
         const QString archive = store("a.hpi", archiveOf({ { "units\\A.FBI", "a" } }));
-        QVERIFY(reader.OpenHPI(archive));
-        QCOMPARE(reader.ExtractAIINfo(), 0);
+        QVERIFY(reader.open(archive));
+        QCOMPARE(reader.extractSelected(), 0);
         QCOMPARE(log.problems,
             QStringList { QStringLiteral(
                 "Cannot extract \"units\\A.FBI\" from the archive \"%1\": there is no destination folder")
@@ -375,10 +304,10 @@ private slots:
     void paletteIntoMemory()
     {
         HpiReader reader { DataFolder(dataDir()) };
-        QVERIFY(reader.OpenHPI(store("a.hpi", archiveOf({ { "PALETTES\\palette.pal", QByteArray(1024, 'p') } }))));
+        QVERIFY(reader.open(store("a.hpi", archiveOf({ { "PALETTES\\palette.pal", QByteArray(1024, 'p') } }))));
         QString error;
-        QCOMPARE(valueOf(reader.ReadEntry("palettes\\PALETTE.PAL", &error)), QByteArray(1024, 'p'));
-        QVERIFY(!reader.ReadEntry("palettes\\other.pal", &error));
+        QCOMPARE(valueOf(reader.readEntry("palettes\\PALETTE.PAL", &error)), QByteArray(1024, 'p'));
+        QVERIFY(!reader.readEntry("palettes\\other.pal", &error));
         QVERIFY(error.endsWith("there is no such entry"));
     }
 
@@ -399,9 +328,9 @@ private slots:
 
         WindowLog log;
         HpiReader reader(DataFolder(dataDir()), log.window());
-        QVERIFY(reader.OpenHPI(archive));
-        QCOMPARE(reader.HPIList(), (QList<HpiListEntry> { { "units", 1 }, { "units\\GOOD.FBI", 0 } }));
-        QCOMPARE(reader.ExtractAIINfo(), 1);
+        QVERIFY(reader.open(archive));
+        QCOMPARE(reader.listedEntries(), (QList<HpiListEntry> { { "units", true }, { "units\\GOOD.FBI", false } }));
+        QCOMPARE(reader.extractSelected(), 1);
         QCOMPARE(log.problems.size(), 4);
         for (const QString &problem : std::as_const(log.problems))
             QVERIFY2(problem.startsWith(

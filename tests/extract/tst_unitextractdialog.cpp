@@ -467,7 +467,7 @@ private slots:
         ExtractionChoice first;
         first.folder = game();
         first.original = true;
-        QVERIFY(RunExtraction(m_data, first).unitDataGenerated);
+        QVERIFY(runExtraction(m_data, first).unitDataGenerated);
         const Files before = filesUnder(dataPath(""));
         QVERIFY(before.contains("units/TOTALA1.FBI") && before.contains("UnitInfo.dat"));
 

@@ -490,14 +490,14 @@ private slots:
         ExtractionChoice choice;
         choice.folder = game;
         choice.advanced = true;
-        choice.List1 = { { QStringLiteral("x.ufo"), true } };
+        choice.archives = { { QStringLiteral("x.ufo"), true } };
         QStringList messages;
         ExtractionWindow window;
         window.showMessage = [&](const QString &text, const QString &) { messages.append(text); };
         ExtractionLimits limits;
         limits.maxBytes = maxBytes;
         limits.freeBytes = freeBytes;
-        const ExtractionReport report = RunExtraction(m_data, choice, window, limits);
+        const ExtractionReport report = runExtraction(m_data, choice, window, limits);
 
         QCOMPARE(QFileInfo::exists(unitsDir() + QStringLiteral("/BIG.FBI")), extracted);
         QCOMPARE(report.refused.size(), extracted ? 0 : 1);

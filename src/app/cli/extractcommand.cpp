@@ -21,7 +21,7 @@ int extractCommand(Context &c)
     choice.thirdParty = c.parser.isSet(QStringLiteral("third-party"));
     choice.patch31 = c.parser.isSet(QStringLiteral("patch"));
     choice.deleteCurrent = c.parser.isSet(QStringLiteral("delete"));
-    choice.List1 = listedArchives(choice.folder);
+    choice.archives = listedArchives(choice.folder);
 
     // --archive ticks lines of the archive list, as the window's advanced
     // mode does; the lines are processed in list order.
@@ -32,9 +32,9 @@ int extractCommand(Context &c)
                 QStringLiteral("--archive cannot be combined with --original, --cc, --third-party or --patch."));
         choice.advanced = true;
         for (const QString &name : archives) {
-            auto line = std::find_if(choice.List1.begin(), choice.List1.end(),
+            auto line = std::find_if(choice.archives.begin(), choice.archives.end(),
                 [&name](const ArchiveLine &l) { return l.name.compare(name, Qt::CaseInsensitive) == 0; });
-            if (line == choice.List1.end())
+            if (line == choice.archives.end())
                 return c.usage(QStringLiteral("\"%1\" is not an archive of the game folder \"%2\".")
                                    .arg(name, QDir::toNativeSeparators(choice.folder)));
             line->ticked = true;
@@ -55,7 +55,7 @@ int extractCommand(Context &c)
     window.askYesNo = [](const QString &, const QString &) { return true; };
     window.showMessage = [&c](const QString &text, const QString &) { c.err << "tactiko: " << text << Qt::endl; };
 
-    const ExtractionReport report = RunExtraction(c.data, choice, window);
+    const ExtractionReport report = runExtraction(c.data, choice, window);
     const bool verbose = c.parser.isSet(QStringLiteral("verbose"));
 
     // What failed goes to the error output: one line for each kind of

@@ -34,7 +34,7 @@ DataFolder prepareDemo(const QString &root, const QByteArray &archive, QString *
     ExtractionChoice choice;
     choice.folder = game;
     choice.original = true;
-    const ExtractionReport report = RunExtraction(data, choice);
+    const ExtractionReport report = runExtraction(data, choice);
     if (!report.unitDataGenerated) {
         if (error)
             *error = QStringLiteral("The demo units could not be extracted: %1").arg(report.problems.join(QLatin1String("; ")));

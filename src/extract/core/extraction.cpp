@@ -221,7 +221,7 @@ namespace {
     void Run::processArchives()
     {
         if (m_choice.advanced) {
-            for (const ArchiveLine &line : m_choice.List1) {
+            for (const ArchiveLine &line : m_choice.archives) {
                 if (line.ticked)
                     processListed(line.name);
             }
@@ -234,7 +234,7 @@ namespace {
                 coreContingencyArchiveName(), QStringLiteral("Extracting Data from ccdata.ccx, please wait..."));
         if (m_choice.thirdParty) {
             const QStringList fixed = { originalArchiveName(), coreContingencyArchiveName(), patchArchiveName() };
-            for (const ArchiveLine &line : m_choice.List1) {
+            for (const ArchiveLine &line : m_choice.archives) {
                 if (!fixed.contains(line.name.toLower()))
                     processListed(line.name);
             }
@@ -298,7 +298,7 @@ namespace {
         int maximum = 0;
         HpiReaderWindow readerWindow;
         readerWindow.processEvents = m_window.processEvents;
-        readerWindow.setCheck1 = m_window.setCheck1;
+        readerWindow.archiveOpened = m_window.archiveOpened;
         readerWindow.showMessage = m_window.showMessage;
         readerWindow.setProgressRange = [this, &maximum](int, int max) {
             maximum = max;
@@ -317,7 +317,7 @@ namespace {
             = [this, &path](const HpiEntryFailure &failure) { entryFailed(QDir::toNativeSeparators(path), failure); };
 
         HpiReader reader(m_stagingData, readerWindow);
-        if (reader.OpenHPI(path)) {
+        if (reader.open(path)) {
             // Refused whole before anything is written, so that a run never
             // fills the disk nor leaves an archive half extracted.
             const qint64 needed = reader.selectedBytes();
@@ -326,30 +326,30 @@ namespace {
                 if (m_window.showMessage)
                     m_window.showMessage(error, QStringLiteral("Error"));
                 m_report.refused.append(path);
-                reader.CloseHPIFile();
-                m_report.ArchivesProcessed = true;
+                reader.close();
+                m_report.archivesProcessed = true;
                 return;
             }
             m_bytesLeft -= needed;
             m_report.opened.append(path);
             keepPalette(reader);
-            m_report.filesExtracted += reader.ExtractAIINfo();
+            m_report.filesExtracted += reader.extractSelected();
         } else {
             m_report.failed.append(path);
         }
-        reader.CloseHPIFile();
-        m_report.ArchivesProcessed = true;
+        reader.close();
+        m_report.archivesProcessed = true;
     }
 
     void Run::keepPalette(const HpiReader &reader)
     {
         if (m_palette || QFileInfo::exists(m_data.palettePath()))
             return;
-        for (const HpiListEntry &entry : reader.HPIList()) {
-            if (entry.itemData != 0 || !isPalettePalEntry(entry.name))
+        for (const HpiListEntry &entry : reader.listedEntries()) {
+            if (entry.folder || !isPalettePalEntry(entry.name))
                 continue;
             QString error;
-            m_palette = reader.ReadEntry(entry.name, &error);
+            m_palette = reader.readEntry(entry.name, &error);
             if (!m_palette)
                 m_report.problems.append(error);
             return;
@@ -574,7 +574,7 @@ QString unwrittenFilesSummary(const ExtractionReport &report)
         .arg(report.unwritten.first());
 }
 
-ExtractionReport RunExtraction(const DataFolder &data, const ExtractionChoice &choice, const ExtractionWindow &window,
+ExtractionReport runExtraction(const DataFolder &data, const ExtractionChoice &choice, const ExtractionWindow &window,
     const ExtractionLimits &limits)
 {
     return Run(data, choice, window, limits).run();

@@ -17,8 +17,8 @@ namespace Tactiko {
 /// What an extraction run needs from the window that runs it (or from the
 /// command line). Three channels carry the run itself: the status text, the
 /// progress bar and the yes/no question; the message boxes of the archive
-/// reader, the pending events and the hidden flag `Check1` come along. Any
-/// member may be left empty: an empty question is answered No.
+/// reader, the pending events and the outcome of each archive's open come
+/// along. Any member may be left empty: an empty question is answered No.
 struct ExtractionWindow
 {
     /// The first panel of the status bar.
@@ -33,8 +33,8 @@ struct ExtractionWindow
     /// "Error"; "That's a directory, not a file").
     std::function<void(const QString &text, const QString &title)> showMessage;
     std::function<void()> processEvents;
-    /// Cleared when an archive opens, set when one fails to open.
-    std::function<void(bool checked)> setCheck1;
+    /// After each archive's open: whether it could be read.
+    std::function<void(bool opened)> archiveOpened;
 };
 
 /// One line of the archive list: a file name of the game folder and its tick.
@@ -56,7 +56,7 @@ struct ExtractionChoice
     bool thirdParty = false; // "Look for other units": every other listed archive
     bool deleteCurrent = false; // "Remove current units from the profile"
     bool advanced = false; // "Advanced": only the ticked lines, the boxes above ignored
-    QList<ArchiveLine> List1; // the archive list, in list order
+    QList<ArchiveLine> archives; // the archive list, in list order
 };
 
 /// How much one run may write.
@@ -82,7 +82,7 @@ struct ArchiveFailures
 struct ExtractionReport
 {
     bool deleted = false; // the current units, pictures and unit database file were deleted
-    bool ArchivesProcessed = false; // at least one archive was processed, opened or not
+    bool archivesProcessed = false; // at least one archive was processed, opened or not
     QStringList opened; // archives opened, in order (full paths)
     QStringList failed; // archives that could not be opened, in order
     QStringList refused; // archives opened but not extracted: their files would not fit (full paths)
@@ -188,7 +188,7 @@ QString proposeGameFolder(const QStringList &folders);
 /// (extractionSucceeded); other failures past the open of an archive are
 /// passed over and listed in `problems`. A staging folder that a killed run
 /// left behind is removed by the next run.
-ExtractionReport RunExtraction(const DataFolder &data, const ExtractionChoice &choice,
+ExtractionReport runExtraction(const DataFolder &data, const ExtractionChoice &choice,
     const ExtractionWindow &window = {}, const ExtractionLimits &limits = {});
 
 } // namespace Tactiko

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "hpiformat.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -12,24 +14,6 @@
 class QIODevice;
 
 namespace Tactiko {
-
-/// Limits and constants of the game's archive files (".hpi", ".ufo", ".ccx",
-/// ".gp3", version 1). The limits bound what a damaged or hostile archive can
-/// make the reader do; real archives stay far below them.
-namespace Hpi {
-    constexpr quint32 ChunkSize = 65536; // every chunk of a file but the last unpacks to this
-    constexpr quint32 ChunkHeaderSize = 19;
-    constexpr quint32 MaxPackedChunk = 2 * ChunkSize; // a real chunk packs 64 KiB into at most ~72 KiB
-    constexpr quint32 MaxFileSize = 256u << 20;
-    constexpr quint32 MaxDirectorySize = 32u << 20;
-    constexpr int MaxEntries = 200000;
-    constexpr int MaxDepth = 64;
-    constexpr int MaxNameLength = 1024;
-    /// Unpacked bytes written in one extraction, over all its archives.
-    constexpr qint64 MaxExtractionBytes = qint64(4) << 30;
-
-    enum Method : quint8 { Stored = 0, Lz77 = 1, Zlib = 2 };
-} // namespace Hpi
 
 /// Checks, before anything is extracted from the archive `archivePath`, that
 /// its `bytes` unpacked bytes may be written below `folder`: no more than

@@ -19,11 +19,6 @@ HpiReader::HpiReader(const DataFolder &data, HpiReaderWindow window)
     , m_window(std::move(window))
 { }
 
-HpiReader::~HpiReader()
-{
-    CloseHPIFile();
-}
-
 void HpiReader::report(const QString &text) const
 {
     if (m_window.reportProblem)
@@ -38,76 +33,63 @@ void HpiReader::entryFailed(const HpiEntryFailure &failure) const
         report(failure.text);
 }
 
-bool HpiReader::OpenHPI(const QString &HPIName)
+bool HpiReader::open(const QString &archivePath)
 {
     if (m_window.processEvents)
         m_window.processEvents();
-    // Callers close before they open; should one not, the old handle is
-    // released rather than lost. The list is left alone either way.
-    if (m_archiveHandle != 0)
-        HPIClose(m_archiveHandle);
+    // Callers close before they open; should one not, the old archive is
+    // closed rather than kept. The list is left alone either way.
     QString error;
-    QStringList warnings;
-    QList<HpiRefusal> refused;
-    m_archiveHandle = HPIOpen(HPIName, &error, &warnings, m_window.entryFailed ? &refused : nullptr);
-    if (m_archiveHandle == 0) {
+    if (!m_archive.open(archivePath, &error)) {
         if (m_window.showMessage)
-            m_window.showMessage(QStringLiteral("Error opening ") + HPIName, QStringLiteral("Error"));
-        if (m_window.setCheck1)
-            m_window.setCheck1(true);
+            m_window.showMessage(QStringLiteral("Error opening ") + archivePath, QStringLiteral("Error"));
+        if (m_window.archiveOpened)
+            m_window.archiveOpened(false);
         report(error);
         return false;
     }
-    if (m_window.setCheck1)
-        m_window.setCheck1(false);
-    for (const QString &warning : std::as_const(warnings))
-        report(warning);
-    for (const HpiRefusal &refusal : std::as_const(refused)) {
-        if (isSelected(refusal.path))
-            entryFailed({ refusal.path, refusal.text, refusal.fault });
+    if (m_window.archiveOpened)
+        m_window.archiveOpened(true);
+    // Entries left out while the directory was read are told one by one
+    // when the window takes them, else summed up with the case warnings.
+    if (m_window.entryFailed) {
+        for (const QString &warning : m_archive.warnings())
+            report(warning);
+        for (const HpiRefusal &refusal : m_archive.refusedEntries()) {
+            if (isSelected(refusal.path))
+                entryFailed({ refusal.path, refusal.text, refusal.fault });
+        }
+    } else {
+        for (const QString &warning : m_archive.refusals() + m_archive.warnings())
+            report(warning);
     }
-    m_archiveName = HPIName;
     m_destination.emplace(m_data.root(), QStringList { QStringLiteral("units"), QStringLiteral("unitpics") });
-    FillList();
+    m_list.clear();
+    for (const HpiEntry &entry : m_archive.entries())
+        m_list.append({ entry.path, entry.folder });
     return true;
 }
 
-void HpiReader::FillList()
-{
-    quint32 position = 0;
-    for (;;) {
-        HpiNameBuffer buffer;
-        buffer.fill(' ');
-        qint32 type = 0;
-        qint32 size = 0;
-        position = HPIGetFiles(m_archiveHandle, position, buffer, type, size);
-        if (position == 0)
-            return;
-        m_hpiList.append({ TrimAtNull(QString::fromLatin1(buffer.data(), qsizetype(buffer.size()))), type });
-        m_sizes.append(type == 0 ? quint32(size) : 0);
-    }
-}
-
-int HpiReader::ExtractAIINfo()
+int HpiReader::extractSelected()
 {
     // With nothing listed the progress bar's range would be empty: there is
     // nothing to do either.
-    if (m_hpiList.isEmpty())
+    if (m_list.isEmpty())
         return 0;
     if (m_window.setProgressRange)
-        m_window.setProgressRange(0, int(m_hpiList.size()) - 1);
+        m_window.setProgressRange(0, int(m_list.size()) - 1);
     // The files of one run reach the disk together, at the end: a sync per
     // file would cost more than the extraction itself.
     m_inRun = true;
     int extracted = 0;
-    for (int i = 0; i < m_hpiList.size(); ++i) {
+    for (int i = 0; i < m_list.size(); ++i) {
         if (m_window.processEvents)
             m_window.processEvents();
-        if (i >= m_hpiList.size()) // the archive was closed meanwhile
+        if (i >= m_list.size()) // the archive was closed meanwhile
             break;
-        if (!isSelected(m_hpiList[i].name))
+        if (!isSelected(m_list[i].name))
             continue;
-        if (Extract(i))
+        if (extractEntry(i))
             ++extracted;
         if (m_window.setProgressValue)
             m_window.setProgressValue(i);
@@ -121,16 +103,16 @@ int HpiReader::ExtractAIINfo()
     return extracted;
 }
 
-bool HpiReader::Extract(int FileNo)
+bool HpiReader::extractEntry(int index)
 {
-    if (FileNo < 0)
+    if (index < 0)
         return false;
-    if (FileNo >= m_hpiList.size() || !m_destination) {
-        report(QStringLiteral("There is no listed entry number %1.").arg(FileNo));
+    if (index >= m_list.size() || !m_destination) {
+        report(QStringLiteral("There is no listed entry number %1.").arg(index));
         return false;
     }
-    const HpiListEntry &entry = m_hpiList[FileNo];
-    if (entry.itemData != 0) {
+    const HpiListEntry &entry = m_list[index];
+    if (entry.folder) {
         if (m_window.showMessage)
             m_window.showMessage(QStringLiteral("That's a directory, not a file"), ProgramTitle);
         return false;
@@ -140,7 +122,7 @@ bool HpiReader::Extract(int FileNo)
     if (!destination) {
         entryFailed({ entry.name,
             QStringLiteral("Cannot extract \"%1\" from the archive \"%2\": %3")
-                .arg(entry.name, QDir::toNativeSeparators(m_archiveName), error),
+                .arg(entry.name, QDir::toNativeSeparators(m_archive.path()), error),
             HpiFault::UnsafeName });
         return false;
     }
@@ -149,35 +131,41 @@ bool HpiReader::Extract(int FileNo)
         return false;
     }
     HpiFault fault = HpiFault::None;
-    if (!HPIExtractFile(m_archiveHandle, entry.name, *destination, &error, !m_inRun, &fault)) {
+    if (!m_archive.extractToFile(index, *destination, &error, !m_inRun, &fault)) {
         entryFailed({ entry.name, error, fault });
         return false;
     }
     return true;
 }
 
-void HpiReader::CloseHPIFile()
+void HpiReader::close()
 {
-    if (m_archiveHandle == 0)
+    if (!m_archive.isOpen())
         return;
-    HPIClose(m_archiveHandle);
-    m_hpiList.clear();
-    m_sizes.clear();
+    m_archive.close();
+    m_list.clear();
     m_destination.reset();
-    m_archiveHandle = 0;
 }
 
-std::optional<QByteArray> HpiReader::ReadEntry(const QString &name, QString *error) const
+std::optional<QByteArray> HpiReader::readEntry(const QString &name, QString *error) const
 {
-    return HPIReadFile(m_archiveHandle, name, 16 << 20, error);
+    const qsizetype index = m_archive.indexOf(name);
+    if (index < 0) {
+        if (error)
+            *error = QStringLiteral("Cannot extract \"%1\" from the archive \"%2\": there is no such entry")
+                         .arg(name, QDir::toNativeSeparators(m_archive.path()));
+        return std::nullopt;
+    }
+    return m_archive.read(index, 16 << 20, error);
 }
 
 qint64 HpiReader::selectedBytes() const
 {
     qint64 total = 0;
-    for (qsizetype i = 0; i < m_hpiList.size(); ++i) {
-        if (m_hpiList[i].itemData == 0 && isSelected(m_hpiList[i].name))
-            total += m_sizes.value(i);
+    const QList<HpiEntry> &entries = m_archive.entries();
+    for (qsizetype i = 0; i < m_list.size() && i < entries.size(); ++i) {
+        if (!m_list[i].folder && isSelected(m_list[i].name))
+            total += entries[i].size;
     }
     return total;
 }

@@ -3,7 +3,7 @@
 
 #include "common/datafolder.h"
 #include "common/filenames.h"
-#include "hpiutil.h"
+#include "hpiarchive.h"
 
 #include <QList>
 #include <QString>
@@ -23,16 +23,15 @@ struct HpiEntryFailure
     bool operator==(const HpiEntryFailure &) const = default;
 };
 
-/// What the archive reader needs from the extraction window, which owns the
-/// hidden flag `Check1`, the progress bar and the message boxes. Any member
-/// may be left empty; the command line and the tests leave out what they do
-/// not watch.
+/// What the archive reader needs from the extraction window, which shows
+/// the progress and the message boxes. Any member may be left empty; the
+/// command line and the tests leave out what they do not watch.
 struct HpiReaderWindow
 {
     std::function<void()> processEvents; // let pending window events run
-    std::function<void(bool checked)> setCheck1; // set: the last open failed
+    std::function<void(bool opened)> archiveOpened; // after each open: whether the archive could be read
     std::function<void(const QString &text, const QString &title)> showMessage; // a message box with an OK button
-    std::function<void(int minimum, int maximum)> setProgressRange; // ProgressBar1
+    std::function<void(int minimum, int maximum)> setProgressRange;
     std::function<void(int value)> setProgressValue;
     std::function<void(const QString &text)> reportProblem; // an error the reader passes over
     /// When set, takes the entries that isSelected() but could not be
@@ -42,11 +41,11 @@ struct HpiReaderWindow
     std::function<void(const HpiEntryFailure &failure)> entryFailed;
 };
 
-/// One entry of `HPIList`.
+/// One entry of the open archive's list.
 struct HpiListEntry
 {
     QString name; // path from the archive's root, "\" between names
-    qint32 itemData = 0; // the type HPIGetFiles gave: nonzero for a folder
+    bool folder = false;
 
     bool operator==(const HpiListEntry &) const = default;
 };
@@ -66,55 +65,53 @@ class HpiReader
 {
 public:
     explicit HpiReader(const DataFolder &data, HpiReaderWindow window = {});
-    ~HpiReader(); // closes the archive
     HpiReader(const HpiReader &) = delete;
     HpiReader &operator=(const HpiReader &) = delete;
 
-    /// Opens the archive at `HPIName` and fills `HPIList`. On failure shows
-    /// "Error opening " and the path (title "Error"), sets `Check1` and
-    /// returns false; the list is left as it was.
-    bool OpenHPI(const QString &HPIName);
+    /// Opens the archive at `archivePath` and lists its entries, in the order
+    /// the archive stores them, a folder before its contents. On failure
+    /// shows "Error opening " and the path (title "Error"), tells
+    /// archiveOpened(false) and returns false; the list is left as it was.
+    bool open(const QString &archivePath);
 
     /// Extracts every listed entry that isSelected(), in list order, moving
     /// the progress bar along, and flushes the written files to the disk once
     /// at the end. Returns the number of files written.
-    int ExtractAIINfo();
+    int extractSelected();
 
-    /// Extracts the listed entry `FileNo` into the data folder. A negative
-    /// number does nothing; a folder entry shows "That's a directory, not a
+    /// Extracts the listed entry `index` into the data folder. A negative
+    /// index does nothing; a folder entry shows "That's a directory, not a
     /// file". Returns true when the file was written.
-    bool Extract(int FileNo);
+    bool extractEntry(int index);
 
     /// Closes the archive and empties the list; does nothing when none is open.
-    void CloseHPIFile();
+    void close();
 
     /// Reads the named entry of the open archive into memory (any letter case).
-    std::optional<QByteArray> ReadEntry(const QString &name, QString *error = nullptr) const;
+    std::optional<QByteArray> readEntry(const QString &name, QString *error = nullptr) const;
 
-    HpiHandle ArchiveHandle() const { return m_archiveHandle; }
-    const QList<HpiListEntry> &HPIList() const { return m_hpiList; }
+    bool isOpen() const { return m_archive.isOpen(); }
+    const QList<HpiListEntry> &listedEntries() const { return m_list; }
 
-    /// The unpacked size of the listed files that ExtractAIINfo would extract.
+    /// The unpacked size of the listed files that extractSelected() would
+    /// extract.
     qint64 selectedBytes() const;
 
-    /// The selection rule of ExtractAIINfo, all without regard to case: names
-    /// ending in ".fbi"; and names ending in ".pcx" that begin neither with
-    /// "bit" nor with "palettes\".
+    /// The selection rule of extractSelected(), all without regard to case:
+    /// names ending in ".fbi"; and names ending in ".pcx" that begin neither
+    /// with "bit" nor with "palettes\".
     static bool isSelected(const QString &name);
 
 private:
-    void FillList();
     void report(const QString &text) const;
     void entryFailed(const HpiEntryFailure &failure) const;
 
     DataFolder m_data;
     HpiReaderWindow m_window;
-    HpiHandle m_archiveHandle = 0;
-    QString m_archiveName;
-    QList<HpiListEntry> m_hpiList;
-    QList<qint64> m_sizes; // unpacked size of each listed entry
+    HpiArchive m_archive;
+    QList<HpiListEntry> m_list; // the archive's entries, by the same index
     std::optional<NoCaseDestination> m_destination;
-    bool m_inRun = false; // inside ExtractAIINfo, which syncs once at its end
+    bool m_inRun = false; // inside extractSelected(), which syncs once at its end
 };
 
 } // namespace Tactiko

@@ -4,6 +4,7 @@
 #include "common/filenames.h"
 #include "common/savefile.h"
 #include "hpiarchive.h"
+#include "hpiformat.h"
 
 #include <QtEndian>
 
@@ -12,9 +13,6 @@
 namespace Tactiko {
 
 namespace {
-
-    constexpr int ChunkSize = 65536;
-    constexpr int RingSize = 4096;
 
     void appendU32(QByteArray &out, quint32 value)
     {
@@ -153,8 +151,8 @@ bool HpiWriter::addFile(const QString &path, const QByteArray &contents, Method 
         file.data = contents;
     } else {
         QList<QByteArray> chunks;
-        for (qsizetype at = 0; at < contents.size(); at += ChunkSize) {
-            const QByteArray block = contents.mid(at, ChunkSize);
+        for (qsizetype at = 0; at < contents.size(); at += Hpi::ChunkSize) {
+            const QByteArray block = contents.mid(at, Hpi::ChunkSize);
             const QByteArray payload = method == Lz77 ? lz77Compress(block) : zlibCompress(block);
             chunks.append(chunk(method, scrambleChunks, payload, quint32(block.size())));
         }
@@ -176,7 +174,7 @@ bool HpiWriter::addRawFile(const QString &path, const QByteArray &data, quint32 
 QByteArray HpiWriter::build()
 {
     m_placements.clear();
-    QByteArray out(20, '\0');
+    QByteArray out(Hpi::HeaderSize, '\0');
     QList<std::pair<int, quint32>> files; // node, offset of its file record
 
     // Depth first: node, entry list, then per entry its name and its record or subtree.
@@ -184,14 +182,14 @@ QByteArray HpiWriter::build()
         const QList<int> children = m_nodes[size_t(folder)].children;
         const quint32 node = quint32(out.size());
         appendU32(out, quint32(children.size()));
-        appendU32(out, node + 8);
+        appendU32(out, node + Hpi::NodeSize);
         const quint32 list = quint32(out.size());
-        out.append(QByteArray(children.size() * 9, '\0'));
+        out.append(QByteArray(children.size() * Hpi::EntrySize, '\0'));
         for (qsizetype k = 0; k < children.size(); ++k) {
             const Node &entry = m_nodes[size_t(children[k])];
             const QString path = prefix + entry.name;
             Placement placement;
-            placement.entry = list + quint32(k) * 9;
+            placement.entry = list + quint32(k) * Hpi::EntrySize;
             placement.name = quint32(out.size());
             out.append(entry.name.toLatin1());
             out.append('\0');
@@ -206,7 +204,7 @@ QByteArray HpiWriter::build()
             } else {
                 placement.record = dataAt;
                 m_placements.insert(path, placement);
-                out.append(QByteArray(9, '\0'));
+                out.append(QByteArray(Hpi::FileRecordSize, '\0'));
                 files.append({ children[k], dataAt });
             }
         }
@@ -227,12 +225,12 @@ QByteArray HpiWriter::build()
             it->data = qFromLittleEndian<quint32>(out.constData() + it->record);
     }
 
-    putU32(out, 0, 0x49504148); // "HAPI"
-    putU32(out, 4, 0x00010000);
+    putU32(out, 0, Hpi::ArchiveMarker);
+    putU32(out, 4, Hpi::Version1);
     putU32(out, 8, dirEnd);
     putU32(out, 12, m_key);
-    putU32(out, 16, 20);
-    scramble(out, m_key, 20, out.size());
+    putU32(out, 16, Hpi::HeaderSize);
+    scramble(out, m_key, Hpi::HeaderSize, out.size());
     out.append(m_trailer);
     return out;
 }
@@ -292,9 +290,9 @@ QByteArray HpiWriter::lz77Compress(const QByteArray &block)
             const int limit = std::min(17, n - pos);
             int candidate = head[size_t(hash(pos))];
             for (int tries = 0; candidate >= 0 && tries < 32; ++tries, candidate = previous[size_t(candidate)]) {
-                if (pos - candidate > RingSize - 1)
+                if (pos - candidate > Hpi::RingSize - 1)
                     break;
-                if ((candidate + 1) % RingSize == 0)
+                if ((candidate + 1) % Hpi::RingSize == 0)
                     continue;
                 int length = 0;
                 while (length < limit && in[candidate + length] == in[pos + length])
@@ -309,7 +307,7 @@ QByteArray HpiWriter::lz77Compress(const QByteArray &block)
         }
         if (bestLength >= 3) {
             item(true);
-            const quint32 word = quint32((bestFrom + 1) % RingSize) << 4 | quint32(bestLength - 2);
+            const quint32 word = quint32((bestFrom + 1) % Hpi::RingSize) << 4 | quint32(bestLength - 2);
             out.append(char(word & 0xFF));
             out.append(char(word >> 8));
             for (int k = 0; k < bestLength; ++k)
@@ -350,7 +348,8 @@ QByteArray HpiWriter::chunk(quint8 method, bool scramble, const QByteArray &payl
     quint32 checksum = 0;
     for (const char c : std::as_const(stored))
         checksum += uchar(c);
-    QByteArray out("SQSH");
+    QByteArray out;
+    appendU32(out, Hpi::ChunkMarker);
     out.append(char(2));
     out.append(char(method));
     out.append(char(scramble ? 1 : 0));
@@ -375,7 +374,7 @@ void HpiWriter::scramble(QByteArray &archive, quint8 key, qsizetype begin, qsize
 {
     if (key == 0)
         return;
-    const uchar x = uchar((key << 2) | (key >> 6));
+    const uchar x = Hpi::keyToXor(key);
     for (qsizetype p = begin; p < end; ++p)
         archive[p] = char(uchar(archive[p]) ^ x ^ uchar(p));
 }

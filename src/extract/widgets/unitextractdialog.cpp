@@ -268,7 +268,7 @@ ExtractionChoice UnitExtractDialog::currentChoice() const
     choice.advanced = m_advanced->isChecked();
     for (int i = 0; i < m_ui->List1->count(); ++i) {
         const QListWidgetItem *item = m_ui->List1->item(i);
-        choice.List1.append({ item->text(), item->checkState() == Qt::Checked });
+        choice.archives.append({ item->text(), item->checkState() == Qt::Checked });
     }
     return choice;
 }
@@ -291,7 +291,8 @@ ExtractionWindow UnitExtractDialog::windowChannels()
         MessageBox::warning(this, text, title);
     };
     window.processEvents = [] { QCoreApplication::processEvents(); };
-    window.setCheck1 = [this](bool checked) { m_ui->Check1->setChecked(checked); };
+    // The hidden flag Check1 is set while the last archive failed to open.
+    window.archiveOpened = [this](bool opened) { m_ui->Check1->setChecked(!opened); };
     return window;
 }
 
@@ -304,11 +305,11 @@ void UnitExtractDialog::Extract()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setEnabled(false);
     m_runMessages.clear();
-    m_lastRun = RunExtraction(m_data, currentChoice(), windowChannels());
+    m_lastRun = runExtraction(m_data, currentChoice(), windowChannels());
     QApplication::restoreOverrideCursor();
     m_running = false;
     setEnabled(true);
-    if (m_lastRun.ArchivesProcessed) {
+    if (m_lastRun.archivesProcessed) {
         const ExtractionSummary summary = extractionSummary(m_lastRun, m_runMessages);
         MessageBox::information(this, summary.text, QStringLiteral("Extraction summary"), summary.details);
     }
