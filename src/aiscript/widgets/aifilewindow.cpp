@@ -629,17 +629,9 @@ bool AiFileWindow::mayClose()
     commitOpenEdit();
     if (!m_editor->isModified())
         return true;
-    switch (MessageBox::question(this,
+    return MessageBox::maySaveFirst(this,
         QStringLiteral("%1 has unsaved changes. Save them before closing?").arg(m_source.fileName()),
-        MessageBox::programTitle(), QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-        QMessageBox::Save)) {
-    case QMessageBox::Save:
-        return save();
-    case QMessageBox::Discard:
-        return true;
-    default:
-        return false;
-    }
+        [this] { return save(); });
 }
 
 void AiFileWindow::closeEvent(QCloseEvent *event)

@@ -157,16 +157,8 @@ bool AIPreviewDialog::mayClose()
 {
     if (!m_edited)
         return true;
-    switch (MessageBox::question(this, QStringLiteral("The AI text was edited here. Save it before closing?"),
-                                 MessageBox::programTitle(),
-                                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save)) {
-    case QMessageBox::Save:
-        return save();
-    case QMessageBox::Discard:
-        return true;
-    default:
-        return false;
-    }
+    return MessageBox::maySaveFirst(
+        this, QStringLiteral("The AI text was edited here. Save it before closing?"), [this] { return save(); });
 }
 
 void AIPreviewDialog::closePreview(bool accepted)

@@ -111,20 +111,16 @@ bool ProfileCommands::maySaveBeforeExit()
     updateModifiedMark();
     if (!m_modified)
         return true;
-    const QMessageBox::StandardButton answer = MessageBox::question(&m_window,
+    return MessageBox::maySaveFirst(&m_window,
         QStringLiteral("The units' values differ from the saved profile \"%1\". Save them before you exit?")
             .arg(ProfileActions::GetLastProfile()),
-        MessageBox::programTitle(), QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
-    if (answer == QMessageBox::Cancel)
-        return false;
-    if (answer == QMessageBox::Save) {
-        QString error;
-        if (!ProfileActions::saveCurrent(m_shell.data(), &error)) {
+        [this] {
+            QString error;
+            if (ProfileActions::saveCurrent(m_shell.data(), &error))
+                return true;
             MessageBox::warning(&m_window, error);
             return false;
-        }
-    }
-    return true;
+        });
 }
 
 void ProfileCommands::markCurrentProfile()

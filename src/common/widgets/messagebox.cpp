@@ -60,6 +60,19 @@ QMessageBox::StandardButton question(QWidget *parent, const QString &text, const
     return show(parent, QMessageBox::Question, title, text, buttons, defaultButton);
 }
 
+bool maySaveFirst(QWidget *parent, const QString &text, const std::function<bool()> &save)
+{
+    switch (question(parent, text, programTitle(), QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+        QMessageBox::Save)) {
+    case QMessageBox::Save:
+        return save();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void information(QWidget *parent, const QString &text, const QString &title)
 {
     show(parent, QMessageBox::Information, title, text, QMessageBox::Ok, QMessageBox::Ok);

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <functional>
+
 namespace Tactiko::MessageBox {
 
 /// The title of a message box that names none.
@@ -16,6 +18,12 @@ QString programTitle();
 QMessageBox::StandardButton question(QWidget *parent, const QString &text, const QString &title = programTitle(),
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
     QMessageBox::StandardButton defaultButton = QMessageBox::Yes);
+/// The question before unsaved work is closed or left behind: Save (the
+/// default), Discard or Cancel. Runs `save` on Save. Returns whether the
+/// caller may go on: on Discard, and on Save when `save` succeeded; never on
+/// Cancel or any other answer.
+bool maySaveFirst(QWidget *parent, const QString &text, const std::function<bool()> &save);
+
 void information(QWidget *parent, const QString &text, const QString &title = programTitle());
 void warning(QWidget *parent, const QString &text, const QString &title = programTitle());
 void critical(QWidget *parent, const QString &text, const QString &title = programTitle());
