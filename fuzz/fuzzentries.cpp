@@ -155,7 +155,7 @@ QString pcx(QByteArrayView bytes)
 {
     PcxPicture picture;
     QString reason;
-    if (!DecodePcx(bytes, picture, &reason))
+    if (!decodePcx(bytes, picture, &reason))
         return reason.isEmpty() ? broken(QStringLiteral("refused without a reason")) : QString();
     if (picture.PcxWidth < 1 || picture.PcxHeight < 1 || picture.PcxWidth > MaxPcxDimension
         || picture.PcxHeight > MaxPcxDimension)

@@ -65,7 +65,7 @@ private slots:
         QFETCH(QByteArray, pixels);
         PcxPicture picture;
         QString reason;
-        QVERIFY2(DecodePcx(file, picture, &reason), qPrintable(reason));
+        QVERIFY2(decodePcx(file, picture, &reason), qPrintable(reason));
         QCOMPARE(picture.PcxWidth, width);
         QCOMPARE(picture.PcxHeight, height);
         QCOMPARE(picture.PcxPixels, pixels);
@@ -134,7 +134,7 @@ private slots:
         picture.PcxWidth = 2;
         picture.PcxHeight = 2;
         QString text;
-        QVERIFY(!DecodePcx(file, picture, &text));
+        QVERIFY(!decodePcx(file, picture, &text));
         QCOMPARE(text, reason);
         QCOMPARE(picture.PcxPixels, QByteArray("kept"));
         QCOMPARE(picture.PcxWidth, 2);
@@ -173,7 +173,7 @@ private slots:
         picture.PcxPixels = "stale";
         picture.Palette = "stale";
         QString reason;
-        QVERIFY2(DecodePcx(file, picture, &reason), qPrintable(reason));
+        QVERIFY2(decodePcx(file, picture, &reason), qPrintable(reason));
         QVERIFY(picture.isRgb());
         QCOMPARE(picture.PcxWidth, width);
         QCOMPARE(picture.PcxHeight, height);
@@ -204,7 +204,7 @@ private slots:
         QFETCH(QString, fault);
         PcxPicture picture;
         QString got;
-        QVERIFY(!DecodePcx(file, picture, nullptr, &got));
+        QVERIFY(!decodePcx(file, picture, nullptr, &got));
         QCOMPARE(got, fault);
     }
 
@@ -218,14 +218,14 @@ private slots:
 
         PcxPicture picture;
         QString error;
-        QVERIFY2(ReadPcx(good, picture, &error), qPrintable(error));
+        QVERIFY2(readPcx(good, picture, &error), qPrintable(error));
         QCOMPARE(picture.PcxPixels, QByteArray("\x09\x09"));
 
-        QVERIFY(!ReadPcx(old, picture, &error));
+        QVERIFY(!readPcx(old, picture, &error));
         QCOMPARE(error,
             QStringLiteral("Cannot read \"%1\": not a version 5 PCX file (version 3).")
                 .arg(QDir::toNativeSeparators(old)));
-        QVERIFY(!ReadPcx(dir.filePath(QStringLiteral("MISSING.PCX")), picture, &error));
+        QVERIFY(!readPcx(dir.filePath(QStringLiteral("MISSING.PCX")), picture, &error));
         QVERIFY2(error.startsWith(QStringLiteral("Cannot read \"%1\": ")
                                       .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("MISSING.PCX"))))),
             qPrintable(error));
@@ -256,7 +256,7 @@ private slots:
 
         PcxPicture picture;
         QString error;
-        QVERIFY2(ReadPcx(base + QStringLiteral(".pcx"), picture, &error), qPrintable(error));
+        QVERIFY2(readPcx(base + QStringLiteral(".pcx"), picture, &error), qPrintable(error));
         QCOMPARE(picture.PcxWidth, width);
         QCOMPARE(picture.PcxHeight, height);
         QCOMPARE(picture.PcxPixels, pixels);
@@ -285,7 +285,7 @@ private slots:
 
         PcxPicture picture;
         QString error;
-        QVERIFY2(ReadPcx(base + QStringLiteral(".pcx"), picture, &error), qPrintable(error));
+        QVERIFY2(readPcx(base + QStringLiteral(".pcx"), picture, &error), qPrintable(error));
         QCOMPARE(picture.PcxWidth, width);
         QCOMPARE(picture.PcxHeight, height);
         QCOMPARE(picture.RgbPixels, rgb);
@@ -298,7 +298,7 @@ private slots:
         QVERIFY(file.size() > 1000);
         PcxPicture picture;
         QString reason, fault;
-        QVERIFY(!DecodePcx(file.first(file.size() / 2), picture, &reason, &fault));
+        QVERIFY(!decodePcx(file.first(file.size() / 2), picture, &reason, &fault));
         QCOMPARE(fault, QStringLiteral("truncated"));
         QVERIFY2(reason.startsWith(QStringLiteral("the file is truncated: it ends after ")), qPrintable(reason));
         QVERIFY(reason.endsWith(QStringLiteral(" of 96 rows")));
@@ -323,7 +323,7 @@ private slots:
         PcxPicture picture;
         QString reason;
         QVERIFY2(
-            DecodePcx(planesPcxFile(width, height, 4, bytesPerLine, PcxTestFiles::encode(stream)), picture, &reason),
+            decodePcx(planesPcxFile(width, height, 4, bytesPerLine, PcxTestFiles::encode(stream)), picture, &reason),
             qPrintable(reason));
         QCOMPARE(picture.RgbPixels, rgb);
     }

@@ -390,7 +390,7 @@ private slots:
 
         ConversionReport report;
         QString error;
-        QVERIFY2(Convert2BMP(m_data, report, {}, &error), qPrintable(error));
+        QVERIFY2(convertPicturesToBitmaps(m_data, report, {}, &error), qPrintable(error));
         QCOMPARE(report.converted, 0);
         QCOMPARE(report.unreadable.size(), 1);
         QVERIFY2(

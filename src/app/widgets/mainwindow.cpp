@@ -23,7 +23,7 @@
 #include "helpwindow.h"
 #include "maps/widgets/mapsdialog.h"
 #include "optionsdialog.h"
-#include "pictures/core/taunitpic.h"
+#include "pictures/core/unitpicturedrawer.h"
 #include "profilecommands.h"
 #include "profiles/widgets/aipropertiesdialog.h"
 #include "shell.h"
@@ -264,7 +264,7 @@ void MainWindow::buildTileView()
         if (path.isEmpty())
             return;
         QString error;
-        if (!SaveBitmapFile(m_view->pictureAreaImage(tile), path, &error))
+        if (!saveBitmapFile(m_view->pictureAreaImage(tile), path, &error))
             MessageBox::warning(this, error);
         else
             showWritten(QStringLiteral("Unit picture saved to ") + QDir::toNativeSeparators(path));

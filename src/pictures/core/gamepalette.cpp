@@ -39,7 +39,7 @@ QList<QRgb> GamePalette::colorTable() const
     return table;
 }
 
-bool LoadGamePalette(const DataFolder &data, GamePalette &palette, QString *error)
+bool loadGamePalette(const DataFolder &data, GamePalette &palette, QString *error)
 {
     const QString path = data.palettePath();
     QByteArray bytes;
@@ -65,7 +65,7 @@ bool isPalettePalEntry(const QString &entryName)
     return name.compare(QLatin1String("palettes/PALETTE.PAL"), Qt::CaseInsensitive) == 0;
 }
 
-bool WritePaletteDatFromPal(const DataFolder &data, QByteArrayView pal, bool *written, QString *error)
+bool writePaletteDatFromPal(const DataFolder &data, QByteArrayView pal, bool *written, QString *error)
 {
     if (written)
         *written = false;

@@ -93,7 +93,7 @@ namespace {
 
 } // namespace
 
-bool DecodePcx(QByteArrayView bytes, PcxPicture &picture, QString *reason, QString *fault)
+bool decodePcx(QByteArrayView bytes, PcxPicture &picture, QString *reason, QString *fault)
 {
     auto refuse = [&](const char *kind, const QString &text) {
         if (reason)
@@ -170,7 +170,7 @@ bool DecodePcx(QByteArrayView bytes, PcxPicture &picture, QString *reason, QStri
     return true;
 }
 
-bool ReadPcx(const QString &path, PcxPicture &picture, QString *error, bool *notRead, QString *fault)
+bool readPcx(const QString &path, PcxPicture &picture, QString *error, bool *notRead, QString *fault)
 {
     auto fail = [&](const QString &reason) {
         if (error)
@@ -188,7 +188,7 @@ bool ReadPcx(const QString &path, PcxPicture &picture, QString *error, bool *not
         return false;
     }
     QString reason;
-    if (!DecodePcx(bytes, picture, &reason, fault))
+    if (!decodePcx(bytes, picture, &reason, fault))
         return fail(reason);
     return true;
 }

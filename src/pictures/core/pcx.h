@@ -71,18 +71,18 @@ inline constexpr qint64 MaxPcxFileBytes = qint64(64) << 20;
 /// Returns false with a reason (not naming a file) when the file is refused,
 /// and the reason's short name from PcxFault in `fault`; `picture` is then
 /// unchanged.
-bool DecodePcx(QByteArrayView bytes, PcxPicture &picture, QString *reason = nullptr, QString *fault = nullptr);
+bool decodePcx(QByteArrayView bytes, PcxPicture &picture, QString *reason = nullptr, QString *fault = nullptr);
 
 /// The most padding bytes a 24-bit picture's BytesPerLine may add per plane.
 inline constexpr int MaxPcxLinePadding = 64;
 
-/// Reads and decodes a PCX file (see DecodePcx). Returns false with an error
+/// Reads and decodes a PCX file (see decodePcx). Returns false with an error
 /// text naming the file and the reason when it cannot be read or is refused.
 /// `notRead` tells the two apart: true when the file could not be read at all
 /// (missing, no permission, not a regular file, larger than MaxPcxFileBytes),
 /// false when it was read and refused. `fault` gets the reason's short name
 /// (PcxFault).
-bool ReadPcx(const QString &path, PcxPicture &picture, QString *error = nullptr, bool *notRead = nullptr,
+bool readPcx(const QString &path, PcxPicture &picture, QString *error = nullptr, bool *notRead = nullptr,
     QString *fault = nullptr);
 
 } // namespace Tactiko

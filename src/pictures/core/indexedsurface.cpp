@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "clsfastwin.h"
+#include "indexedsurface.h"
 
 #include "pcx.h"
 
@@ -8,12 +8,12 @@
 
 namespace Tactiko {
 
-bool ClsFastWin::Initialize(int Width, int Height, const GamePalette &palette)
+bool IndexedSurface::initialize(int width, int height, const GamePalette &palette)
 {
     m_image = QImage();
-    if (Width < 1 || Height < 1)
+    if (width < 1 || height < 1)
         return false;
-    QImage image(Width, Height, QImage::Format_Indexed8);
+    QImage image(width, height, QImage::Format_Indexed8);
     if (image.isNull())
         return false;
     image.fill(0);
@@ -22,12 +22,12 @@ bool ClsFastWin::Initialize(int Width, int Height, const GamePalette &palette)
     return true;
 }
 
-void ClsFastWin::setColorTable(const QList<QRgb> &colors)
+void IndexedSurface::setColorTable(const QList<QRgb> &colors)
 {
     m_image.setColorTable(colors);
 }
 
-void ClsFastWin::placePicture(const PcxPicture &picture)
+void IndexedSurface::placePicture(const PcxPicture &picture)
 {
     if (m_image.isNull() || picture.PcxWidth < 1
         || picture.PcxPixels.size() < qsizetype(picture.PcxWidth) * picture.PcxHeight)
@@ -39,15 +39,15 @@ void ClsFastWin::placePicture(const PcxPicture &picture)
         std::memcpy(m_image.scanLine(y), rows + qsizetype(y) * picture.PcxWidth, size_t(width));
 }
 
-void ClsFastWin::Show(
-    QImage &target, int DestLeft, int DestTop, int DestWidth, int DestHeight, int SrcLeft, int SrcTop) const
+void IndexedSurface::copyTo(
+    QImage &target, int destLeft, int destTop, int destWidth, int destHeight, int srcLeft, int srcTop) const
 {
     if (m_image.isNull() || target.format() != QImage::Format_Indexed8)
         return;
     target.setColorTable(m_image.colorTable());
 
     // Cut the rectangle so that it starts inside both images ...
-    int width = DestWidth, height = DestHeight;
+    int width = destWidth, height = destHeight;
     auto cutStart = [](int &dest, int &src, int &length) {
         const int over = std::max(-dest, -src);
         if (over > 0) {
@@ -56,16 +56,16 @@ void ClsFastWin::Show(
             length -= over;
         }
     };
-    cutStart(DestLeft, SrcLeft, width);
-    cutStart(DestTop, SrcTop, height);
+    cutStart(destLeft, srcLeft, width);
+    cutStart(destTop, srcTop, height);
     // ... and ends inside both.
-    width = std::min({ width, target.width() - DestLeft, m_image.width() - SrcLeft });
-    height = std::min({ height, target.height() - DestTop, m_image.height() - SrcTop });
+    width = std::min({ width, target.width() - destLeft, m_image.width() - srcLeft });
+    height = std::min({ height, target.height() - destTop, m_image.height() - srcTop });
     if (width < 1 || height < 1)
         return;
     for (int y = 0; y < height; ++y)
         std::memcpy(
-            target.scanLine(DestTop + y) + DestLeft, m_image.constScanLine(SrcTop + y) + SrcLeft, size_t(width));
+            target.scanLine(destTop + y) + destLeft, m_image.constScanLine(srcTop + y) + srcLeft, size_t(width));
 }
 
 } // namespace Tactiko
