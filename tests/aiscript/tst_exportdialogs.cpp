@@ -403,7 +403,7 @@ private slots:
     {
         const DataFolder data(m_data);
         UnitTable table;
-        QVERIFY(BuildUnitCollection(data, table));
+        QVERIFY(buildUnitTable(data, table));
         QStringList categories;
         AIState state;
         QWidget main;
@@ -521,7 +521,7 @@ private slots:
         QVERIFY(Ini::write(
             data.unitInfoPath(), QStringLiteral("AdvancedWeights"), QStringLiteral("metal"), QStringLiteral("abc")));
         UnitTable table;
-        QVERIFY(BuildUnitCollection(data, table));
+        QVERIFY(buildUnitTable(data, table));
         QStringList categories;
         AIState state;
         QWidget main;
@@ -701,10 +701,10 @@ private slots:
     {
         const DataFolder data(m_data);
         UnitTable table;
-        QVERIFY(BuildUnitCollection(data, table));
+        QVERIFY(buildUnitTable(data, table));
         const QStringList races = buildRaceList(table);
         QStringList categories;
-        GenerateCategoryList(table, races.first(), categories);
+        collectCategories(table, races.first(), categories);
         AIState state;
         QWidget main;
         main.show();
@@ -780,7 +780,7 @@ private slots:
     {
         const DataFolder data(m_data);
         UnitTable table;
-        QVERIFY(BuildUnitCollection(data, table));
+        QVERIFY(buildUnitTable(data, table));
         const QStringList races = buildRaceList(table);
         QStringList categories;
         AIState state;
@@ -845,7 +845,7 @@ private slots:
         writeFile(m_data + QStringLiteral("/unitpics/converted/nomad.bmp"), QByteArray("BM"));
         const DataFolder data(m_data);
         UnitTable table;
-        QVERIFY(BuildUnitCollection(data, table));
+        QVERIFY(buildUnitTable(data, table));
         QStringList categories;
         AIState state;
         QWidget main;
@@ -875,7 +875,7 @@ private slots:
         QFETCH(QString, reason);
         const DataFolder data(m_data);
         UnitTable table;
-        QVERIFY(BuildUnitCollection(data, table));
+        QVERIFY(buildUnitTable(data, table));
         QStringList categories;
         AIState state;
         QWidget main;
@@ -901,7 +901,7 @@ private slots:
         QVERIFY(Settings::set(Settings::Key::PreferencesTADir, m_data + QStringLiteral("/no such folder")));
         const DataFolder data(m_data);
         UnitTable table;
-        QVERIFY(BuildUnitCollection(data, table));
+        QVERIFY(buildUnitTable(data, table));
         QStringList categories;
         AIState state;
         QWidget main;
@@ -920,7 +920,7 @@ private slots:
     {
         const DataFolder data(m_data);
         UnitTable table;
-        QVERIFY(BuildUnitCollection(data, table));
+        QVERIFY(buildUnitTable(data, table));
         table[1].Weight = QStringLiteral("x"); // ARMPW
         QStringList categories;
         AIState state;
@@ -948,7 +948,7 @@ private slots:
     {
         const DataFolder data(m_data);
         UnitTable table;
-        QVERIFY(BuildUnitCollection(data, table));
+        QVERIFY(buildUnitTable(data, table));
         const UnitTable before = table;
         QStringList categories{QStringLiteral("TANK")};
         AIState state;

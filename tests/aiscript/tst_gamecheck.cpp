@@ -456,10 +456,10 @@ private slots:
         Ini::clearCache();
         const DataFolder data(dir.path());
         UnitTable table;
-        QVERIFY(BuildUnitCollection(data, table));
+        QVERIFY(buildUnitTable(data, table));
         const QStringList races = buildRaceList(table);
         QStringList categories;
-        GenerateCategoryList(table, races.value(0), categories);
+        collectCategories(table, races.value(0), categories);
 
         ExportOptions options;
         options.Easy = options.Medium = options.Hard = true;

@@ -58,7 +58,7 @@ private:
     int open(const TileSettings &settings = TileSettings(), const QString &category = QStringLiteral("KBOT"))
     {
         QString error;
-        if (!BuildUnitCollection(m_data, m_table, {}, &error))
+        if (!buildUnitTable(m_data, m_table, {}, &error))
             qWarning("%s", qPrintable(error));
         return show(settings, category);
     }
@@ -196,7 +196,7 @@ private slots:
         TileSettings settings;
         settings.Override = override;
         QString error;
-        QVERIFY2(BuildUnitCollection(m_data, m_table, {}, &error), qPrintable(error));
+        QVERIFY2(buildUnitTable(m_data, m_table, {}, &error), qPrintable(error));
         const QByteArray before = TestSupport::readFile(m_data.unitInfoPath());
         show(settings);
         QCOMPARE(TestSupport::readFile(m_data.unitInfoPath()), before);
@@ -243,13 +243,13 @@ private slots:
         QVERIFY2(ImportTextAi(m_data, aiFile, nullptr, &error), qPrintable(error));
         // As the restart after the import: the table is built (and the
         // missing limits written), then the category is shown.
-        QVERIFY2(BuildUnitCollection(m_data, m_table, {}, &error), qPrintable(error));
+        QVERIFY2(buildUnitTable(m_data, m_table, {}, &error), qPrintable(error));
         // Values the sliders cannot show, written by hand.
         QVERIFY(
             Ini::write(m_data.unitInfoPath(), QStringLiteral("ARMC;"), QStringLiteral("Limit"), QStringLiteral("2.5")));
         QVERIFY(Ini::write(
             m_data.unitInfoPath(), QStringLiteral("ARMC;"), QStringLiteral("BuildMe"), QStringLiteral("1.0")));
-        QVERIFY2(BuildUnitCollection(m_data, m_table, {}, &error), qPrintable(error));
+        QVERIFY2(buildUnitTable(m_data, m_table, {}, &error), qPrintable(error));
         const QByteArray before = TestSupport::readFile(m_data.unitInfoPath());
         QCOMPARE(m_table[0].Weight, QStringLiteral("9.5"));
         QCOMPARE(m_table[1].Weight, QStringLiteral("1.5"));
@@ -296,7 +296,7 @@ private slots:
         addUnit("ARMA");
         addUnit("ARMNOPIC", false);
         QString error;
-        QVERIFY2(BuildUnitCollection(m_data, m_table, {}, &error), qPrintable(error));
+        QVERIFY2(buildUnitTable(m_data, m_table, {}, &error), qPrintable(error));
         auto exportText = [&] {
             UnitTable table = m_table;
             QStringList categories;
@@ -746,7 +746,7 @@ private slots:
             "[ARMV000;]\r\nWeight=9.5\r\nLimit=2.5\r\nBuildMe=1.0\r\n[ARMV001;]\r\nIncludeMe=0\r\n"
             "[ARMV002;]\r\nIncludeMe=0\r\nBuildMe=0\r\n[ARMV299;]\r\nWeight=1e30\r\n");
         QString error;
-        QVERIFY2(BuildUnitCollection(m_data, m_table, {}, &error), qPrintable(error));
+        QVERIFY2(buildUnitTable(m_data, m_table, {}, &error), qPrintable(error));
         const QByteArray before = TestSupport::readFile(m_data.unitInfoPath());
         QCOMPARE(show(), 300);
         m_view->syncFirstTileBuild();

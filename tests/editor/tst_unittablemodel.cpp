@@ -48,7 +48,7 @@ private:
     void build()
     {
         QString error;
-        QVERIFY2(BuildUnitCollection(m_data, m_table, {}, &error), qPrintable(error));
+        QVERIFY2(buildUnitTable(m_data, m_table, {}, &error), qPrintable(error));
     }
     QString stored(const QString &unit, const QString &key) const
     {

@@ -64,7 +64,7 @@ private:
     void open()
     {
         QString error;
-        QVERIFY2(BuildUnitCollection(m_data, m_table, {}, &error), qPrintable(error));
+        QVERIFY2(buildUnitTable(m_data, m_table, {}, &error), qPrintable(error));
         m_history = std::make_unique<UndoHistory>(m_table, m_data);
         m_window = std::make_unique<UnitTableWindow>(m_table, m_data, m_history.get());
         TestSupport::testModel(m_window->unitModel());

@@ -198,7 +198,7 @@ private slots:
         writeFile(m_data.unitInfoPath(), "[ARMU;]\r\nWeight=55\r\nLimit=4\r\nBuildMe=0\r\nIncludeMe=0\r\n");
         import("weight ARMU 5.5\r\n");
         UnitTable table;
-        QVERIFY(BuildUnitCollection(m_data, table));
+        QVERIFY(buildUnitTable(m_data, table));
         QCOMPARE(table[0].Weight, QStringLiteral("55"));
         QCOMPARE(table[0].Limit, QStringLiteral("0"));
         QCOMPARE(table[0].BuildMe, 1);

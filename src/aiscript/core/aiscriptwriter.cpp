@@ -315,7 +315,7 @@ bool AIScriptWriter::GenerateAISection(const SectionSpec &section, const ExportO
     // 3.
     bool valuesKnown = false;
     for (const QString &race : std::as_const(m_races)) {
-        GenerateCategoryList(m_table, race, m_categories);
+        collectCategories(m_table, race, m_categories);
         m_buffer += CRLF + CRLF + commentLine(race) + CRLF + CRLF;
         const QString label = section.LabelName + QStringLiteral(" (") + race + QLatin1Char(')');
         const int count = int(m_categories.size());
@@ -381,7 +381,7 @@ void AIScriptWriter::findNotes()
     // (even when a failure ended the section early).
     QStringList categories = m_categories;
     for (const QString &race : std::as_const(m_races))
-        GenerateCategoryList(m_table, race, categories);
+        collectCategories(m_table, race, categories);
     QSet<QPair<QString, QString>> reached;
     for (const QString &race : std::as_const(m_races)) {
         for (const QString &category : std::as_const(categories))
@@ -633,7 +633,7 @@ QString exportWholeText(UnitTable &table, const ExportPercents &percents, QList<
     const QStringList races = buildRaceList(table);
     QStringList categories;
     if (!races.isEmpty())
-        GenerateCategoryList(table, races.first(), categories);
+        collectCategories(table, races.first(), categories);
     ExportOptions options;
     options.Easy = options.Medium = options.Hard = true;
     options.UnlockUnitsWithoutPicture = percents.unlockUnitsWithoutPicture;

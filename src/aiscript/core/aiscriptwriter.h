@@ -82,7 +82,7 @@ QStringList exportNoteLines(const ExportNotes &notes, const UnitTable &table);
 /// The table is changed in one way only: a record marked to build whose
 /// Weight (or, in a plan, Limit) is empty gets "0" there, in the table only.
 /// The category list grows by the categories of every race, as
-/// GenerateCategoryList adds them; it orders the headings of every race. The
+/// collectCategories adds them; it orders the headings of every race. The
 /// window's own list keeps the categories of its race.
 ///
 /// Each UnitName is written once, from its first record (the one the game

@@ -33,14 +33,14 @@ int exportAiCommand(Context &c)
     // race's categories as the category list.
     bool ok = true;
     UnitTable table;
-    if (!BuildUnitCollection(c.data, table, {}, &error)) {
+    if (!buildUnitTable(c.data, table, {}, &error)) {
         c.err << "tactiko: " << error << Qt::endl;
         ok = false;
     }
     const QStringList races = buildRaceList(table);
     QStringList categories;
     if (!races.isEmpty())
-        GenerateCategoryList(table, races.first(), categories);
+        collectCategories(table, races.first(), categories);
 
     const QString unitInfo = c.data.unitInfoPath();
     options.weights = readGlobalWeights(unitInfo);

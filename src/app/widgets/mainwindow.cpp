@@ -528,12 +528,15 @@ void MainWindow::loadUnitTable()
 
     UnitTable &table = m_shell.table();
     m_splashProgress.clear();
-    const bool built = BuildUnitCollection(data, table, [this](int value, int maximum) {
-        m_splashProgress.append({value, maximum});
-        if (m_splash)
-            m_splash->setProgress(value, maximum);
-        QCoreApplication::processEvents();
-    }, &error);
+    const bool built = buildUnitTable(
+        data, table,
+        [this](int value, int maximum) {
+            m_splashProgress.append({ value, maximum });
+            if (m_splash)
+                m_splash->setProgress(value, maximum);
+            QCoreApplication::processEvents();
+        },
+        &error);
     // A build that read the units closes the splash window at its end; after
     // a failure or with no unit files it stays until the start-up closes it.
     if (built && !table.isEmpty() && m_splash)
@@ -591,7 +594,7 @@ void MainWindow::raceChosen()
     m_view->unloadFrames();
     m_view->hide();
     QStringList categories;
-    GenerateCategoryList(m_shell.table(), currentRace(), categories);
+    collectCategories(m_shell.table(), currentRace(), categories);
     {
         const QSignalBlocker block(m_categoryList);
         for (const QString &category : std::as_const(categories))

@@ -391,7 +391,7 @@ namespace {
     {
         status(QStringLiteral("Generating Unit Data list..."));
         QString error;
-        if (!GenerateUnitData(m_data, &error)) {
+        if (!resetUnitDatabase(m_data, &error)) {
             // A failure that names the unit database file is one to write it;
             // others are unit files that could not be read.
             const bool unitInfo = error.contains(QDir::toNativeSeparators(m_data.unitInfoPath()));
