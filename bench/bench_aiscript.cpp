@@ -68,7 +68,7 @@ int main(int argc, char **argv)
             AIScriptWriter writer(table, races, categories);
             QElapsedTimer timer;
             timer.start();
-            const QString text = writer.ExportAI(options);
+            const QString text = writer.generateAiText(options);
             const qint64 textTime = timer.nsecsElapsed();
             const QByteArray bytes = aiFileBytes(text);
             const qint64 bytesTime = timer.nsecsElapsed() - textTime;

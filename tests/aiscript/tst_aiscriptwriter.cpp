@@ -224,7 +224,7 @@ private slots:
         AIScriptWriter writer(table, races, categories);
         QStringList reported;
         writer.reportError = [&](const ExportError &e) { reported.append(e.message()); };
-        const QString text = writer.ExportAI(options);
+        const QString text = writer.generateAiText(options);
 
         QCOMPARE(text, expectedText(QString::fromLatin1(QTest::currentDataTag())));
         verifyLines(text);
@@ -243,7 +243,7 @@ private slots:
         AIScriptWriter writer(table, {QStringLiteral("ARM"), QStringLiteral("CORE")}, categories);
         ExportOptions o = baseOptions();
         o.Easy = true;
-        writer.ExportAI(o);
+        writer.generateAiText(o);
 
         // Units marked to build: empty values become "0", excluded or not.
         QCOMPARE(table[0].Weight, QStringLiteral("0"));
@@ -276,7 +276,7 @@ private slots:
         QStringList texts;
         for (int pass = 0; pass < 2; ++pass) {
             AIScriptWriter writer(table, races, categories);
-            texts.append(writer.ExportAI(o));
+            texts.append(writer.generateAiText(o));
             QCOMPARE(writer.errors(), QList<ExportError>());
         }
         QCOMPARE(categories, (QStringList { QStringLiteral("KBOT"), QStringLiteral("TANK"), QStringLiteral("TOWER") }));
@@ -320,7 +320,7 @@ private slots:
         AIScriptWriter writer(table, { QStringLiteral("ARM"), QStringLiteral("CORE") }, categories);
         ExportOptions o = baseOptions();
         o.Hard = true;
-        const QString text = writer.ExportAI(o);
+        const QString text = writer.generateAiText(o);
         QCOMPARE(writer.errors(), QList<ExportError>());
 
         QCOMPARE(text.count(QStringLiteral("ARMPW "), Qt::CaseInsensitive), 2); // once per section
@@ -341,7 +341,7 @@ private slots:
         // Nothing to say: no lines.
         UnitTable plain = workedExample();
         AIScriptWriter quiet(plain, { QStringLiteral("ARM") }, categories);
-        quiet.ExportAI(o);
+        quiet.generateAiText(o);
         QVERIFY(quiet.notes().isEmpty());
         QCOMPARE(exportNoteLines(quiet.notes(), plain), QStringList());
 
@@ -353,7 +353,7 @@ private slots:
             QStringLiteral("10"), QStringLiteral("1")));
         categories.clear();
         AIScriptWriter failing(plain, { QStringLiteral("ARM"), QStringLiteral("CORE") }, categories);
-        failing.ExportAI(o);
+        failing.generateAiText(o);
         QCOMPARE(failing.errors().size(), 1);
         QVERIFY(failing.notes().isEmpty());
     }
@@ -383,7 +383,7 @@ private slots:
                              QStringLiteral("1"))};
         QStringList categories;
         AIScriptWriter writer(table, {QStringLiteral("ARM")}, categories);
-        QVERIFY(writer.GenerateAISection(weightsSection(), ExportOptions()));
+        QVERIFY(writer.generateSection(weightsSection(), ExportOptions()));
         QLocale::setDefault(previous);
         QVERIFY2(writer.buffer().endsWith(QStringLiteral("\r\n// KBOT\r\nweight U ") + written + QStringLiteral("\r\n")),
                  qPrintable(writer.buffer()));
@@ -416,7 +416,7 @@ private slots:
         AIScriptWriter writer(table, { arm }, categories);
         ExportOptions o;
         o.UnlockUnitsWithoutPicture = unlocked;
-        QVERIFY(writer.GenerateAISection(weightsSection(), o));
+        QVERIFY(writer.generateSection(weightsSection(), o));
         QVERIFY2(writer.buffer().endsWith(QStringLiteral("\r\n// KBOT\r\n") + lines), qPrintable(writer.buffer()));
     }
 
@@ -432,7 +432,7 @@ private slots:
         writer.reportError = [&](const ExportError &e) { reported.append(e.message()); };
         ExportOptions o = baseOptions();
         o.Hard = true;
-        const QString text = writer.ExportAI(o);
+        const QString text = writer.generateAiText(o);
         const QString error = QStringLiteral("Error Number: 5\nError Description: Invalid procedure call or argument: "
                                              "the unit of the file \"%1\" has no UnitName.")
                                   .arg(QDir::toNativeSeparators(QStringLiteral("/data/units/armunit2.fbi")));
@@ -520,7 +520,7 @@ private slots:
         AIScriptWriter writer(table, {race}, categories);
         QStringList reported;
         writer.reportError = [&](const ExportError &e) { reported.append(e.message()); };
-        const QString text = writer.ExportAI(options);
+        const QString text = writer.generateAiText(options);
 
         verifyLines(text);
         QCOMPARE(reported, errors);
@@ -585,7 +585,7 @@ private slots:
         o.weights = allOnes();
         o.weights.Energy = energy;
         o.weights.Ship = ship;
-        const QString text = writer.ExportAI(o);
+        const QString text = writer.generateAiText(o);
         QCOMPARE(reported, error.isEmpty() ? QStringList() : QStringList { error });
         QVERIFY2(text.contains(contains), qPrintable(text));
         // The plan after it is whole.
@@ -594,7 +594,7 @@ private slots:
         // Without global weights the boxes are not written, so not looked at.
         o.IncludeAdditionalWeights = false;
         reported.clear();
-        writer.ExportAI(o);
+        writer.generateAiText(o);
         QCOMPARE(reported, QStringList());
     }
 
@@ -611,7 +611,7 @@ private slots:
         };
         ExportOptions o;
         o.Easy = true;
-        writer.ExportAI(o);
+        writer.generateAiText(o);
         QCOMPARE(calls, (QStringList{
                             QStringLiteral("Calculating Weights for all units... (ARM) 0/2"),
                             QStringLiteral("Calculating Weights for all units... (ARM) 1/2"),

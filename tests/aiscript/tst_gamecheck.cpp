@@ -469,7 +469,7 @@ private slots:
         options.author = repeated('A', 150);
         options.description = QStringLiteral("A very long description ").repeated(12);
         AIScriptWriter writer(table, races, categories);
-        const QString text = QString::fromLatin1(aiFileBytes(writer.ExportAI(options)));
+        const QString text = QString::fromLatin1(aiFileBytes(writer.generateAiText(options)));
 
         const GameCheck check = checkAiText(text, gameUnits(table));
         for (const GameFinding &f : check.findings)

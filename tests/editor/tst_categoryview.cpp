@@ -305,7 +305,7 @@ private slots:
             options.Easy = true;
             options.UnlockUnitsWithoutPicture = override != 0;
             options.created = QDateTime(QDate(2024, 1, 2), QTime(3, 4));
-            return writer.ExportAI(options);
+            return writer.generateAiText(options);
         };
         const QString before = exportText();
         TileSettings settings;

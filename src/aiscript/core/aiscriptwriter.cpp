@@ -277,7 +277,7 @@ bool AIScriptWriter::appendGlobalWeights(const GlobalWeights &weights)
     return true;
 }
 
-bool AIScriptWriter::GenerateAISection(const SectionSpec &section, const ExportOptions &options)
+bool AIScriptWriter::generateSection(const SectionSpec &section, const ExportOptions &options)
 {
     // 1. All three percentages are read for every section, so a bad one ends
     // each section, the weights too; a plan that scales its limits uses its own.
@@ -452,7 +452,7 @@ void AIScriptWriter::storeSection(int index)
     setProgress(m_label, 0, m_maximum);
 }
 
-QString AIScriptWriter::ExportAI(const ExportOptions &options)
+QString AIScriptWriter::generateAiText(const ExportOptions &options)
 {
     for (QString &section : m_AISections)
         section.clear();
@@ -461,20 +461,20 @@ QString AIScriptWriter::ExportAI(const ExportOptions &options)
     m_selected.clear();
     m_repeats.clear();
 
-    GenerateAISection(weightsSection(), options);
+    generateSection(weightsSection(), options);
     findNotes();
     storeSection(0);
     if (options.IncludeAdditionalWeights)
         appendGlobalWeights(options.weights);
     storeSection(1);
     if (options.Easy)
-        GenerateAISection(planSection(Difficulty::Easy), options);
+        generateSection(planSection(Difficulty::Easy), options);
     storeSection(2);
     if (options.Medium)
-        GenerateAISection(planSection(Difficulty::Medium), options);
+        generateSection(planSection(Difficulty::Medium), options);
     storeSection(3);
     if (options.Hard)
-        GenerateAISection(planSection(Difficulty::Hard), options);
+        generateSection(planSection(Difficulty::Hard), options);
     setProgress(m_label, 0, m_maximum);
 
     // Assembly: the hard plan (or nothing) is still in the buffer.
@@ -641,7 +641,7 @@ QString exportWholeText(UnitTable &table, const ExportPercents &percents, QList<
     options.MediumPercent = percents.medium;
     options.HardPercent = percents.hard;
     AIScriptWriter writer(table, races, categories);
-    const QString text = writer.ExportAI(options);
+    const QString text = writer.generateAiText(options);
     if (errors)
         *errors = writer.errors();
     return text;

@@ -115,21 +115,21 @@ public:
     /// Generates the unit weights section, the global weights when asked for
     /// and the ticked plans, and returns the file text: the header followed by
     /// the five sections. Saving adds one CR LF (see aiFileBytes).
-    QString ExportAI(const ExportOptions &options);
+    QString generateAiText(const ExportOptions &options);
 
     /// Generates one section into the section buffer: afresh when `IsNew`,
     /// else appended to it after a line end. Returns false when a failure
     /// ended the section.
-    bool GenerateAISection(const SectionSpec &section, const ExportOptions &options);
+    bool generateSection(const SectionSpec &section, const ExportOptions &options);
 
     /// The section buffer.
     const QString &buffer() const { return m_buffer; }
     void clearBuffer() { m_buffer.clear(); }
 
-    /// The failures of the last ExportAI, or of the sections since then.
+    /// The failures of the last generateAiText, or of the sections since then.
     const QList<ExportError> &errors() const { return m_errors; }
 
-    /// What the last ExportAI left out (see ExportNotes).
+    /// What the last generateAiText left out (see ExportNotes).
     const ExportNotes &notes() const { return m_notes; }
 
 private:

@@ -59,7 +59,7 @@ int exportAiCommand(Context &c)
         c.err << "tactiko: " << QString(e.message()).replace(QLatin1Char('\n'), QLatin1Char(' ')) << Qt::endl;
         ok = false;
     };
-    const QByteArray bytes = aiFileBytes(writer.ExportAI(options));
+    const QByteArray bytes = aiFileBytes(writer.generateAiText(options));
     // Units the file does not carry although nobody left them out.
     for (const QString &line : exportNoteLines(writer.notes(), table))
         c.err << "tactiko: " << line << Qt::endl;

@@ -117,7 +117,7 @@ namespace {
         };
         writer.reportError
             = [progressWindow](const ExportError &error) { MessageBox::critical(progressWindow, error.message()); };
-        const QString text = writer.ExportAI(options);
+        const QString text = writer.generateAiText(options);
         *notes = exportNoteLines(writer.notes(), context.table);
 
         progress.reset();
