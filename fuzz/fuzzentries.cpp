@@ -261,7 +261,7 @@ QString textAi(QByteArrayView bytes)
     const DataFolder data(base + QStringLiteral("/data"));
     TextAiImportReport report;
     QString error;
-    if (!ImportTextAi(data, file, &report, &error)) {
+    if (!importTextAi(data, file, &report, &error)) {
         if (error.isEmpty())
             return broken(QStringLiteral("the import failed without a reason"));
         if (QFileInfo::exists(data.unitInfoPath()))

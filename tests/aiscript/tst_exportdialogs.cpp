@@ -509,7 +509,7 @@ private slots:
         writeFile(aiFile, "weight ARMPW 1\r\nweight CORE " + text.toLatin1() + "\r\n");
         const QString importData = m_data + QStringLiteral("-import");
         QVERIFY(QDir().mkpath(importData));
-        QCOMPARE(ImportTextAi(DataFolder(importData), aiFile), importReads);
+        QCOMPARE(importTextAi(DataFolder(importData), aiFile), importReads);
     }
 
     // A global weight stored by another program as text that the import

@@ -240,7 +240,7 @@ private slots:
         const QString aiFile = m_dir->filePath(QStringLiteral("imported.txt"));
         writeFile(aiFile, "weight ARMA 0.95\r\nweight ARMB 0.15\r\nweight ARMC 0\r\n");
         QString error;
-        QVERIFY2(ImportTextAi(m_data, aiFile, nullptr, &error), qPrintable(error));
+        QVERIFY2(importTextAi(m_data, aiFile, nullptr, &error), qPrintable(error));
         // As the restart after the import: the table is built (and the
         // missing limits written), then the category is shown.
         QVERIFY2(buildUnitTable(m_data, m_table, {}, &error), qPrintable(error));
