@@ -194,7 +194,7 @@ private slots:
         QFETCH(QString, includeMe);
         addUnit("ARMNOPIC", false);
         TileSettings settings;
-        settings.Override = override;
+        settings.overrideLock = override;
         QString error;
         QVERIFY2(buildUnitTable(m_data, m_table, {}, &error), qPrintable(error));
         const QByteArray before = TestSupport::readFile(m_data.unitInfoPath());
@@ -255,7 +255,7 @@ private slots:
         QCOMPARE(m_table[1].Weight, QStringLiteral("1.5"));
 
         TileSettings settings;
-        settings.WeightHundredths = hundredths;
+        settings.weightHundredths = hundredths;
         QCOMPARE(show(settings), 3);
         QCOMPARE(TestSupport::readFile(m_data.unitInfoPath()), before);
         QCOMPARE(m_table[0].Weight, QStringLiteral("9.5"));
@@ -309,7 +309,7 @@ private slots:
         };
         const QString before = exportText();
         TileSettings settings;
-        settings.Override = override;
+        settings.overrideLock = override;
         show(settings);
         QCOMPARE(exportText(), before);
         QVERIFY(before.contains(QStringLiteral("weight ARMA ")));
@@ -351,7 +351,7 @@ private slots:
         addUnit("ARMPW");
         writeFile(m_data.unitInfoPath(), "[ARMPW;]\r\nIncludeMe=0\r\n");
         TileSettings settings;
-        settings.Override = 1;
+        settings.overrideLock = 1;
         open(settings);
         QVERIFY(tile(0)->chkLimit->isChecked());
         QCOMPARE(stored("ARMPW", "IncludeMe"), QStringLiteral("1"));
@@ -363,7 +363,7 @@ private slots:
         addUnit("ARMBIG");
         writeFile(m_data.unitInfoPath(), "[ARMBIG;]\r\nWeight=\r\nLimit=80\r\n");
         TileSettings settings;
-        settings.WeightMax = 30;
+        settings.weightMax = 30;
         open(settings);
         UnitTile *big = tile(0);
         QCOMPARE(big->unitName, QStringLiteral("ARMBIG;"));

@@ -366,7 +366,7 @@ private slots:
         QCOMPARE(m_units->index(2, UnitTableModel::LimitHard).data().toString(), QString());
 
         TileSettings unlocked;
-        unlocked.Override = 1;
+        unlocked.overrideLock = 1;
         m_units->setSettings(unlocked);
         QCOMPARE(shown(UnitTableModel::Included), (QStringList { "Included", "Included", "Included" }));
         QVERIFY(m_units->flags(m_units->index(2, UnitTableModel::Weight)) & Qt::ItemIsEditable);

@@ -362,10 +362,10 @@ void MainWindow::showAbout()
 TileSettings MainWindow::tileSettings()
 {
     TileSettings settings;
-    settings.Override = Settings::get(Settings::Key::OverrideUnselectable).toInt();
-    settings.WeightMax = Settings::get(Settings::Key::UnitMaxWeight).toInt() * 10;
-    settings.LimitMax = Settings::get(Settings::Key::UnitMaxLimit).toInt();
-    settings.WeightHundredths = Settings::get(Settings::Key::WeightHundredths).toInt() != 0;
+    settings.overrideLock = Settings::get(Settings::Key::OverrideUnselectable).toInt();
+    settings.weightMax = Settings::get(Settings::Key::UnitMaxWeight).toInt() * 10;
+    settings.limitMax = Settings::get(Settings::Key::UnitMaxLimit).toInt();
+    settings.weightHundredths = Settings::get(Settings::Key::WeightHundredths).toInt() != 0;
     return settings;
 }
 
