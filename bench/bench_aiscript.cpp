@@ -50,8 +50,8 @@ int main(int argc, char **argv)
         sizes = {20000};
 
     ExportOptions options;
-    options.Easy = options.Medium = options.Hard = true;
-    options.IncludeAdditionalWeights = true;
+    options.easy = options.medium = options.hard = true;
+    options.includeAdditionalWeights = true;
     options.author = QStringLiteral("Bench");
     options.contact = QStringLiteral("bench@example.org");
     options.description = QStringLiteral("Generated units");

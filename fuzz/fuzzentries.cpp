@@ -157,29 +157,26 @@ QString pcx(QByteArrayView bytes)
     QString reason;
     if (!decodePcx(bytes, picture, &reason))
         return reason.isEmpty() ? broken(QStringLiteral("refused without a reason")) : QString();
-    if (picture.PcxWidth < 1 || picture.PcxHeight < 1 || picture.PcxWidth > MaxPcxDimension
-        || picture.PcxHeight > MaxPcxDimension)
-        return broken(QStringLiteral("accepted a %1 x %2 picture").arg(picture.PcxWidth).arg(picture.PcxHeight));
-    const qsizetype pixels = qsizetype(picture.PcxWidth) * picture.PcxHeight;
+    if (picture.width < 1 || picture.height < 1 || picture.width > MaxPcxDimension || picture.height > MaxPcxDimension)
+        return broken(QStringLiteral("accepted a %1 x %2 picture").arg(picture.width).arg(picture.height));
+    const qsizetype pixels = qsizetype(picture.width) * picture.height;
     if (picture.isRgb()) {
         // A 24-bit picture: three bytes a pixel and no palette.
-        if (picture.RgbPixels.size() != 3 * pixels || !picture.PcxPixels.isEmpty() || !picture.Palette.isEmpty())
+        if (picture.rgbPixels.size() != 3 * pixels || !picture.pixels.isEmpty() || !picture.palette.isEmpty())
             return broken(QStringLiteral("a 24-bit picture of %1 colour bytes, %2 indexes and a %3-byte palette "
                                          "for %4 x %5")
-                              .arg(picture.RgbPixels.size())
-                              .arg(picture.PcxPixels.size())
-                              .arg(picture.Palette.size())
-                              .arg(picture.PcxWidth)
-                              .arg(picture.PcxHeight));
+                              .arg(picture.rgbPixels.size())
+                              .arg(picture.pixels.size())
+                              .arg(picture.palette.size())
+                              .arg(picture.width)
+                              .arg(picture.height));
         return QString();
     }
-    if (picture.PcxPixels.size() != pixels)
-        return broken(QStringLiteral("%1 pixels for %2 x %3")
-                          .arg(picture.PcxPixels.size())
-                          .arg(picture.PcxWidth)
-                          .arg(picture.PcxHeight));
-    if (picture.Palette.size() != 768)
-        return broken(QStringLiteral("a palette of %1 bytes").arg(picture.Palette.size()));
+    if (picture.pixels.size() != pixels)
+        return broken(
+            QStringLiteral("%1 pixels for %2 x %3").arg(picture.pixels.size()).arg(picture.width).arg(picture.height));
+    if (picture.palette.size() != 768)
+        return broken(QStringLiteral("a palette of %1 bytes").arg(picture.palette.size()));
     return QString();
 }
 

@@ -183,8 +183,8 @@ private slots:
         QVERIFY(!dialog.isVisible());
         QCOMPARE(Ini::read(unitInfo, QStringLiteral("AdvancedWeights"), QStringLiteral("Arm")), QStringLiteral("7"));
         const ExportOptions o = dialog.options();
-        QVERIFY(!o.Easy && o.Medium && !o.Hard);
-        QVERIFY(!o.IncludeAdditionalWeights);
+        QVERIFY(!o.easy && o.medium && !o.hard);
+        QVERIFY(!o.includeAdditionalWeights);
         QCOMPARE(o.weights.Arm, QStringLiteral("7"));
 
         // The next export finds the ticks as they were; Cancel.
@@ -330,7 +330,7 @@ private slots:
         else
             dialog.close();
         QVERIFY(!dialog.isVisible());
-        QVERIFY(state.IsCancel);
+        QVERIFY(state.cancelled);
         QCOMPARE(state.AIName, QString());
         QCOMPARE(changed, 0);
         QCOMPARE(readFile(unitInfo), before);
@@ -381,7 +381,7 @@ private slots:
             click(&dialog, "Command1");
             QCOMPARE(MessageBox::takeLog(), QStringList());
             QVERIFY(!dialog.isVisible());
-            QVERIFY(!state.IsCancel);
+            QVERIFY(!state.cancelled);
             QCOMPARE(state.AIName, QStringLiteral("Rush"));
             QCOMPARE(Ini::read(unitInfo, QStringLiteral("AIProperties"), QStringLiteral("AIName")),
                      QStringLiteral("Rush"));
@@ -390,7 +390,7 @@ private slots:
         } else {
             cancel->click();
             QVERIFY(!dialog.isVisible());
-            QVERIFY(state.IsCancel);
+            QVERIFY(state.cancelled);
             QCOMPARE(readFile(unitInfo), before);
             QCOMPARE(state.AIName, QString());
             QCOMPARE(Settings::get(Settings::Key::LastProfile), QString());
@@ -426,7 +426,7 @@ private slots:
         runExportCommand(&main, context);
         QVERIFY(hadCancel);
         QVERIFY(!optionsShown);
-        QVERIFY(state.IsCancel);
+        QVERIFY(state.cancelled);
         QVERIFY(!main.findChild<ExportOptionsDialog *>());
         QVERIFY(main.isEnabled());
         QCOMPARE(state.AIName, QString());
@@ -540,7 +540,7 @@ private slots:
             click(d, "Command2");
         });
         runExportCommand(&main, context);
-        QVERIFY(state.IsCancel);
+        QVERIFY(state.cancelled);
         QCOMPARE(okEnabled, (QList<bool> { false, false }));
         QCOMPARE(shown.size(), 2);
         for (const QString &text : std::as_const(shown))
@@ -961,7 +961,7 @@ private slots:
         });
         // Returns without a preview (nothing here would close one).
         runExportCommand(&main, context);
-        QVERIFY(state.IsCancel);
+        QVERIFY(state.cancelled);
         QVERIFY(main.isEnabled());
         QVERIFY(!main.findChild<AIProgressDialog *>());
         QCOMPARE(context.categories, QStringList{QStringLiteral("TANK")});

@@ -462,8 +462,8 @@ private slots:
         collectCategories(table, races.value(0), categories);
 
         ExportOptions options;
-        options.Easy = options.Medium = options.Hard = true;
-        options.IncludeAdditionalWeights = true;
+        options.easy = options.medium = options.hard = true;
+        options.includeAdditionalWeights = true;
         options.weights = {QStringLiteral("1"), QStringLiteral("0.9"), QStringLiteral("1.5"), QStringLiteral("2"),
                            QStringLiteral("0.5"), QStringLiteral("0"), QStringLiteral("1"), {}, {}, {}, {}};
         options.author = repeated('A', 150);

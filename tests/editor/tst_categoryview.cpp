@@ -302,8 +302,8 @@ private slots:
             QStringList categories;
             AIScriptWriter writer(table, { QStringLiteral("ARM") }, categories);
             ExportOptions options;
-            options.Easy = true;
-            options.UnlockUnitsWithoutPicture = override != 0;
+            options.easy = true;
+            options.unlockUnitsWithoutPicture = override != 0;
             options.created = QDateTime(QDate(2024, 1, 2), QTime(3, 4));
             return writer.generateAiText(options);
         };
@@ -619,7 +619,7 @@ private slots:
         QTest::mousePress(tile(1)->picUnit, Qt::RightButton, {}, QPoint(10, 10));
         QMenu *menu = m_view->contextMenu();
         QVERIFY(menu);
-        QCOMPARE(m_view->PictureIndex, 1);
+        QCOMPARE(m_view->contextMenuTile, 1);
         const QList<QAction *> actions = menu->actions();
         QCOMPARE(actions.size(), 2);
         QCOMPARE(actions[0]->text(), QStringLiteral("&Move this unit to a different category"));

@@ -20,7 +20,7 @@ private:
 
     static QByteArray entry(const GamePalette &palette, int i)
     {
-        return QByteArray(reinterpret_cast<const char *>(palette.Entries.data()) + 4 * i, 4);
+        return QByteArray(reinterpret_cast<const char *>(palette.entries.data()) + 4 * i, 4);
     }
 
 private slots:
@@ -62,7 +62,7 @@ private slots:
         QVERIFY2(error.startsWith(QStringLiteral("Cannot read \"%1\": ")
                                       .arg(QDir::toNativeSeparators(file(QStringLiteral("palette.dat"))))),
             qPrintable(error));
-        QCOMPARE(palette.Entries, GamePalette().Entries);
+        QCOMPARE(palette.entries, GamePalette().entries);
 
         writeFile(file(QStringLiteral("palette.dat")), "\x01\x02\x03\x04\x05");
         QVERIFY(!Tactiko::loadGamePalette(m_data, palette, &error));

@@ -66,10 +66,10 @@ private slots:
         PcxPicture picture;
         QString reason;
         QVERIFY2(decodePcx(file, picture, &reason), qPrintable(reason));
-        QCOMPARE(picture.PcxWidth, width);
-        QCOMPARE(picture.PcxHeight, height);
-        QCOMPARE(picture.PcxPixels, pixels);
-        QCOMPARE(picture.Palette, rampPalette());
+        QCOMPARE(picture.width, width);
+        QCOMPARE(picture.height, height);
+        QCOMPARE(picture.pixels, pixels);
+        QCOMPARE(picture.palette, rampPalette());
     }
 
     void refuse_data()
@@ -130,15 +130,15 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(QString, reason);
         PcxPicture picture;
-        picture.PcxPixels = "kept";
-        picture.PcxWidth = 2;
-        picture.PcxHeight = 2;
+        picture.pixels = "kept";
+        picture.width = 2;
+        picture.height = 2;
         QString text;
         QVERIFY(!decodePcx(file, picture, &text));
         QCOMPARE(text, reason);
-        QCOMPARE(picture.PcxPixels, QByteArray("kept"));
-        QCOMPARE(picture.PcxWidth, 2);
-        QCOMPARE(picture.PcxHeight, 2);
+        QCOMPARE(picture.pixels, QByteArray("kept"));
+        QCOMPARE(picture.width, 2);
+        QCOMPARE(picture.height, 2);
     }
 
     void decodeRgb_data()
@@ -170,16 +170,16 @@ private slots:
         QFETCH(int, height);
         QFETCH(QByteArray, rgb);
         PcxPicture picture;
-        picture.PcxPixels = "stale";
-        picture.Palette = "stale";
+        picture.pixels = "stale";
+        picture.palette = "stale";
         QString reason;
         QVERIFY2(decodePcx(file, picture, &reason), qPrintable(reason));
         QVERIFY(picture.isRgb());
-        QCOMPARE(picture.PcxWidth, width);
-        QCOMPARE(picture.PcxHeight, height);
-        QCOMPARE(picture.RgbPixels, rgb);
-        QCOMPARE(picture.PcxPixels, QByteArray());
-        QCOMPARE(picture.Palette, QByteArray());
+        QCOMPARE(picture.width, width);
+        QCOMPARE(picture.height, height);
+        QCOMPARE(picture.rgbPixels, rgb);
+        QCOMPARE(picture.pixels, QByteArray());
+        QCOMPARE(picture.palette, QByteArray());
     }
 
     // The short names by which reports count refused pictures.
@@ -219,7 +219,7 @@ private slots:
         PcxPicture picture;
         QString error;
         QVERIFY2(readPcx(good, picture, &error), qPrintable(error));
-        QCOMPARE(picture.PcxPixels, QByteArray("\x09\x09"));
+        QCOMPARE(picture.pixels, QByteArray("\x09\x09"));
 
         QVERIFY(!readPcx(old, picture, &error));
         QCOMPARE(error,
@@ -257,10 +257,10 @@ private slots:
         PcxPicture picture;
         QString error;
         QVERIFY2(readPcx(base + QStringLiteral(".pcx"), picture, &error), qPrintable(error));
-        QCOMPARE(picture.PcxWidth, width);
-        QCOMPARE(picture.PcxHeight, height);
-        QCOMPARE(picture.PcxPixels, pixels);
-        QCOMPARE(picture.Palette, palette);
+        QCOMPARE(picture.width, width);
+        QCOMPARE(picture.height, height);
+        QCOMPARE(picture.pixels, pixels);
+        QCOMPARE(picture.palette, palette);
     }
 
     // 24-bit files that Pillow wrote, against the colours Pillow decoded.
@@ -286,9 +286,9 @@ private slots:
         PcxPicture picture;
         QString error;
         QVERIFY2(readPcx(base + QStringLiteral(".pcx"), picture, &error), qPrintable(error));
-        QCOMPARE(picture.PcxWidth, width);
-        QCOMPARE(picture.PcxHeight, height);
-        QCOMPARE(picture.RgbPixels, rgb);
+        QCOMPARE(picture.width, width);
+        QCOMPARE(picture.height, height);
+        QCOMPARE(picture.rgbPixels, rgb);
     }
 
     void truncatedPillowRgbFile()
@@ -302,7 +302,7 @@ private slots:
         QCOMPARE(fault, QStringLiteral("truncated"));
         QVERIFY2(reason.startsWith(QStringLiteral("the file is truncated: it ends after ")), qPrintable(reason));
         QVERIFY(reason.endsWith(QStringLiteral(" of 96 rows")));
-        QVERIFY(picture.RgbPixels.isEmpty());
+        QVERIFY(picture.rgbPixels.isEmpty());
     }
 
     // A 4-plane (RGBA) file with Pillow's colours: the alpha plane is read
@@ -325,7 +325,7 @@ private slots:
         QVERIFY2(
             decodePcx(planesPcxFile(width, height, 4, bytesPerLine, PcxTestFiles::encode(stream)), picture, &reason),
             qPrintable(reason));
-        QCOMPARE(picture.RgbPixels, rgb);
+        QCOMPARE(picture.rgbPixels, rgb);
     }
 };
 

@@ -186,8 +186,8 @@ private slots:
         // An earlier picture of 0xAB everywhere: what the new one does not
         // cover stays in the surface but never reaches the area.
         PcxPicture earlier;
-        earlier.PcxPixels = QByteArray(96 * 96, '\xAB');
-        earlier.PcxWidth = earlier.PcxHeight = 96;
+        earlier.pixels = QByteArray(96 * 96, '\xAB');
+        earlier.width = earlier.height = 96;
         surface.placePicture(earlier);
 
         const QString file = path(QStringLiteral("PIC.PCX"));

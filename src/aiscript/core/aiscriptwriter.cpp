@@ -60,14 +60,14 @@ PercentOf percentOf(Difficulty difficulty)
 {
     switch (difficulty) {
     case Difficulty::Easy:
-        return {"Easy", &ExportOptions::EasyPercent};
+        return { "Easy", &ExportOptions::easyPercent };
     case Difficulty::Medium:
-        return {"Medium", &ExportOptions::MediumPercent};
+        return { "Medium", &ExportOptions::mediumPercent };
     case Difficulty::Hard:
     case Difficulty::None:
         break;
     }
-    return {"Hard", &ExportOptions::HardPercent};
+    return { "Hard", &ExportOptions::hardPercent };
 }
 
 // A plan's difficulty percentage (readDifficultyPercent), or the error that
@@ -198,7 +198,7 @@ bool AIScriptWriter::unitValue(UnitRecord &unit, const SectionSpec &section, int
         } else {
             if (unit.Limit.isEmpty())
                 unit.Limit = QStringLiteral("0");
-            if (section.DifficultyValue == Difficulty::None) {
+            if (section.difficultyValue == Difficulty::None) {
                 v = unit.Limit;
             } else {
                 double limit = 0;
@@ -287,15 +287,15 @@ bool AIScriptWriter::generateSection(const SectionSpec &section, const ExportOpt
         ExportError error;
         if (!readPercentage(options, difficulty, &read, &error))
             return fail(error);
-        if (section.limitType == LimitType::Limit && section.DifficultyValue == difficulty)
+        if (section.limitType == LimitType::Limit && section.difficultyValue == difficulty)
             percent = read;
     }
 
     // 2.
-    if (section.IsNew)
-        m_buffer = section.DescriptiveText + CRLF + CRLF;
+    if (section.isNew)
+        m_buffer = section.descriptiveText + CRLF + CRLF;
     else
-        m_buffer += CRLF + section.DescriptiveText + CRLF + CRLF;
+        m_buffer += CRLF + section.descriptiveText + CRLF + CRLF;
 
     // The selection does not change during a section: the records of each
     // race and category are found once instead of scanning the whole table
@@ -308,7 +308,7 @@ bool AIScriptWriter::generateSection(const SectionSpec &section, const ExportOpt
         const UnitRecord &unit = m_table.at(i);
         if (isRepeat(i, firstOf))
             continue;
-        if (countsAsIncluded(unit, options.UnlockUnitsWithoutPicture) || unit.BuildMe == 0)
+        if (countsAsIncluded(unit, options.unlockUnitsWithoutPicture) || unit.BuildMe == 0)
             m_selected[{unit.Side.toLower(), unit.TedClass.toLower()}].append(i);
     }
 
@@ -317,7 +317,7 @@ bool AIScriptWriter::generateSection(const SectionSpec &section, const ExportOpt
     for (const QString &race : std::as_const(m_races)) {
         collectCategories(m_table, race, m_categories);
         m_buffer += CRLF + CRLF + commentLine(race) + CRLF + CRLF;
-        const QString label = section.LabelName + QStringLiteral(" (") + race + QLatin1Char(')');
+        const QString label = section.labelName + QStringLiteral(" (") + race + QLatin1Char(')');
         const int count = int(m_categories.size());
         setProgress(label, 0, count);
         const QString raceKey = race.toLower() + QLatin1Char(';');
@@ -447,14 +447,14 @@ QStringList exportNoteLines(const ExportNotes &notes, const UnitTable &table)
 
 void AIScriptWriter::storeSection(int index)
 {
-    m_AISections[index] = m_buffer;
+    m_aiSections[index] = m_buffer;
     m_buffer.clear();
     setProgress(m_label, 0, m_maximum);
 }
 
 QString AIScriptWriter::generateAiText(const ExportOptions &options)
 {
-    for (QString &section : m_AISections)
+    for (QString &section : m_aiSections)
         section.clear();
     m_buffer.clear();
     m_errors.clear();
@@ -464,24 +464,24 @@ QString AIScriptWriter::generateAiText(const ExportOptions &options)
     generateSection(weightsSection(), options);
     findNotes();
     storeSection(0);
-    if (options.IncludeAdditionalWeights)
+    if (options.includeAdditionalWeights)
         appendGlobalWeights(options.weights);
     storeSection(1);
-    if (options.Easy)
+    if (options.easy)
         generateSection(planSection(Difficulty::Easy), options);
     storeSection(2);
-    if (options.Medium)
+    if (options.medium)
         generateSection(planSection(Difficulty::Medium), options);
     storeSection(3);
-    if (options.Hard)
+    if (options.hard)
         generateSection(planSection(Difficulty::Hard), options);
     setProgress(m_label, 0, m_maximum);
 
     // Assembly: the hard plan (or nothing) is still in the buffer.
-    m_AISections[4] = m_buffer;
+    m_aiSections[4] = m_buffer;
     m_buffer.clear();
     QString text = headerText(options);
-    for (QString &section : m_AISections) {
+    for (QString &section : m_aiSections) {
         text += section;
         section.clear();
     }
@@ -635,11 +635,11 @@ QString exportWholeText(UnitTable &table, const ExportPercents &percents, QList<
     if (!races.isEmpty())
         collectCategories(table, races.first(), categories);
     ExportOptions options;
-    options.Easy = options.Medium = options.Hard = true;
-    options.UnlockUnitsWithoutPicture = percents.unlockUnitsWithoutPicture;
-    options.EasyPercent = percents.easy;
-    options.MediumPercent = percents.medium;
-    options.HardPercent = percents.hard;
+    options.easy = options.medium = options.hard = true;
+    options.unlockUnitsWithoutPicture = percents.unlockUnitsWithoutPicture;
+    options.easyPercent = percents.easy;
+    options.mediumPercent = percents.medium;
+    options.hardPercent = percents.hard;
     AIScriptWriter writer(table, races, categories);
     const QString text = writer.generateAiText(options);
     if (errors)

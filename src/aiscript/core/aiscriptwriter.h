@@ -34,11 +34,11 @@ enum class Difficulty { None, Easy, Medium, Hard };
 /// buffer afresh and its difficulty.
 struct SectionSpec
 {
-    QString LabelName;
-    QString DescriptiveText;
+    QString labelName;
+    QString descriptiveText;
     LimitType limitType = LimitType::Weight;
-    bool IsNew = false;
-    Difficulty DifficultyValue = Difficulty::None;
+    bool isNew = false;
+    Difficulty difficultyValue = Difficulty::None;
 };
 
 /// The sections of an export, in the order in which they are generated.
@@ -117,7 +117,7 @@ public:
     /// the five sections. Saving adds one CR LF (see aiFileBytes).
     QString generateAiText(const ExportOptions &options);
 
-    /// Generates one section into the section buffer: afresh when `IsNew`,
+    /// Generates one section into the section buffer: afresh when `isNew`,
     /// else appended to it after a line end. Returns false when a failure
     /// ended the section.
     bool generateSection(const SectionSpec &section, const ExportOptions &options);
@@ -148,7 +148,7 @@ private:
     QString m_buffer;
     // The finished sections: 0 the unit weights, 1 the global weights, 2 to 4
     // the easy, medium and hard plans; empty outside an export.
-    QString m_AISections[5];
+    QString m_aiSections[5];
     QList<ExportError> m_errors;
     // Of the section being generated: each record's value, and the selected
     // records by lower-cased Side and TedClass, in table order.

@@ -66,10 +66,10 @@ GlobalWeights ExportOptionsDialog::boxTexts() const
 ExportOptions ExportOptionsDialog::options() const
 {
     ExportOptions o;
-    o.Easy = m_ui->Check1->isChecked();
-    o.Medium = m_ui->Check2->isChecked();
-    o.Hard = m_ui->Check3->isChecked();
-    o.IncludeAdditionalWeights = m_ui->Check5->isChecked();
+    o.easy = m_ui->Check1->isChecked();
+    o.medium = m_ui->Check2->isChecked();
+    o.hard = m_ui->Check3->isChecked();
+    o.includeAdditionalWeights = m_ui->Check5->isChecked();
     o.weights = boxTexts();
     return o;
 }

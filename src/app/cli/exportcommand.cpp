@@ -18,12 +18,12 @@ int exportAiCommand(Context &c)
     const QString target = c.args.first();
 
     ExportOptions options;
-    options.Easy = c.parser.isSet(QStringLiteral("easy"));
-    options.Medium = c.parser.isSet(QStringLiteral("medium"));
-    options.Hard = c.parser.isSet(QStringLiteral("hard"));
-    if (!options.Easy && !options.Medium && !options.Hard)
+    options.easy = c.parser.isSet(QStringLiteral("easy"));
+    options.medium = c.parser.isSet(QStringLiteral("medium"));
+    options.hard = c.parser.isSet(QStringLiteral("hard"));
+    if (!options.easy && !options.medium && !options.hard)
         return c.fail(QStringLiteral("You must select at least one difficulty level"));
-    options.IncludeAdditionalWeights = c.parser.isSet(QStringLiteral("global-weights"));
+    options.includeAdditionalWeights = c.parser.isSet(QStringLiteral("global-weights"));
 
     QString error;
     if (!c.data.ensureExists(&error) || !ensureFolder(c.data.unitsDir(), &error))

@@ -819,9 +819,9 @@ void MainWindow::showAllUnits()
     ExportOptions stored;
     applyExportSettings(stored);
     DifficultyPercents percents;
-    percents.Easy = DifficultyPercents::read(stored.EasyPercent);
-    percents.Medium = DifficultyPercents::read(stored.MediumPercent);
-    percents.Hard = DifficultyPercents::read(stored.HardPercent);
+    percents.easy = DifficultyPercents::read(stored.easyPercent);
+    percents.medium = DifficultyPercents::read(stored.mediumPercent);
+    percents.hard = DifficultyPercents::read(stored.hardPercent);
     m_unitTable->setPercents(percents);
     if (!m_unitTable->isVisible())
         m_unitTable->reload();
@@ -845,7 +845,7 @@ void MainWindow::showOptions()
     options.exec();
     // A new slider maximum rebuilds the open category, scrolled as it was.
     QTreeWidgetItem *item = m_categoryList->currentItem();
-    if (options.SliderMaxChanged && item) {
+    if (options.sliderMaximumChanged && item) {
         categoryClicked(m_categoryList->indexOfTopLevelItem(item));
         m_view->scrollBar()->setValue(scroll);
     }

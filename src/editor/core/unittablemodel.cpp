@@ -193,11 +193,11 @@ QVariant UnitTableModel::sortValue(int row, int column) const
     case Limit:
         return number(r.Limit);
     case LimitEasy:
-        return number(effectiveLimit(row, m_percents.Easy));
+        return number(effectiveLimit(row, m_percents.easy));
     case LimitMedium:
-        return number(effectiveLimit(row, m_percents.Medium));
+        return number(effectiveLimit(row, m_percents.medium));
     case LimitHard:
-        return number(effectiveLimit(row, m_percents.Hard));
+        return number(effectiveLimit(row, m_percents.hard));
     case Build:
         return double(r.BuildMe);
     case Included:
@@ -325,11 +325,11 @@ QVariant UnitTableModel::data(const QModelIndex &index, int role) const
     case Limit:
         return r.Limit;
     case LimitEasy:
-        return effectiveLimit(row, m_percents.Easy);
+        return effectiveLimit(row, m_percents.easy);
     case LimitMedium:
-        return effectiveLimit(row, m_percents.Medium);
+        return effectiveLimit(row, m_percents.medium);
     case LimitHard:
-        return effectiveLimit(row, m_percents.Hard);
+        return effectiveLimit(row, m_percents.hard);
     case Build:
         return r.BuildMe == 1 ? QStringLiteral("Build") : QStringLiteral("Don't Build");
     case Included:

@@ -23,9 +23,9 @@ class UndoHistory;
 /// percentage that does not read as a number is unknown.
 struct DifficultyPercents
 {
-    std::optional<int> Easy = 50;
-    std::optional<int> Medium = 75;
-    std::optional<int> Hard = 100;
+    std::optional<int> easy = 50;
+    std::optional<int> medium = 75;
+    std::optional<int> hard = 100;
 
     /// Reads a stored percentage as the export does (readDifficultyPercent);
     /// unknown when the export would refuse it.

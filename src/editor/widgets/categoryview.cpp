@@ -876,7 +876,7 @@ void CategoryView::openContextMenu(int i, const QPoint &globalPos)
     if (!record)
         return;
     delete m_popup;
-    PictureIndex = i;
+    contextMenuTile = i;
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("options"));
     QAction *move = m_popup->addAction(QStringLiteral("&Move this unit to a different category"));

@@ -142,7 +142,7 @@ public:
     std::function<void(int tile)> exportPicture;
     /// The context menu of the last right-click (for tests), and its tile.
     QMenu *contextMenu() const { return m_popup; }
-    int PictureIndex = -1;
+    int contextMenuTile = -1;
     /// Opens the context menu of tile i's picture at a global position.
     void openContextMenu(int i, const QPoint &globalPos);
 

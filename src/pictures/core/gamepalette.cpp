@@ -24,9 +24,9 @@ GamePalette GamePalette::fromRgb(QByteArrayView rgb)
     const qsizetype colours = std::min(rgb.size(), PaletteDatSize) / 3;
     const auto *in = reinterpret_cast<const uchar *>(rgb.data());
     for (qsizetype i = 0; i < colours; ++i) {
-        palette.Entries[4 * i] = in[3 * i + 2];
-        palette.Entries[4 * i + 1] = in[3 * i + 1];
-        palette.Entries[4 * i + 2] = in[3 * i];
+        palette.entries[4 * i] = in[3 * i + 2];
+        palette.entries[4 * i + 1] = in[3 * i + 1];
+        palette.entries[4 * i + 2] = in[3 * i];
     }
     return palette;
 }
@@ -35,7 +35,7 @@ QList<QRgb> GamePalette::colorTable() const
 {
     QList<QRgb> table(256);
     for (int i = 0; i < 256; ++i)
-        table[i] = qRgb(Entries[4 * i + 2], Entries[4 * i + 1], Entries[4 * i]);
+        table[i] = qRgb(entries[4 * i + 2], entries[4 * i + 1], entries[4 * i]);
     return table;
 }
 

@@ -16,7 +16,7 @@ namespace Tactiko {
 /// green, red and 0, the layout of a bitmap's colour table.
 struct GamePalette
 {
-    std::array<uchar, 256 * 4> Entries {};
+    std::array<uchar, 256 * 4> entries {};
 
     /// Builds the palette from red, green, blue triples (as "palette.dat" and
     /// a PCX file's end hold them). Colours past the end of `rgb` are black;

@@ -29,14 +29,13 @@ void IndexedSurface::setColorTable(const QList<QRgb> &colors)
 
 void IndexedSurface::placePicture(const PcxPicture &picture)
 {
-    if (m_image.isNull() || picture.PcxWidth < 1
-        || picture.PcxPixels.size() < qsizetype(picture.PcxWidth) * picture.PcxHeight)
+    if (m_image.isNull() || picture.width < 1 || picture.pixels.size() < qsizetype(picture.width) * picture.height)
         return;
-    const int width = std::min(picture.PcxWidth, m_image.width());
-    const int height = std::min(picture.PcxHeight, m_image.height());
-    const auto *rows = reinterpret_cast<const uchar *>(picture.PcxPixels.constData());
+    const int width = std::min(picture.width, m_image.width());
+    const int height = std::min(picture.height, m_image.height());
+    const auto *rows = reinterpret_cast<const uchar *>(picture.pixels.constData());
     for (int y = 0; y < height; ++y)
-        std::memcpy(m_image.scanLine(y), rows + qsizetype(y) * picture.PcxWidth, size_t(width));
+        std::memcpy(m_image.scanLine(y), rows + qsizetype(y) * picture.width, size_t(width));
 }
 
 void IndexedSurface::copyTo(

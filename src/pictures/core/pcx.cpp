@@ -83,11 +83,11 @@ namespace {
             return refuse(PcxFault::Truncated,
                 QStringLiteral("the file is truncated: it ends after %1 of %2 rows").arg(y).arg(height));
 
-        picture.PcxPixels.clear();
-        picture.Palette.clear();
-        picture.RgbPixels = std::move(rgb);
-        picture.PcxWidth = width;
-        picture.PcxHeight = height;
+        picture.pixels.clear();
+        picture.palette.clear();
+        picture.rgbPixels = std::move(rgb);
+        picture.width = width;
+        picture.height = height;
         return true;
     }
 
@@ -162,11 +162,11 @@ bool decodePcx(QByteArrayView bytes, PcxPicture &picture, QString *reason, QStri
         stored += count;
     }
 
-    picture.PcxPixels = std::move(pixels);
-    picture.PcxWidth = width;
-    picture.PcxHeight = height;
-    picture.Palette = bytes.sliced(markerAt + 1).toByteArray();
-    picture.RgbPixels.clear();
+    picture.pixels = std::move(pixels);
+    picture.width = width;
+    picture.height = height;
+    picture.palette = bytes.sliced(markerAt + 1).toByteArray();
+    picture.rgbPixels.clear();
     return true;
 }
 

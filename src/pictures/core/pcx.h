@@ -7,24 +7,24 @@
 
 namespace Tactiko {
 
-/// One decoded PCX picture: a 256-colour one (PcxPixels and Palette) or a
-/// 24-bit one (RgbPixels).
+/// One decoded PCX picture: a 256-colour one (pixels and palette) or a
+/// 24-bit one (rgbPixels).
 struct PcxPicture
 {
-    /// One palette index per pixel: PcxHeight rows from top to bottom, each
-    /// PcxWidth bytes from left to right, no gaps between rows. Empty for a
+    /// One palette index per pixel: height rows from top to bottom, each
+    /// width bytes from left to right, no gaps between rows. Empty for a
     /// 24-bit picture.
-    QByteArray PcxPixels;
-    int PcxWidth = 0; // Xmax - Xmin + 1
-    int PcxHeight = 0; // Ymax - Ymin + 1
+    QByteArray pixels;
+    int width = 0; // Xmax - Xmin + 1
+    int height = 0; // Ymax - Ymin + 1
     /// The picture's own 256 colours from the file's end: red, green, blue
     /// each. Empty for a 24-bit picture.
-    QByteArray Palette;
+    QByteArray palette;
     /// A 24-bit picture's colours: red, green, blue per pixel, rows as for
-    /// PcxPixels (3 x PcxWidth bytes each). Empty for a 256-colour picture.
-    QByteArray RgbPixels;
+    /// pixels (3 x width bytes each). Empty for a 256-colour picture.
+    QByteArray rgbPixels;
 
-    bool isRgb() const { return !RgbPixels.isEmpty(); }
+    bool isRgb() const { return !rgbPixels.isEmpty(); }
 };
 
 /// Short names of the reasons a picture is refused or not read, the same for
@@ -52,7 +52,7 @@ inline constexpr qint64 MaxPcxFileBytes = qint64(64) << 20;
 ///
 /// - 256 colours: the marker 12 in front of the last 768 bytes (the
 ///   palette). Besides the depth fields (below) no other header field is
-///   read; in particular each row is taken to hold exactly PcxWidth encoded
+///   read; in particular each row is taken to hold exactly `width` encoded
 ///   pixels, and a run reaching the end of a row goes on at the next row.
 ///   The encoded pixels are the bytes between the header and the palette
 ///   block. Decoding stops when the last row is complete; a run that would go
@@ -60,8 +60,8 @@ inline constexpr qint64 MaxPcxFileBytes = qint64(64) << 20;
 /// - 24-bit: 8 bits per pixel (offset 3) in 3 planes (offset 65; a fourth
 ///   plane, alpha, is decoded and ignored), no palette. Each row holds its
 ///   red, green and blue planes one after another, each BytesPerLine bytes
-///   (offset 66, at least PcxWidth and at most PcxWidth + MaxPcxLinePadding;
-///   the bytes past PcxWidth are padding). The whole pixel data from offset
+///   (offset 66, at least `width` and at most `width` + MaxPcxLinePadding;
+///   the bytes past `width` are padding). The whole pixel data from offset
 ///   128 is one run-length coded stream over all rows and planes; a run that
 ///   would go past the last row is refused, and so is data that ends before
 ///   the last row is complete (truncated).

@@ -47,10 +47,10 @@ QImage UnitPictureDrawer::drawPcxFile(const QString &pcxPath, QString *error, bo
     if (picture.isRgb())
         return drawRgb(picture);
     if (m_ownPalettes)
-        m_surface.setColorTable(GamePalette::fromRgb(picture.Palette).colorTable());
+        m_surface.setColorTable(GamePalette::fromRgb(picture.palette).colorTable());
     m_surface.placePicture(picture);
     area.fill(BlankIndex);
-    m_surface.copyTo(area, 0, 0, picture.PcxWidth, picture.PcxHeight, 0, 0);
+    m_surface.copyTo(area, 0, 0, picture.width, picture.height, 0, 0);
     return area;
 }
 
@@ -67,11 +67,11 @@ QImage UnitPictureDrawer::drawRgb(const PcxPicture &picture) const
         return area;
     const QList<QRgb> colours = m_surface.image().colorTable();
     area.fill(!m_ownPalettes && BlankIndex < colours.size() ? QColor(colours[BlankIndex]) : QColor(Qt::black));
-    const int width = std::min({ picture.PcxWidth, m_surface.width(), m_areaWidth });
-    const int height = std::min({ picture.PcxHeight, m_surface.height(), m_areaHeight });
-    const auto *rows = reinterpret_cast<const uchar *>(picture.RgbPixels.constData());
+    const int width = std::min({ picture.width, m_surface.width(), m_areaWidth });
+    const int height = std::min({ picture.height, m_surface.height(), m_areaHeight });
+    const auto *rows = reinterpret_cast<const uchar *>(picture.rgbPixels.constData());
     for (int y = 0; y < height; ++y)
-        std::memcpy(area.scanLine(y), rows + qsizetype(y) * picture.PcxWidth * 3, size_t(width) * 3);
+        std::memcpy(area.scanLine(y), rows + qsizetype(y) * picture.width * 3, size_t(width) * 3);
     return area;
 }
 
