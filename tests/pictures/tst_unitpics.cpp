@@ -161,7 +161,7 @@ private slots:
         }
     }
 
-    void loadPcxFile_data()
+    void drawPcxFile_data()
     {
         // The picture area is 91 x 95; the surface 96 x 96.
         QTest::addColumn<int>("width");
@@ -175,7 +175,7 @@ private slots:
         QTest::newRow("1 x 1") << 1 << 1 << QSize(1, 1) << QSize(1, 1);
     }
 
-    void loadPcxFile()
+    void drawPcxFile()
     {
         QFETCH(int, width);
         QFETCH(int, height);
@@ -203,7 +203,7 @@ private slots:
         verifyPattern(surface.image(), inSurface.width(), inSurface.height(), 0xAB);
     }
 
-    void loadPcxFileWithOwnPalette()
+    void drawPcxFileWithOwnPalette()
     {
         IndexedSurface surface;
         QVERIFY(initializeDrawingSurface(surface, GamePalette()));
@@ -219,7 +219,7 @@ private slots:
 
     // A 24-bit picture keeps its own colours; the game palette gives only
     // the colour of the area the picture does not cover.
-    void loadRgbPcxFile_data()
+    void drawRgbPcxFile_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("width");
@@ -229,7 +229,7 @@ private slots:
         QTest::newRow("37 x 21, padded rows") << "pillow-rgb-37x21" << 37 << 21;
     }
 
-    void loadRgbPcxFile()
+    void drawRgbPcxFile()
     {
         QFETCH(QString, name);
         QFETCH(int, width);
@@ -246,7 +246,7 @@ private slots:
 
     // Without the game palette an earlier 256-colour picture's palette is
     // no colour of a 24-bit picture: the uncovered rest is black.
-    void loadRgbPcxFileWithOwnPalettes()
+    void drawRgbPcxFileWithOwnPalettes()
     {
         IndexedSurface surface;
         QVERIFY(initializeDrawingSurface(surface, GamePalette()));
@@ -279,7 +279,7 @@ private slots:
         QVERIFY2(error.contains(QDir::toNativeSeparators(file)), qPrintable(error));
     }
 
-    void convert2Bmp()
+    void convertToBitmaps()
     {
         writeFile(path(QStringLiteral("palette.dat")), paletteDat());
         writeFile(path(QStringLiteral("unitpics/TANK1.PCX")), patternPcx(96, 96));
@@ -337,7 +337,7 @@ private slots:
         }
     }
 
-    void convert2BmpOfRgbPictures()
+    void convertToBitmapsOfRgbPictures()
     {
         writeFile(path(QStringLiteral("palette.dat")), paletteDat());
         writeFile(
@@ -422,7 +422,7 @@ private slots:
         QCOMPARE(unreadablePicturesSummary(report), QDir::toNativeSeparators(summary));
     }
 
-    void convert2BmpWithoutPaletteUsesEachPicturesOwn()
+    void convertToBitmapsWithoutPaletteUsesEachPicturesOwn()
     {
         QByteArray own(768, '\0');
         own[3 * 7] = char(0x12), own[3 * 7 + 1] = char(0x34), own[3 * 7 + 2] = char(0x56);
@@ -439,7 +439,7 @@ private slots:
         QCOMPARE(a.pixelIndex(1, 0), 7);
     }
 
-    void convert2BmpWithoutPictures()
+    void convertToBitmapsWithoutPictures()
     {
         ConversionReport report;
         QString error;
