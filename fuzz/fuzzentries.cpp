@@ -69,11 +69,11 @@ namespace {
     /// every key and block found again by its own name in the other letter case.
     QString checkSection(const TdfSection &section, int depth, int lines, int *previousLine, int *entries)
     {
-        if (depth > Tdf::MaxDepth)
+        if (depth > Tdf::kMaxDepth)
             return broken(QStringLiteral("a block %1 levels deep").arg(depth));
         *entries += int(section.values.size() + section.sections.size());
-        if (*entries > Tdf::MaxEntries)
-            return broken(QStringLiteral("more than %1 blocks and values").arg(Tdf::MaxEntries));
+        if (*entries > Tdf::kMaxEntries)
+            return broken(QStringLiteral("more than %1 blocks and values").arg(Tdf::kMaxEntries));
         for (const auto &[key, value] : section.values) {
             if (!trimmedOfBlanks(key) || !trimmedOfBlanks(value))
                 return broken(QStringLiteral("blanks around \"%1\" = \"%2\"").arg(key, value));
@@ -157,7 +157,8 @@ QString pcx(QByteArrayView bytes)
     QString reason;
     if (!decodePcx(bytes, picture, &reason))
         return reason.isEmpty() ? broken(QStringLiteral("refused without a reason")) : QString();
-    if (picture.width < 1 || picture.height < 1 || picture.width > MaxPcxDimension || picture.height > MaxPcxDimension)
+    if (picture.width < 1 || picture.height < 1 || picture.width > kMaxPcxDimension
+        || picture.height > kMaxPcxDimension)
         return broken(QStringLiteral("accepted a %1 x %2 picture").arg(picture.width).arg(picture.height));
     const qsizetype pixels = qsizetype(picture.width) * picture.height;
     if (picture.isRgb()) {

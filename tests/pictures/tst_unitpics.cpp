@@ -199,7 +199,7 @@ private slots:
         QCOMPARE(area.size(), QSize(91, 95));
         QCOMPARE(area.format(), QImage::Format_Indexed8);
         QCOMPARE(area.colorTable(), GamePalette::fromRgb(paletteDat()).colorTable());
-        verifyPattern(area, inArea.width(), inArea.height(), BlankIndex);
+        verifyPattern(area, inArea.width(), inArea.height(), kBlankIndex);
         verifyPattern(surface.image(), inSurface.width(), inSurface.height(), 0xAB);
     }
 
@@ -214,7 +214,7 @@ private slots:
         const QImage area = drawer.drawPcxFile(file);
         QCOMPARE(area.color(0), qRgb(0, 255, 0));
         QCOMPARE(area.color(201), qRgb(201, 54, 100));
-        verifyPattern(area, 4, 4, BlankIndex);
+        verifyPattern(area, 4, 4, kBlankIndex);
     }
 
     // A 24-bit picture keeps its own colours; the game palette gives only
@@ -333,7 +333,7 @@ private slots:
             QCOMPARE(image.format(), QImage::Format_Indexed8);
             QCOMPARE(image.color(0), paletteDatColour(0));
             QCOMPARE(image.color(171), paletteDatColour(171));
-            verifyPattern(image, width, height, BlankIndex);
+            verifyPattern(image, width, height, kBlankIndex);
         }
     }
 
@@ -533,7 +533,7 @@ private slots:
     {
         QFETCH(int, format);
         QFETCH(int, bitsPerPixel);
-        QImage area(PictureAreaWidth, PictureAreaHeight, QImage::Format(format));
+        QImage area(kPictureAreaWidth, kPictureAreaHeight, QImage::Format(format));
         if (area.format() == QImage::Format_Indexed8)
             area.setColorTable(GamePalette::fromRgb(paletteDat()).colorTable());
         // Every byte of the image's memory, its row padding included, is 0xAB;
@@ -549,11 +549,11 @@ private slots:
         const QByteArray bmp = readFile(file);
         QCOMPARE(int(bmp[28]), bitsPerPixel);
         const auto u32 = [&bmp](int at) { return qFromLittleEndian<quint32>(bmp.constData() + at); };
-        const qsizetype rowBytes = (qsizetype(PictureAreaWidth) * bitsPerPixel + 31) / 32 * 4;
-        const qsizetype used = qsizetype(PictureAreaWidth) * bitsPerPixel / 8;
+        const qsizetype rowBytes = (qsizetype(kPictureAreaWidth) * bitsPerPixel + 31) / 32 * 4;
+        const qsizetype used = qsizetype(kPictureAreaWidth) * bitsPerPixel / 8;
         QVERIFY(used < rowBytes); // there is padding to look at
-        QCOMPARE(qsizetype(u32(10)) + rowBytes * PictureAreaHeight, bmp.size());
-        for (int row = 0; row < PictureAreaHeight; ++row) {
+        QCOMPARE(qsizetype(u32(10)) + rowBytes * kPictureAreaHeight, bmp.size());
+        for (int row = 0; row < kPictureAreaHeight; ++row) {
             for (qsizetype i = used; i < rowBytes; ++i) {
                 const int byte = uchar(bmp[qsizetype(u32(10)) + row * rowBytes + i]);
                 if (byte != 0)

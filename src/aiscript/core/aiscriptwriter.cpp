@@ -19,7 +19,7 @@ namespace Tactiko {
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
+const QString kCrLf = QStringLiteral("\r\n");
 const QString kBackslashes = QStringLiteral("\\\\");
 
 // The failure codes.
@@ -240,7 +240,7 @@ bool AIScriptWriter::appendUnitLine(const SectionSpec &section, int index)
     m_buffer += name;
     m_buffer += QLatin1Char(' ');
     m_buffer += value;
-    m_buffer += CRLF;
+    m_buffer += kCrLf;
     return true;
 }
 
@@ -253,12 +253,12 @@ bool AIScriptWriter::appendGlobalWeights(const GlobalWeights &weights)
         {QStringLiteral("CONSTR"), &weights.Constr}, {QStringLiteral("FORT"), &weights.Fort},
         {QStringLiteral("PLANT"), &weights.Plant},
     };
-    m_buffer = CRLF + QStringLiteral("// **Global Weights** \\\\");
+    m_buffer = kCrLf + QStringLiteral("// **Global Weights** \\\\");
     for (const auto &[name, value] : lines) {
         const QString line = QStringLiteral("weight ") + name + QLatin1Char(' ') + *value;
         const qsizetype bytes = lineBytes(line.size());
         if (bytes > kMaxAILineBytes) {
-            m_buffer += CRLF;
+            m_buffer += kCrLf;
             return fail(longLine(QStringLiteral("the global weight ") + name, bytes));
         }
         // A value that the text import refuses would make a file that cannot
@@ -266,13 +266,13 @@ bool AIScriptWriter::appendGlobalWeights(const GlobalWeights &weights)
         double number = 0;
         const NumberRead read = readWeightNumber(value->trimmed(), &number);
         if (read != NumberRead::Ok) {
-            m_buffer += CRLF;
+            m_buffer += kCrLf;
             const QString what = QStringLiteral("the global weight %1 is \"%2\", which is ").arg(name, *value);
             if (read == NumberRead::OutOfRange)
                 return fail({ kOverflow, QStringLiteral("Overflow: ") + what + QStringLiteral("out of range.") });
             return fail({ kTypeMismatch, QStringLiteral("Type mismatch: ") + what + QStringLiteral("not a number.") });
         }
-        m_buffer += CRLF + line;
+        m_buffer += kCrLf + line;
     }
     return true;
 }
@@ -293,9 +293,9 @@ bool AIScriptWriter::generateSection(const SectionSpec &section, const ExportOpt
 
     // 2.
     if (section.isNew)
-        m_buffer = section.descriptiveText + CRLF + CRLF;
+        m_buffer = section.descriptiveText + kCrLf + kCrLf;
     else
-        m_buffer += CRLF + section.descriptiveText + CRLF + CRLF;
+        m_buffer += kCrLf + section.descriptiveText + kCrLf + kCrLf;
 
     // The selection does not change during a section: the records of each
     // race and category are found once instead of scanning the whole table
@@ -316,7 +316,7 @@ bool AIScriptWriter::generateSection(const SectionSpec &section, const ExportOpt
     bool valuesKnown = false;
     for (const QString &race : std::as_const(m_races)) {
         collectCategories(m_table, race, m_categories);
-        m_buffer += CRLF + CRLF + commentLine(race) + CRLF + CRLF;
+        m_buffer += kCrLf + kCrLf + commentLine(race) + kCrLf + kCrLf;
         const QString label = section.labelName + QStringLiteral(" (") + race + QLatin1Char(')');
         const int count = int(m_categories.size());
         setProgress(label, 0, count);
@@ -327,7 +327,7 @@ bool AIScriptWriter::generateSection(const SectionSpec &section, const ExportOpt
             // The list holds the categories of every race: a heading without
             // units of this race would stand empty.
             if (!selected.isEmpty())
-                m_buffer += CRLF + commentLine(category) + CRLF;
+                m_buffer += kCrLf + commentLine(category) + kCrLf;
             setProgress(label, position, count);
             if (!valuesKnown) {
                 // The first heading visits every record in table order: each
@@ -571,18 +571,18 @@ QString headerText(const ExportOptions &options)
     lines += wrapHeaderLine(authorLineStart(), options.author);
     lines += wrapHeaderLine(contactLineStart(), options.contact);
     lines += wrapHeaderLine(descriptionLineStart(), options.description);
-    return lines.join(CRLF) + CRLF + CRLF + CRLF;
+    return lines.join(kCrLf) + kCrLf + kCrLf + kCrLf;
 }
 
 QString globalWeightsSection(const GlobalWeights &weights)
 {
-    return CRLF + QStringLiteral("// **Global Weights** \\\\") + CRLF                  //
-        + QStringLiteral("weight ARM ") + weights.Arm + CRLF                           //
-        + QStringLiteral("weight CORE ") + weights.Core + CRLF                         //
-        + QStringLiteral("weight ENERGY ") + weights.Energy + CRLF                     //
-        + QStringLiteral("weight METAL ") + weights.Metal + CRLF                       //
-        + QStringLiteral("weight CONSTR ") + weights.Constr + CRLF                     //
-        + QStringLiteral("weight FORT ") + weights.Fort + CRLF                         //
+    return kCrLf + QStringLiteral("// **Global Weights** \\\\") + kCrLf                  //
+        + QStringLiteral("weight ARM ") + weights.Arm + kCrLf                           //
+        + QStringLiteral("weight CORE ") + weights.Core + kCrLf                         //
+        + QStringLiteral("weight ENERGY ") + weights.Energy + kCrLf                     //
+        + QStringLiteral("weight METAL ") + weights.Metal + kCrLf                       //
+        + QStringLiteral("weight CONSTR ") + weights.Constr + kCrLf                     //
+        + QStringLiteral("weight FORT ") + weights.Fort + kCrLf                         //
         + QStringLiteral("weight PLANT ") + weights.Plant;
 }
 

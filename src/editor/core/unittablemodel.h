@@ -66,7 +66,7 @@ public:
     };
     /// A role giving the value a column sorts by: numbers as doubles
     /// (unknown: an invalid QVariant), texts as texts.
-    static constexpr int SortRole = Qt::UserRole + 1;
+    static constexpr int kSortRole = Qt::UserRole + 1;
 
     /// Edits become steps of `history` (none: a history of the model's own).
     UnitTableModel(UnitTable &table, const DataFolder &data, UndoHistory *history, QObject *parent = nullptr);

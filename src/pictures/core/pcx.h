@@ -30,25 +30,25 @@ struct PcxPicture
 /// Short names of the reasons a picture is refused or not read, the same for
 /// every file, for reports that count pictures by reason.
 namespace PcxFault {
-    inline constexpr char NotRead[] = "not readable";
-    inline constexpr char TooShort[] = "too short for a header";
-    inline constexpr char NotVersion5[] = "not version 5";
-    inline constexpr char UnsupportedDepth[] = "unsupported colour depth";
-    inline constexpr char NoPalette[] = "no 256-colour palette";
-    inline constexpr char BadSize[] = "invalid size";
-    inline constexpr char TooLarge[] = "too large";
-    inline constexpr char RunPastEnd[] = "run past the last pixel";
-    inline constexpr char Truncated[] = "truncated";
+    inline constexpr char kNotRead[] = "not readable";
+    inline constexpr char kTooShort[] = "too short for a header";
+    inline constexpr char kNotVersion5[] = "not version 5";
+    inline constexpr char kUnsupportedDepth[] = "unsupported colour depth";
+    inline constexpr char kNoPalette[] = "no 256-colour palette";
+    inline constexpr char kBadSize[] = "invalid size";
+    inline constexpr char kTooLarge[] = "too large";
+    inline constexpr char kRunPastEnd[] = "run past the last pixel";
+    inline constexpr char kTruncated[] = "truncated";
 } // namespace PcxFault
 
 /// Pictures wider or taller than this are refused.
-inline constexpr int MaxPcxDimension = 4096;
+inline constexpr int kMaxPcxDimension = 4096;
 /// Larger files are not read: the largest picture takes at most two bytes
 /// per pixel, 32 MiB, besides its header and palette.
-inline constexpr qint64 MaxPcxFileBytes = qint64(64) << 20;
+inline constexpr qint64 kMaxPcxFileBytes = qint64(64) << 20;
 
 /// Decodes the bytes of a PCX file. Accepted: version 5, Xmin/Ymin/Xmax/Ymax
-/// giving 1 to MaxPcxDimension pixels each way, and either
+/// giving 1 to kMaxPcxDimension pixels each way, and either
 ///
 /// - 256 colours: the marker 12 in front of the last 768 bytes (the
 ///   palette). Besides the depth fields (below) no other header field is
@@ -60,7 +60,7 @@ inline constexpr qint64 MaxPcxFileBytes = qint64(64) << 20;
 /// - 24-bit: 8 bits per pixel (offset 3) in 3 planes (offset 65; a fourth
 ///   plane, alpha, is decoded and ignored), no palette. Each row holds its
 ///   red, green and blue planes one after another, each BytesPerLine bytes
-///   (offset 66, at least `width` and at most `width` + MaxPcxLinePadding;
+///   (offset 66, at least `width` and at most `width` + kMaxPcxLinePadding;
 ///   the bytes past `width` are padding). The whole pixel data from offset
 ///   128 is one run-length coded stream over all rows and planes; a run that
 ///   would go past the last row is refused, and so is data that ends before
@@ -74,12 +74,12 @@ inline constexpr qint64 MaxPcxFileBytes = qint64(64) << 20;
 bool decodePcx(QByteArrayView bytes, PcxPicture &picture, QString *reason = nullptr, QString *fault = nullptr);
 
 /// The most padding bytes a 24-bit picture's BytesPerLine may add per plane.
-inline constexpr int MaxPcxLinePadding = 64;
+inline constexpr int kMaxPcxLinePadding = 64;
 
 /// Reads and decodes a PCX file (see decodePcx). Returns false with an error
 /// text naming the file and the reason when it cannot be read or is refused.
 /// `notRead` tells the two apart: true when the file could not be read at all
-/// (missing, no permission, not a regular file, larger than MaxPcxFileBytes),
+/// (missing, no permission, not a regular file, larger than kMaxPcxFileBytes),
 /// false when it was read and refused. `fault` gets the reason's short name
 /// (PcxFault).
 bool readPcx(const QString &path, PcxPicture &picture, QString *error = nullptr, bool *notRead = nullptr,

@@ -15,7 +15,7 @@ namespace Tactiko {
 
 bool initializeDrawingSurface(IndexedSurface &surface, const GamePalette &palette, QString *error)
 {
-    if (surface.initialize(UnitPicWidth, UnitPicHeight, palette))
+    if (surface.initialize(kSurfaceWidth, kSurfaceHeight, palette))
         return true;
     if (error)
         *error = QStringLiteral("The memory for the graphics window could not be initialized.");
@@ -49,7 +49,7 @@ QImage UnitPictureDrawer::drawPcxFile(const QString &pcxPath, QString *error, bo
     if (m_ownPalettes)
         m_surface.setColorTable(GamePalette::fromRgb(picture.palette).colorTable());
     m_surface.placePicture(picture);
-    area.fill(BlankIndex);
+    area.fill(kBlankIndex);
     m_surface.copyTo(area, 0, 0, picture.width, picture.height, 0, 0);
     return area;
 }
@@ -58,7 +58,7 @@ QImage UnitPictureDrawer::drawRgb(const PcxPicture &picture) const
 {
     // The game palette does not apply: the area takes the picture's own
     // colours, cut to the surface's size as an indexed picture is, and the
-    // rest has the game palette's colour of BlankIndex, as an indexed
+    // rest has the game palette's colour of kBlankIndex, as an indexed
     // picture's uncovered pixels do. Without a game palette (each picture in
     // its own colours) the surface holds the last picture's palette, so the
     // rest is black instead.
@@ -66,7 +66,7 @@ QImage UnitPictureDrawer::drawRgb(const PcxPicture &picture) const
     if (area.isNull())
         return area;
     const QList<QRgb> colours = m_surface.image().colorTable();
-    area.fill(!m_ownPalettes && BlankIndex < colours.size() ? QColor(colours[BlankIndex]) : QColor(Qt::black));
+    area.fill(!m_ownPalettes && kBlankIndex < colours.size() ? QColor(colours[kBlankIndex]) : QColor(Qt::black));
     const int width = std::min({ picture.width, m_surface.width(), m_areaWidth });
     const int height = std::min({ picture.height, m_surface.height(), m_areaHeight });
     const auto *rows = reinterpret_cast<const uchar *>(picture.rgbPixels.constData());

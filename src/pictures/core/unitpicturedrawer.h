@@ -10,15 +10,15 @@
 namespace Tactiko {
 
 /// Size of the program's one drawing surface.
-inline constexpr int UnitPicWidth = 96;
-inline constexpr int UnitPicHeight = 96;
+inline constexpr int kSurfaceWidth = 96;
+inline constexpr int kSurfaceHeight = 96;
 
 /// Size of a tile's picture area. Converted pictures are saved at this size.
-inline constexpr int PictureAreaWidth = 91;
-inline constexpr int PictureAreaHeight = 95;
+inline constexpr int kPictureAreaWidth = 91;
+inline constexpr int kPictureAreaHeight = 95;
 
 /// The colour index of a picture area's pixels that no picture covers.
-inline constexpr uchar BlankIndex = 0;
+inline constexpr uchar kBlankIndex = 0;
 
 /// Makes `surface` the drawing surface, 96 x 96 with `palette`, as the tile view does
 /// once when it loads. Returns false when it cannot be made, with the text to
@@ -33,7 +33,7 @@ class UnitPictureDrawer
 public:
     /// `surface` must outlive this object. The picture area has the given size.
     explicit UnitPictureDrawer(
-        IndexedSurface &surface, int areaWidth = PictureAreaWidth, int areaHeight = PictureAreaHeight);
+        IndexedSurface &surface, int areaWidth = kPictureAreaWidth, int areaHeight = kPictureAreaHeight);
 
     /// When on, each picture is drawn with the 256 colours at its own end
     /// instead of the surface's colour table: for want of the game palette.
@@ -44,9 +44,9 @@ public:
     /// and returns the picture area's new image: Format_Indexed8 with the
     /// surface's colour table, the picture's top-left part at the area's
     /// top-left corner (cut at the edges of the surface and of the area), the
-    /// rest BlankIndex. A 24-bit picture gives a Format_RGB888 image of the
+    /// rest kBlankIndex. A 24-bit picture gives a Format_RGB888 image of the
     /// same size and cut in the picture's own colours, the rest the colour
-    /// of BlankIndex. Returns a null image, the area being blank, when the
+    /// of kBlankIndex. Returns a null image, the area being blank, when the
     /// file cannot be read or is refused; `error` then names the file and the
     /// reason, and `notRead` and `fault` are as for readPcx.
     QImage drawPcxFile(
