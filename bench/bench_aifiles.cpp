@@ -33,7 +33,7 @@ double importSeconds(const QTemporaryDir &dir, const QByteArray &text, int *data
     QString error;
     QElapsedTimer timer;
     timer.start();
-    if (!ImportTextAi(data, file, &report, &error)) {
+    if (!importTextAi(data, file, &report, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return -1;
     }

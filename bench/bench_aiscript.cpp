@@ -50,8 +50,8 @@ int main(int argc, char **argv)
         sizes = {20000};
 
     ExportOptions options;
-    options.Easy = options.Medium = options.Hard = true;
-    options.IncludeAdditionalWeights = true;
+    options.easy = options.medium = options.hard = true;
+    options.includeAdditionalWeights = true;
     options.author = QStringLiteral("Bench");
     options.contact = QStringLiteral("bench@example.org");
     options.description = QStringLiteral("Generated units");
@@ -68,7 +68,7 @@ int main(int argc, char **argv)
             AIScriptWriter writer(table, races, categories);
             QElapsedTimer timer;
             timer.start();
-            const QString text = writer.ExportAI(options);
+            const QString text = writer.generateAiText(options);
             const qint64 textTime = timer.nsecsElapsed();
             const QByteArray bytes = aiFileBytes(text);
             const qint64 bytesTime = timer.nsecsElapsed() - textTime;

@@ -125,13 +125,13 @@ int main(int argc, char **argv)
         timer.start();
         PcxPicture picture;
         for (int i = 0; i < count; ++i)
-            DecodePcx(files[i % files.size()], picture);
+            decodePcx(files[i % files.size()], picture);
         const qint64 decodeMs = timer.elapsed();
 
         timer.restart();
         ConversionReport report;
         QString error;
-        if (!Convert2BMP(data, report, {}, &error)) {
+        if (!convertPicturesToBitmaps(data, report, {}, &error)) {
             out << "bench_pictures: " << error << Qt::endl;
             return 1;
         }

@@ -125,7 +125,7 @@ int main(int argc, char **argv)
             picture.save(dir.path() + QStringLiteral("/unitpics/converted/armu%1.bmp").arg(i), "BMP");
         }
         UnitTable table;
-        BuildUnitCollection(data, table);
+        buildUnitTable(data, table);
 
         CategoryView view(table, data);
         view.resize(900, 700);

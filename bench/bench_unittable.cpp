@@ -72,7 +72,7 @@ double buildOnce(const DataFolder &data, int *units)
     QElapsedTimer timer;
     timer.start();
     QString error;
-    if (!BuildUnitCollection(data, table, {}, &error))
+    if (!buildUnitTable(data, table, {}, &error))
         qFatal("build failed: %s", qPrintable(error));
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     *units = int(table.size());

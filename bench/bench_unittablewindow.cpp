@@ -84,7 +84,7 @@ int main(int argc, char **argv)
     UnitTable table;
     QElapsedTimer timer;
     timer.start();
-    BuildUnitCollection(data, table);
+    buildUnitTable(data, table);
     out << QStringLiteral("%1 units: unit table built in %2 ms\n").arg(n).arg(msSince(timer), 0, 'f', 0);
 
     QStringList paths;

@@ -69,11 +69,11 @@ namespace {
     /// every key and block found again by its own name in the other letter case.
     QString checkSection(const TdfSection &section, int depth, int lines, int *previousLine, int *entries)
     {
-        if (depth > Tdf::MaxDepth)
+        if (depth > Tdf::kMaxDepth)
             return broken(QStringLiteral("a block %1 levels deep").arg(depth));
         *entries += int(section.values.size() + section.sections.size());
-        if (*entries > Tdf::MaxEntries)
-            return broken(QStringLiteral("more than %1 blocks and values").arg(Tdf::MaxEntries));
+        if (*entries > Tdf::kMaxEntries)
+            return broken(QStringLiteral("more than %1 blocks and values").arg(Tdf::kMaxEntries));
         for (const auto &[key, value] : section.values) {
             if (!trimmedOfBlanks(key) || !trimmedOfBlanks(value))
                 return broken(QStringLiteral("blanks around \"%1\" = \"%2\"").arg(key, value));
@@ -155,31 +155,29 @@ QString pcx(QByteArrayView bytes)
 {
     PcxPicture picture;
     QString reason;
-    if (!DecodePcx(bytes, picture, &reason))
+    if (!decodePcx(bytes, picture, &reason))
         return reason.isEmpty() ? broken(QStringLiteral("refused without a reason")) : QString();
-    if (picture.PcxWidth < 1 || picture.PcxHeight < 1 || picture.PcxWidth > MaxPcxDimension
-        || picture.PcxHeight > MaxPcxDimension)
-        return broken(QStringLiteral("accepted a %1 x %2 picture").arg(picture.PcxWidth).arg(picture.PcxHeight));
-    const qsizetype pixels = qsizetype(picture.PcxWidth) * picture.PcxHeight;
+    if (picture.width < 1 || picture.height < 1 || picture.width > kMaxPcxDimension
+        || picture.height > kMaxPcxDimension)
+        return broken(QStringLiteral("accepted a %1 x %2 picture").arg(picture.width).arg(picture.height));
+    const qsizetype pixels = qsizetype(picture.width) * picture.height;
     if (picture.isRgb()) {
         // A 24-bit picture: three bytes a pixel and no palette.
-        if (picture.RgbPixels.size() != 3 * pixels || !picture.PcxPixels.isEmpty() || !picture.Palette.isEmpty())
+        if (picture.rgbPixels.size() != 3 * pixels || !picture.pixels.isEmpty() || !picture.palette.isEmpty())
             return broken(QStringLiteral("a 24-bit picture of %1 colour bytes, %2 indexes and a %3-byte palette "
                                          "for %4 x %5")
-                              .arg(picture.RgbPixels.size())
-                              .arg(picture.PcxPixels.size())
-                              .arg(picture.Palette.size())
-                              .arg(picture.PcxWidth)
-                              .arg(picture.PcxHeight));
+                              .arg(picture.rgbPixels.size())
+                              .arg(picture.pixels.size())
+                              .arg(picture.palette.size())
+                              .arg(picture.width)
+                              .arg(picture.height));
         return QString();
     }
-    if (picture.PcxPixels.size() != pixels)
-        return broken(QStringLiteral("%1 pixels for %2 x %3")
-                          .arg(picture.PcxPixels.size())
-                          .arg(picture.PcxWidth)
-                          .arg(picture.PcxHeight));
-    if (picture.Palette.size() != 768)
-        return broken(QStringLiteral("a palette of %1 bytes").arg(picture.Palette.size()));
+    if (picture.pixels.size() != pixels)
+        return broken(
+            QStringLiteral("%1 pixels for %2 x %3").arg(picture.pixels.size()).arg(picture.width).arg(picture.height));
+    if (picture.palette.size() != 768)
+        return broken(QStringLiteral("a palette of %1 bytes").arg(picture.palette.size()));
     return QString();
 }
 
@@ -261,7 +259,7 @@ QString textAi(QByteArrayView bytes)
     const DataFolder data(base + QStringLiteral("/data"));
     TextAiImportReport report;
     QString error;
-    if (!ImportTextAi(data, file, &report, &error)) {
+    if (!importTextAi(data, file, &report, &error)) {
         if (error.isEmpty())
             return broken(QStringLiteral("the import failed without a reason"));
         if (QFileInfo::exists(data.unitInfoPath()))

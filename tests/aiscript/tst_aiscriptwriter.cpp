@@ -99,13 +99,13 @@ private slots:
         QTest::newRow("worked-example") << workedExample() << arm << armCategories << o << QStringList();
 
         o = baseOptions();
-        o.Easy = true;
+        o.easy = true;
         QTest::newRow("plan-easy") << workedExample() << arm << armCategories << o << QStringList();
         o = baseOptions();
-        o.Medium = true;
+        o.medium = true;
         QTest::newRow("plan-medium") << workedExample() << arm << armCategories << o << QStringList();
         o = baseOptions();
-        o.Hard = true;
+        o.hard = true;
         QTest::newRow("plan-hard") << workedExample() << arm << armCategories << o << QStringList();
 
         // Two races: CORE's block lists the categories gathered for ARM first;
@@ -116,8 +116,8 @@ private slots:
         twoRaces.append(unit(QStringLiteral("CORUNIT2"), QStringLiteral("CORE"), QStringLiteral("SHIP"),
                              QStringLiteral("100"), QStringLiteral("7")));
         o = baseOptions();
-        o.Easy = o.Medium = o.Hard = true;
-        o.IncludeAdditionalWeights = true;
+        o.easy = o.medium = o.hard = true;
+        o.includeAdditionalWeights = true;
         o.weights = {QStringLiteral("1"),   QStringLiteral("0.9"), QStringLiteral("1.5"), QStringLiteral("2"),
                      QStringLiteral("0.5"), QStringLiteral("0"),   QStringLiteral("1"),   QStringLiteral("4"),
                      QStringLiteral("5"),   QStringLiteral("6"),   QStringLiteral("7")};
@@ -125,8 +125,8 @@ private slots:
                                    << armCategories << o << QStringList();
 
         o = baseOptions();
-        o.Hard = true;
-        o.IncludeAdditionalWeights = true;
+        o.hard = true;
+        o.includeAdditionalWeights = true;
         o.weights = allOnes();
         o.weights.Plant.clear();
         QTest::newRow("global-weights-empty-plant") << workedExample() << arm << armCategories << o << QStringList();
@@ -137,10 +137,10 @@ private slots:
                                QStringLiteral("10"), QString::number(limit)));
         }
         o = baseOptions();
-        o.Easy = o.Medium = o.Hard = true;
-        o.EasyPercent = QStringLiteral("50");
-        o.MediumPercent = QStringLiteral("75");
-        o.HardPercent = QStringLiteral("33");
+        o.easy = o.medium = o.hard = true;
+        o.easyPercent = QStringLiteral("50");
+        o.mediumPercent = QStringLiteral("75");
+        o.hardPercent = QStringLiteral("33");
         QTest::newRow("limit-rounding") << limits << arm << QStringList() << o << QStringList();
 
         const UnitTable dontBuild{
@@ -153,11 +153,11 @@ private slots:
             unit(QStringLiteral("NORMAL"), QStringLiteral("ARM"), QStringLiteral("KBOT"), QStringLiteral("25"),
                  QStringLiteral("8"))};
         o = baseOptions();
-        o.Easy = o.Medium = o.Hard = true;
+        o.easy = o.medium = o.hard = true;
         QTest::newRow("dont-build") << dontBuild << arm << QStringList() << o << QStringList();
 
         o = baseOptions();
-        o.Hard = true;
+        o.hard = true;
         QTest::newRow("empty-values") << emptyValues() << arm << QStringList() << o << QStringList();
 
         // The displayed race CORE left three categories in the list; ARM adds
@@ -180,8 +180,8 @@ private slots:
             << QStringList();
 
         o = baseOptions();
-        o.Easy = o.Medium = o.Hard = true;
-        o.IncludeAdditionalWeights = true;
+        o.easy = o.medium = o.hard = true;
+        o.includeAdditionalWeights = true;
         o.weights = allOnes();
         QTest::newRow("empty-race-list") << UnitTable() << QStringList() << QStringList() << o << QStringList();
 
@@ -195,16 +195,16 @@ private slots:
         UnitTable badWeight = workedExample();
         badWeight[1].Weight = QStringLiteral("5,5");
         o = baseOptions();
-        o.Hard = true;
+        o.hard = true;
         QTest::newRow("bad-weight")
             << badWeight << arm << armCategories << o
             << QStringList{QStringLiteral("Error Number: 13\nError Description: Type mismatch: the Weight of the unit "
                                           "ARMUNIT2 is \"5,5\", which is not a number.")};
 
         o = baseOptions();
-        o.Easy = o.Medium = o.Hard = true;
-        o.MediumPercent = QStringLiteral("40000");
-        o.HardPercent = QStringLiteral("abc");
+        o.easy = o.medium = o.hard = true;
+        o.mediumPercent = QStringLiteral("40000");
+        o.hardPercent = QStringLiteral("abc");
         // All three percentages are read at the start of every section, the
         // weights too: the first bad one ends each section before its heading.
         const QString overflow = QStringLiteral("Error Number: 6\nError Description: Overflow: the difficulty "
@@ -224,7 +224,7 @@ private slots:
         AIScriptWriter writer(table, races, categories);
         QStringList reported;
         writer.reportError = [&](const ExportError &e) { reported.append(e.message()); };
-        const QString text = writer.ExportAI(options);
+        const QString text = writer.generateAiText(options);
 
         QCOMPARE(text, expectedText(QString::fromLatin1(QTest::currentDataTag())));
         verifyLines(text);
@@ -242,8 +242,8 @@ private slots:
         QStringList categories{QStringLiteral("LAB")};
         AIScriptWriter writer(table, {QStringLiteral("ARM"), QStringLiteral("CORE")}, categories);
         ExportOptions o = baseOptions();
-        o.Easy = true;
-        writer.ExportAI(o);
+        o.easy = true;
+        writer.generateAiText(o);
 
         // Units marked to build: empty values become "0", excluded or not.
         QCOMPARE(table[0].Weight, QStringLiteral("0"));
@@ -271,12 +271,12 @@ private slots:
             QStringLiteral("10"), QStringLiteral("2"), 1, 0));
         QStringList categories { QStringLiteral("KBOT"), QStringLiteral("TANK") };
         ExportOptions o = baseOptions();
-        o.Easy = true;
+        o.easy = true;
         const QStringList races { QStringLiteral("ARM"), QStringLiteral("CORE") };
         QStringList texts;
         for (int pass = 0; pass < 2; ++pass) {
             AIScriptWriter writer(table, races, categories);
-            texts.append(writer.ExportAI(o));
+            texts.append(writer.generateAiText(o));
             QCOMPARE(writer.errors(), QList<ExportError>());
         }
         QCOMPARE(categories, (QStringList { QStringLiteral("KBOT"), QStringLiteral("TANK"), QStringLiteral("TOWER") }));
@@ -319,8 +319,8 @@ private slots:
         QStringList categories;
         AIScriptWriter writer(table, { QStringLiteral("ARM"), QStringLiteral("CORE") }, categories);
         ExportOptions o = baseOptions();
-        o.Hard = true;
-        const QString text = writer.ExportAI(o);
+        o.hard = true;
+        const QString text = writer.generateAiText(o);
         QCOMPARE(writer.errors(), QList<ExportError>());
 
         QCOMPARE(text.count(QStringLiteral("ARMPW "), Qt::CaseInsensitive), 2); // once per section
@@ -341,7 +341,7 @@ private slots:
         // Nothing to say: no lines.
         UnitTable plain = workedExample();
         AIScriptWriter quiet(plain, { QStringLiteral("ARM") }, categories);
-        quiet.ExportAI(o);
+        quiet.generateAiText(o);
         QVERIFY(quiet.notes().isEmpty());
         QCOMPARE(exportNoteLines(quiet.notes(), plain), QStringList());
 
@@ -353,7 +353,7 @@ private slots:
             QStringLiteral("10"), QStringLiteral("1")));
         categories.clear();
         AIScriptWriter failing(plain, { QStringLiteral("ARM"), QStringLiteral("CORE") }, categories);
-        failing.ExportAI(o);
+        failing.generateAiText(o);
         QCOMPARE(failing.errors().size(), 1);
         QVERIFY(failing.notes().isEmpty());
     }
@@ -383,7 +383,7 @@ private slots:
                              QStringLiteral("1"))};
         QStringList categories;
         AIScriptWriter writer(table, {QStringLiteral("ARM")}, categories);
-        QVERIFY(writer.GenerateAISection(weightsSection(), ExportOptions()));
+        QVERIFY(writer.generateSection(weightsSection(), ExportOptions()));
         QLocale::setDefault(previous);
         QVERIFY2(writer.buffer().endsWith(QStringLiteral("\r\n// KBOT\r\nweight U ") + written + QStringLiteral("\r\n")),
                  qPrintable(writer.buffer()));
@@ -415,8 +415,8 @@ private slots:
         QStringList categories;
         AIScriptWriter writer(table, { arm }, categories);
         ExportOptions o;
-        o.UnlockUnitsWithoutPicture = unlocked;
-        QVERIFY(writer.GenerateAISection(weightsSection(), o));
+        o.unlockUnitsWithoutPicture = unlocked;
+        QVERIFY(writer.generateSection(weightsSection(), o));
         QVERIFY2(writer.buffer().endsWith(QStringLiteral("\r\n// KBOT\r\n") + lines), qPrintable(writer.buffer()));
     }
 
@@ -431,8 +431,8 @@ private slots:
         QStringList reported;
         writer.reportError = [&](const ExportError &e) { reported.append(e.message()); };
         ExportOptions o = baseOptions();
-        o.Hard = true;
-        const QString text = writer.ExportAI(o);
+        o.hard = true;
+        const QString text = writer.generateAiText(o);
         const QString error = QStringLiteral("Error Number: 5\nError Description: Invalid procedure call or argument: "
                                              "the unit of the file \"%1\" has no UnitName.")
                                   .arg(QDir::toNativeSeparators(QStringLiteral("/data/units/armunit2.fbi")));
@@ -458,8 +458,8 @@ private slots:
         const QString tooLong = QStringLiteral(" bytes with its line end; the game reads only lines of fewer than "
                                                "100 bytes.");
         ExportOptions o = baseOptions();
-        o.Hard = true;
-        o.IncludeAdditionalWeights = true;
+        o.hard = true;
+        o.includeAdditionalWeights = true;
         o.weights = allOnes();
         // A 120-character number: "weight CORE " and it make 132 bytes, 134
         // with CR LF. The lines before it stay.
@@ -471,7 +471,7 @@ private slots:
             << QStringLiteral("weight CORE 1");
 
         o = baseOptions();
-        o.Hard = true;
+        o.hard = true;
         const QString name99 = QStringLiteral("ARM") + QStringLiteral("X").repeated(83); // 86 characters
         UnitTable table = workedExample();
         table[0].UnitName = name99 + QLatin1Char(';');
@@ -520,7 +520,7 @@ private slots:
         AIScriptWriter writer(table, {race}, categories);
         QStringList reported;
         writer.reportError = [&](const ExportError &e) { reported.append(e.message()); };
-        const QString text = writer.ExportAI(options);
+        const QString text = writer.generateAiText(options);
 
         verifyLines(text);
         QCOMPARE(reported, errors);
@@ -580,21 +580,21 @@ private slots:
         QStringList reported;
         writer.reportError = [&](const ExportError &e) { reported.append(e.message()); };
         ExportOptions o = baseOptions();
-        o.Hard = true;
-        o.IncludeAdditionalWeights = true;
+        o.hard = true;
+        o.includeAdditionalWeights = true;
         o.weights = allOnes();
         o.weights.Energy = energy;
         o.weights.Ship = ship;
-        const QString text = writer.ExportAI(o);
+        const QString text = writer.generateAiText(o);
         QCOMPARE(reported, error.isEmpty() ? QStringList() : QStringList { error });
         QVERIFY2(text.contains(contains), qPrintable(text));
         // The plan after it is whole.
         QVERIFY(text.endsWith(QStringLiteral("// TANK\r\nlimit ARMUNIT3 5\r\n")));
 
         // Without global weights the boxes are not written, so not looked at.
-        o.IncludeAdditionalWeights = false;
+        o.includeAdditionalWeights = false;
         reported.clear();
-        writer.ExportAI(o);
+        writer.generateAiText(o);
         QCOMPARE(reported, QStringList());
     }
 
@@ -610,8 +610,8 @@ private slots:
             calls.append(QStringLiteral("%1 %2/%3").arg(label).arg(value).arg(maximum));
         };
         ExportOptions o;
-        o.Easy = true;
-        writer.ExportAI(o);
+        o.easy = true;
+        writer.generateAiText(o);
         QCOMPARE(calls, (QStringList{
                             QStringLiteral("Calculating Weights for all units... (ARM) 0/2"),
                             QStringLiteral("Calculating Weights for all units... (ARM) 1/2"),

@@ -183,8 +183,8 @@ private slots:
         QVERIFY(!dialog.isVisible());
         QCOMPARE(Ini::read(unitInfo, QStringLiteral("AdvancedWeights"), QStringLiteral("Arm")), QStringLiteral("7"));
         const ExportOptions o = dialog.options();
-        QVERIFY(!o.Easy && o.Medium && !o.Hard);
-        QVERIFY(!o.IncludeAdditionalWeights);
+        QVERIFY(!o.easy && o.medium && !o.hard);
+        QVERIFY(!o.includeAdditionalWeights);
         QCOMPARE(o.weights.Arm, QStringLiteral("7"));
 
         // The next export finds the ticks as they were; Cancel.
@@ -330,7 +330,7 @@ private slots:
         else
             dialog.close();
         QVERIFY(!dialog.isVisible());
-        QVERIFY(state.IsCancel);
+        QVERIFY(state.cancelled);
         QCOMPARE(state.AIName, QString());
         QCOMPARE(changed, 0);
         QCOMPARE(readFile(unitInfo), before);
@@ -381,7 +381,7 @@ private slots:
             click(&dialog, "Command1");
             QCOMPARE(MessageBox::takeLog(), QStringList());
             QVERIFY(!dialog.isVisible());
-            QVERIFY(!state.IsCancel);
+            QVERIFY(!state.cancelled);
             QCOMPARE(state.AIName, QStringLiteral("Rush"));
             QCOMPARE(Ini::read(unitInfo, QStringLiteral("AIProperties"), QStringLiteral("AIName")),
                      QStringLiteral("Rush"));
@@ -390,7 +390,7 @@ private slots:
         } else {
             cancel->click();
             QVERIFY(!dialog.isVisible());
-            QVERIFY(state.IsCancel);
+            QVERIFY(state.cancelled);
             QCOMPARE(readFile(unitInfo), before);
             QCOMPARE(state.AIName, QString());
             QCOMPARE(Settings::get(Settings::Key::LastProfile), QString());
@@ -403,7 +403,7 @@ private slots:
     {
         const DataFolder data(m_data);
         UnitTable table;
-        QVERIFY(BuildUnitCollection(data, table));
+        QVERIFY(buildUnitTable(data, table));
         QStringList categories;
         AIState state;
         QWidget main;
@@ -426,7 +426,7 @@ private slots:
         runExportCommand(&main, context);
         QVERIFY(hadCancel);
         QVERIFY(!optionsShown);
-        QVERIFY(state.IsCancel);
+        QVERIFY(state.cancelled);
         QVERIFY(!main.findChild<ExportOptionsDialog *>());
         QVERIFY(main.isEnabled());
         QCOMPARE(state.AIName, QString());
@@ -509,7 +509,7 @@ private slots:
         writeFile(aiFile, "weight ARMPW 1\r\nweight CORE " + text.toLatin1() + "\r\n");
         const QString importData = m_data + QStringLiteral("-import");
         QVERIFY(QDir().mkpath(importData));
-        QCOMPARE(ImportTextAi(DataFolder(importData), aiFile), importReads);
+        QCOMPARE(importTextAi(DataFolder(importData), aiFile), importReads);
     }
 
     // A global weight stored by another program as text that the import
@@ -521,7 +521,7 @@ private slots:
         QVERIFY(Ini::write(
             data.unitInfoPath(), QStringLiteral("AdvancedWeights"), QStringLiteral("metal"), QStringLiteral("abc")));
         UnitTable table;
-        QVERIFY(BuildUnitCollection(data, table));
+        QVERIFY(buildUnitTable(data, table));
         QStringList categories;
         AIState state;
         QWidget main;
@@ -540,7 +540,7 @@ private slots:
             click(d, "Command2");
         });
         runExportCommand(&main, context);
-        QVERIFY(state.IsCancel);
+        QVERIFY(state.cancelled);
         QCOMPARE(okEnabled, (QList<bool> { false, false }));
         QCOMPARE(shown.size(), 2);
         for (const QString &text : std::as_const(shown))
@@ -701,10 +701,10 @@ private slots:
     {
         const DataFolder data(m_data);
         UnitTable table;
-        QVERIFY(BuildUnitCollection(data, table));
+        QVERIFY(buildUnitTable(data, table));
         const QStringList races = buildRaceList(table);
         QStringList categories;
-        GenerateCategoryList(table, races.first(), categories);
+        collectCategories(table, races.first(), categories);
         AIState state;
         QWidget main;
         main.show();
@@ -780,7 +780,7 @@ private slots:
     {
         const DataFolder data(m_data);
         UnitTable table;
-        QVERIFY(BuildUnitCollection(data, table));
+        QVERIFY(buildUnitTable(data, table));
         const QStringList races = buildRaceList(table);
         QStringList categories;
         AIState state;
@@ -845,7 +845,7 @@ private slots:
         writeFile(m_data + QStringLiteral("/unitpics/converted/nomad.bmp"), QByteArray("BM"));
         const DataFolder data(m_data);
         UnitTable table;
-        QVERIFY(BuildUnitCollection(data, table));
+        QVERIFY(buildUnitTable(data, table));
         QStringList categories;
         AIState state;
         QWidget main;
@@ -875,7 +875,7 @@ private slots:
         QFETCH(QString, reason);
         const DataFolder data(m_data);
         UnitTable table;
-        QVERIFY(BuildUnitCollection(data, table));
+        QVERIFY(buildUnitTable(data, table));
         QStringList categories;
         AIState state;
         QWidget main;
@@ -901,7 +901,7 @@ private slots:
         QVERIFY(Settings::set(Settings::Key::PreferencesTADir, m_data + QStringLiteral("/no such folder")));
         const DataFolder data(m_data);
         UnitTable table;
-        QVERIFY(BuildUnitCollection(data, table));
+        QVERIFY(buildUnitTable(data, table));
         QStringList categories;
         AIState state;
         QWidget main;
@@ -920,7 +920,7 @@ private slots:
     {
         const DataFolder data(m_data);
         UnitTable table;
-        QVERIFY(BuildUnitCollection(data, table));
+        QVERIFY(buildUnitTable(data, table));
         table[1].Weight = QStringLiteral("x"); // ARMPW
         QStringList categories;
         AIState state;
@@ -948,7 +948,7 @@ private slots:
     {
         const DataFolder data(m_data);
         UnitTable table;
-        QVERIFY(BuildUnitCollection(data, table));
+        QVERIFY(buildUnitTable(data, table));
         const UnitTable before = table;
         QStringList categories{QStringLiteral("TANK")};
         AIState state;
@@ -961,7 +961,7 @@ private slots:
         });
         // Returns without a preview (nothing here would close one).
         runExportCommand(&main, context);
-        QVERIFY(state.IsCancel);
+        QVERIFY(state.cancelled);
         QVERIFY(main.isEnabled());
         QVERIFY(!main.findChild<AIProgressDialog *>());
         QCOMPARE(context.categories, QStringList{QStringLiteral("TANK")});

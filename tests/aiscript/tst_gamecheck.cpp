@@ -456,20 +456,20 @@ private slots:
         Ini::clearCache();
         const DataFolder data(dir.path());
         UnitTable table;
-        QVERIFY(BuildUnitCollection(data, table));
+        QVERIFY(buildUnitTable(data, table));
         const QStringList races = buildRaceList(table);
         QStringList categories;
-        GenerateCategoryList(table, races.value(0), categories);
+        collectCategories(table, races.value(0), categories);
 
         ExportOptions options;
-        options.Easy = options.Medium = options.Hard = true;
-        options.IncludeAdditionalWeights = true;
+        options.easy = options.medium = options.hard = true;
+        options.includeAdditionalWeights = true;
         options.weights = {QStringLiteral("1"), QStringLiteral("0.9"), QStringLiteral("1.5"), QStringLiteral("2"),
                            QStringLiteral("0.5"), QStringLiteral("0"), QStringLiteral("1"), {}, {}, {}, {}};
         options.author = repeated('A', 150);
         options.description = QStringLiteral("A very long description ").repeated(12);
         AIScriptWriter writer(table, races, categories);
-        const QString text = QString::fromLatin1(aiFileBytes(writer.ExportAI(options)));
+        const QString text = QString::fromLatin1(aiFileBytes(writer.generateAiText(options)));
 
         const GameCheck check = checkAiText(text, gameUnits(table));
         for (const GameFinding &f : check.findings)

@@ -733,7 +733,7 @@ private slots:
             ExportOptionsDialog options(unitInfo, window());
             options.history = m_shell->history();
             options.findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(change.section(QLatin1Char(' '), 2));
-            options.SaveAdditionalWeights();
+            options.saveAdditionalWeights();
         } else if (change.startsWith(QLatin1Char('+'))) {
             writeFile(unitInfo, saved + change.mid(1).toLatin1());
         } else {

@@ -312,7 +312,7 @@ private slots:
         {
             ExportOptionsDialog options(unitInfo(), window());
             options.history = m_shell->history();
-            options.SaveAdditionalWeights();
+            options.saveAdditionalWeights();
         }
         QVERIFY(readFile(unitInfo()) != imported);
         QCOMPARE(stack()->count(), 1);

@@ -58,7 +58,7 @@ private:
     int open(const TileSettings &settings = TileSettings(), const QString &category = QStringLiteral("KBOT"))
     {
         QString error;
-        if (!BuildUnitCollection(m_data, m_table, {}, &error))
+        if (!buildUnitTable(m_data, m_table, {}, &error))
             qWarning("%s", qPrintable(error));
         return show(settings, category);
     }
@@ -194,9 +194,9 @@ private slots:
         QFETCH(QString, includeMe);
         addUnit("ARMNOPIC", false);
         TileSettings settings;
-        settings.Override = override;
+        settings.overrideLock = override;
         QString error;
-        QVERIFY2(BuildUnitCollection(m_data, m_table, {}, &error), qPrintable(error));
+        QVERIFY2(buildUnitTable(m_data, m_table, {}, &error), qPrintable(error));
         const QByteArray before = TestSupport::readFile(m_data.unitInfoPath());
         show(settings);
         QCOMPARE(TestSupport::readFile(m_data.unitInfoPath()), before);
@@ -240,22 +240,22 @@ private slots:
         const QString aiFile = m_dir->filePath(QStringLiteral("imported.txt"));
         writeFile(aiFile, "weight ARMA 0.95\r\nweight ARMB 0.15\r\nweight ARMC 0\r\n");
         QString error;
-        QVERIFY2(ImportTextAi(m_data, aiFile, nullptr, &error), qPrintable(error));
+        QVERIFY2(importTextAi(m_data, aiFile, nullptr, &error), qPrintable(error));
         // As the restart after the import: the table is built (and the
         // missing limits written), then the category is shown.
-        QVERIFY2(BuildUnitCollection(m_data, m_table, {}, &error), qPrintable(error));
+        QVERIFY2(buildUnitTable(m_data, m_table, {}, &error), qPrintable(error));
         // Values the sliders cannot show, written by hand.
         QVERIFY(
             Ini::write(m_data.unitInfoPath(), QStringLiteral("ARMC;"), QStringLiteral("Limit"), QStringLiteral("2.5")));
         QVERIFY(Ini::write(
             m_data.unitInfoPath(), QStringLiteral("ARMC;"), QStringLiteral("BuildMe"), QStringLiteral("1.0")));
-        QVERIFY2(BuildUnitCollection(m_data, m_table, {}, &error), qPrintable(error));
+        QVERIFY2(buildUnitTable(m_data, m_table, {}, &error), qPrintable(error));
         const QByteArray before = TestSupport::readFile(m_data.unitInfoPath());
         QCOMPARE(m_table[0].Weight, QStringLiteral("9.5"));
         QCOMPARE(m_table[1].Weight, QStringLiteral("1.5"));
 
         TileSettings settings;
-        settings.WeightHundredths = hundredths;
+        settings.weightHundredths = hundredths;
         QCOMPARE(show(settings), 3);
         QCOMPARE(TestSupport::readFile(m_data.unitInfoPath()), before);
         QCOMPARE(m_table[0].Weight, QStringLiteral("9.5"));
@@ -296,20 +296,20 @@ private slots:
         addUnit("ARMA");
         addUnit("ARMNOPIC", false);
         QString error;
-        QVERIFY2(BuildUnitCollection(m_data, m_table, {}, &error), qPrintable(error));
+        QVERIFY2(buildUnitTable(m_data, m_table, {}, &error), qPrintable(error));
         auto exportText = [&] {
             UnitTable table = m_table;
             QStringList categories;
             AIScriptWriter writer(table, { QStringLiteral("ARM") }, categories);
             ExportOptions options;
-            options.Easy = true;
-            options.UnlockUnitsWithoutPicture = override != 0;
+            options.easy = true;
+            options.unlockUnitsWithoutPicture = override != 0;
             options.created = QDateTime(QDate(2024, 1, 2), QTime(3, 4));
-            return writer.ExportAI(options);
+            return writer.generateAiText(options);
         };
         const QString before = exportText();
         TileSettings settings;
-        settings.Override = override;
+        settings.overrideLock = override;
         show(settings);
         QCOMPARE(exportText(), before);
         QVERIFY(before.contains(QStringLiteral("weight ARMA ")));
@@ -351,7 +351,7 @@ private slots:
         addUnit("ARMPW");
         writeFile(m_data.unitInfoPath(), "[ARMPW;]\r\nIncludeMe=0\r\n");
         TileSettings settings;
-        settings.Override = 1;
+        settings.overrideLock = 1;
         open(settings);
         QVERIFY(tile(0)->chkLimit->isChecked());
         QCOMPARE(stored("ARMPW", "IncludeMe"), QStringLiteral("1"));
@@ -363,7 +363,7 @@ private slots:
         addUnit("ARMBIG");
         writeFile(m_data.unitInfoPath(), "[ARMBIG;]\r\nWeight=\r\nLimit=80\r\n");
         TileSettings settings;
-        settings.WeightMax = 30;
+        settings.weightMax = 30;
         open(settings);
         UnitTile *big = tile(0);
         QCOMPARE(big->unitName, QStringLiteral("ARMBIG;"));
@@ -619,7 +619,7 @@ private slots:
         QTest::mousePress(tile(1)->picUnit, Qt::RightButton, {}, QPoint(10, 10));
         QMenu *menu = m_view->contextMenu();
         QVERIFY(menu);
-        QCOMPARE(m_view->PictureIndex, 1);
+        QCOMPARE(m_view->contextMenuTile, 1);
         const QList<QAction *> actions = menu->actions();
         QCOMPARE(actions.size(), 2);
         QCOMPARE(actions[0]->text(), QStringLiteral("&Move this unit to a different category"));
@@ -746,7 +746,7 @@ private slots:
             "[ARMV000;]\r\nWeight=9.5\r\nLimit=2.5\r\nBuildMe=1.0\r\n[ARMV001;]\r\nIncludeMe=0\r\n"
             "[ARMV002;]\r\nIncludeMe=0\r\nBuildMe=0\r\n[ARMV299;]\r\nWeight=1e30\r\n");
         QString error;
-        QVERIFY2(BuildUnitCollection(m_data, m_table, {}, &error), qPrintable(error));
+        QVERIFY2(buildUnitTable(m_data, m_table, {}, &error), qPrintable(error));
         const QByteArray before = TestSupport::readFile(m_data.unitInfoPath());
         QCOMPARE(show(), 300);
         m_view->syncFirstTileBuild();

@@ -111,8 +111,8 @@ private slots:
         QFETCH(int, movedTo);
         QFETCH(QString, storedAfterMove);
         TileSettings settings;
-        settings.WeightHundredths = hundredths;
-        settings.WeightMax = 30;
+        settings.weightHundredths = hundredths;
+        settings.weightMax = 30;
         QCOMPARE(settings.weightSliderMaximum(), hundredths ? 100 : 30);
         QCOMPARE(settings.weightPosition(stored), position);
         QCOMPARE(settings.storedWeight(movedTo), storedAfterMove);
@@ -162,7 +162,7 @@ private slots:
         QFETCH(bool, ok);
         QFETCH(QString, result);
         TileSettings settings;
-        settings.WeightHundredths = hundredths;
+        settings.weightHundredths = hundredths;
         const ValueEntry entry = weight ? readWeightEntry(typed, settings) : readLimitEntry(typed, settings);
         QCOMPARE(entry.ok, ok);
         QCOMPARE(ok ? entry.stored : entry.problem, result);

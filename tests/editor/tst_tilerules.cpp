@@ -55,7 +55,7 @@ private slots:
         QFETCH(bool, included);
         QFETCH(int, whenShown);
         TileSettings settings;
-        settings.Override = override;
+        settings.overrideLock = override;
         const TileRules rules(settings);
         const UnitRecord r = unit(picture, includeMe);
         QCOMPARE(rules.isLocked(r), locked);
@@ -87,7 +87,7 @@ private slots:
         QFETCH(bool, whenFilled);
         QFETCH(bool, afterChange);
         TileSettings settings;
-        settings.Override = 1; // so that the unit without a picture is not locked
+        settings.overrideLock = 1; // so that the unit without a picture is not locked
         const TileRules rules(settings);
         const UnitRecord r = unit(picture, includeMe, buildMe);
         QCOMPARE(rules.dontBuildSignWhenFilled(r), whenFilled);
@@ -105,7 +105,7 @@ private slots:
         TileRules::normaliseValues(r);
         QCOMPARE(r.Weight, QStringLiteral("9.5"));
         TileSettings settings;
-        settings.WeightMax = 30;
+        settings.weightMax = 30;
         const TileRules rules(settings);
         QCOMPARE(rules.weightPosition(r), 10);
         QCOMPARE(TileRules::limitPosition(r), 3);

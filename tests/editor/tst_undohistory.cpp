@@ -392,9 +392,9 @@ private slots:
 
     void stepsAreBounded()
     {
-        for (int i = 0; i < UndoHistory::MaxSteps + 5; ++i)
+        for (int i = 0; i < UndoHistory::kMaxSteps + 5; ++i)
             weight(0, 20 + i, false);
-        QCOMPARE(m_history->stack()->count(), UndoHistory::MaxSteps);
+        QCOMPARE(m_history->stack()->count(), UndoHistory::kMaxSteps);
     }
 };
 

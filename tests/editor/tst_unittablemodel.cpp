@@ -48,7 +48,7 @@ private:
     void build()
     {
         QString error;
-        QVERIFY2(BuildUnitCollection(m_data, m_table, {}, &error), qPrintable(error));
+        QVERIFY2(buildUnitTable(m_data, m_table, {}, &error), qPrintable(error));
     }
     QString stored(const QString &unit, const QString &key) const
     {
@@ -366,7 +366,7 @@ private slots:
         QCOMPARE(m_units->index(2, UnitTableModel::LimitHard).data().toString(), QString());
 
         TileSettings unlocked;
-        unlocked.Override = 1;
+        unlocked.overrideLock = 1;
         m_units->setSettings(unlocked);
         QCOMPARE(shown(UnitTableModel::Included), (QStringList { "Included", "Included", "Included" }));
         QVERIFY(m_units->flags(m_units->index(2, UnitTableModel::Weight)) & Qt::ItemIsEditable);

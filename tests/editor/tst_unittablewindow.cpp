@@ -64,7 +64,7 @@ private:
     void open()
     {
         QString error;
-        QVERIFY2(BuildUnitCollection(m_data, m_table, {}, &error), qPrintable(error));
+        QVERIFY2(buildUnitTable(m_data, m_table, {}, &error), qPrintable(error));
         m_history = std::make_unique<UndoHistory>(m_table, m_data);
         m_window = std::make_unique<UnitTableWindow>(m_table, m_data, m_history.get());
         TestSupport::testModel(m_window->unitModel());
@@ -370,7 +370,7 @@ private slots:
         addThreeUnits();
         open();
         TileSettings settings;
-        settings.WeightHundredths = hundredths;
+        settings.weightHundredths = hundredths;
         m_window->setSettings(settings);
         m_window->searchBox()->setText(QStringLiteral("ARM"));
         m_window->tableView()->selectAll();
@@ -438,7 +438,7 @@ private slots:
         writeFile(m_data.unitInfoPath(), "[ARMFLASH;]\r\nLimit=7\r\nIncludeMe=1\r\n");
         open();
         TileSettings settings;
-        settings.Override = override;
+        settings.overrideLock = override;
         m_window->setSettings(settings);
         m_window->setPercents({ 50, 75, 100 });
         const QModelIndex cell = shownIndex(QStringLiteral("ARMFLASH"), UnitTableModel::Included);

@@ -26,7 +26,7 @@ private:
         const QString file = m_dir->path() + "/in.txt";
         writeFile(file, text);
         QString error;
-        const bool ok = ImportTextAi(m_data, file, nullptr, &error);
+        const bool ok = importTextAi(m_data, file, nullptr, &error);
         if (ok != expectOk)
             qWarning("%s", qPrintable(error));
         return readFile(m_data.unitInfoPath());
@@ -61,7 +61,7 @@ private slots:
         QFETCH(QString, line);
         QFETCH(int, field);
         QFETCH(QString, expected);
-        QCOMPARE(ParseField(field, line, ' '), expected);
+        QCOMPARE(delimitedField(field, line, ' '), expected);
     }
 
     void lines_data()
@@ -132,12 +132,12 @@ private slots:
         writeFile(file, "weight A 1\r\nweight B 5,5\r\n");
         TextAiImportReport report;
         QString error;
-        QVERIFY(!ImportTextAi(m_data, file, &report, &error));
+        QVERIFY(!importTextAi(m_data, file, &report, &error));
         QCOMPARE(report.stoppedAt, 2);
         QVERIFY2(error.contains("line 2") && error.contains("5,5") && error.contains("bad.txt"), qPrintable(error));
         QCOMPARE(readFile(m_data.unitInfoPath()), before);
         QVERIFY(!QFile::exists(m_dir->path() + "/AIP.bin"));
-        QVERIFY(!ImportTextAi(m_data, m_dir->path() + "/missing.txt", &report, &error));
+        QVERIFY(!importTextAi(m_data, m_dir->path() + "/missing.txt", &report, &error));
         QCOMPARE(readFile(m_data.unitInfoPath()), before);
     }
 
@@ -179,7 +179,7 @@ private slots:
         const QString file = m_dir->path() + "/refused.txt";
         writeFile(file, text);
         QString error;
-        QVERIFY(!ImportTextAi(m_data, file, nullptr, &error));
+        QVERIFY(!importTextAi(m_data, file, nullptr, &error));
         const QString start = "Cannot import \"" + QDir::toNativeSeparators(file) + "\": ";
         QVERIFY2(error.startsWith(start) && error.contains(reason), qPrintable(error));
         QCOMPARE(readFile(m_data.unitInfoPath()), before);
@@ -198,7 +198,7 @@ private slots:
         writeFile(m_data.unitInfoPath(), "[ARMU;]\r\nWeight=55\r\nLimit=4\r\nBuildMe=0\r\nIncludeMe=0\r\n");
         import("weight ARMU 5.5\r\n");
         UnitTable table;
-        QVERIFY(BuildUnitCollection(m_data, table));
+        QVERIFY(buildUnitTable(m_data, table));
         QCOMPARE(table[0].Weight, QStringLiteral("55"));
         QCOMPARE(table[0].Limit, QStringLiteral("0"));
         QCOMPARE(table[0].BuildMe, 1);

@@ -151,9 +151,9 @@ private slots:
             << QByteArray("[A]{\n/* a=1;\n}\n") << prefix + "line 2: a \"/*\" comment is not closed.";
         QTest::newRow("33 deep") << nested(
             33) << prefix + "line 65: blocks are nested more than 32 deep, more than this program reads.";
-        QTest::newRow("too large") << QByteArray(Tdf::MaxFileBytes + 1, ' ')
+        QTest::newRow("too large") << QByteArray(Tdf::kMaxFileBytes + 1, ' ')
                                    << prefix + "the file is larger than 4 MiB, more than this program reads.";
-        QTest::newRow("too many values") << "[A]{\n" + QByteArray("a=1;\n").repeated(Tdf::MaxEntries) + "}"
+        QTest::newRow("too many values") << "[A]{\n" + QByteArray("a=1;\n").repeated(Tdf::kMaxEntries) + "}"
                                          << prefix
                 + "line 100001: the file holds more than 100000 blocks and values, more than this program reads.";
     }
@@ -177,7 +177,7 @@ private slots:
     {
         auto text = [](const QByteArray &separator) {
             QByteArray t = "[GlobalHeader]{" + QByteArray("[a]{}" + separator).repeated(99990) + "}";
-            return t + QByteArray(Tdf::MaxFileBytes - t.size(), ' ');
+            return t + QByteArray(Tdf::kMaxFileBytes - t.size(), ' ');
         };
         auto parseTime = [](const QByteArray &t) {
             QElapsedTimer timer;
@@ -212,7 +212,7 @@ private slots:
                 const HpiEntry &entry = archive.entries()[i];
                 if (entry.folder || !entry.path.endsWith(".tdf", Qt::CaseInsensitive))
                     continue;
-                const std::optional<QByteArray> bytes = archive.read(i, Tdf::MaxFileBytes, &error);
+                const std::optional<QByteArray> bytes = archive.read(i, Tdf::kMaxFileBytes, &error);
                 QVERIFY2(bytes, qPrintable(error));
                 TdfSection root;
                 QVERIFY2(parseTdf(*bytes, entry.path, &root, &error), qPrintable(error));

@@ -20,7 +20,7 @@ private:
 
     static QByteArray entry(const GamePalette &palette, int i)
     {
-        return QByteArray(reinterpret_cast<const char *>(palette.Entries.data()) + 4 * i, 4);
+        return QByteArray(reinterpret_cast<const char *>(palette.entries.data()) + 4 * i, 4);
     }
 
 private slots:
@@ -41,7 +41,7 @@ private slots:
         writeFile(file(QStringLiteral("PALETTE.DAT")), rgb + "extra");
         GamePalette palette;
         QString error;
-        QVERIFY2(LoadGamePalette(m_data, palette, &error), qPrintable(error));
+        QVERIFY2(Tactiko::loadGamePalette(m_data, palette, &error), qPrintable(error));
         QCOMPARE(entry(palette, 0), QByteArray("\x00\x00\xFF\x00", 4));
         QCOMPARE(entry(palette, 1), QByteArray("\x03\x02\x01\x00", 4));
         QCOMPARE(entry(palette, 2), QByteArray("\x40\x40\x40\x00", 4));
@@ -58,14 +58,14 @@ private slots:
     {
         GamePalette palette = GamePalette::fromRgb(QByteArray(768, '\x7F'));
         QString error;
-        QVERIFY(!LoadGamePalette(m_data, palette, &error));
+        QVERIFY(!Tactiko::loadGamePalette(m_data, palette, &error));
         QVERIFY2(error.startsWith(QStringLiteral("Cannot read \"%1\": ")
                                       .arg(QDir::toNativeSeparators(file(QStringLiteral("palette.dat"))))),
             qPrintable(error));
-        QCOMPARE(palette.Entries, GamePalette().Entries);
+        QCOMPARE(palette.entries, GamePalette().entries);
 
         writeFile(file(QStringLiteral("palette.dat")), "\x01\x02\x03\x04\x05");
-        QVERIFY(!LoadGamePalette(m_data, palette, &error));
+        QVERIFY(!Tactiko::loadGamePalette(m_data, palette, &error));
         QCOMPARE(error,
             QStringLiteral("\"%1\" holds 5 of the 768 bytes of a palette; the missing colours are black.")
                 .arg(QDir::toNativeSeparators(file(QStringLiteral("palette.dat")))));
@@ -101,14 +101,14 @@ private slots:
         }
         bool written = false;
         QString error;
-        QVERIFY2(WritePaletteDatFromPal(m_data, pal, &written, &error), qPrintable(error));
+        QVERIFY2(writePaletteDatFromPal(m_data, pal, &written, &error), qPrintable(error));
         QVERIFY(written);
         QCOMPARE(readFile(file(QStringLiteral("palette.dat"))), expected);
 
         // An existing palette.dat, in whatever case, is the user's: kept.
         QFile::remove(file(QStringLiteral("palette.dat")));
         writeFile(file(QStringLiteral("Palette.DAT")), "mine");
-        QVERIFY(WritePaletteDatFromPal(m_data, pal, &written, &error));
+        QVERIFY(writePaletteDatFromPal(m_data, pal, &written, &error));
         QVERIFY(!written);
         QCOMPARE(readFile(file(QStringLiteral("Palette.DAT"))), QByteArray("mine"));
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList { QStringLiteral("Palette.DAT") });
@@ -118,7 +118,7 @@ private slots:
     {
         bool written = true;
         QString error;
-        QVERIFY(!WritePaletteDatFromPal(m_data, QByteArray(1023, '\x01'), &written, &error));
+        QVERIFY(!writePaletteDatFromPal(m_data, QByteArray(1023, '\x01'), &written, &error));
         QVERIFY(!written);
         QVERIFY2(error.contains(QStringLiteral("1023 of its 1024 bytes")), qPrintable(error));
         QVERIFY(!QFileInfo::exists(file(QStringLiteral("palette.dat"))));

@@ -65,11 +65,11 @@ private slots:
         QFETCH(QByteArray, pixels);
         PcxPicture picture;
         QString reason;
-        QVERIFY2(DecodePcx(file, picture, &reason), qPrintable(reason));
-        QCOMPARE(picture.PcxWidth, width);
-        QCOMPARE(picture.PcxHeight, height);
-        QCOMPARE(picture.PcxPixels, pixels);
-        QCOMPARE(picture.Palette, rampPalette());
+        QVERIFY2(decodePcx(file, picture, &reason), qPrintable(reason));
+        QCOMPARE(picture.width, width);
+        QCOMPARE(picture.height, height);
+        QCOMPARE(picture.pixels, pixels);
+        QCOMPARE(picture.palette, rampPalette());
     }
 
     void refuse_data()
@@ -130,15 +130,15 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(QString, reason);
         PcxPicture picture;
-        picture.PcxPixels = "kept";
-        picture.PcxWidth = 2;
-        picture.PcxHeight = 2;
+        picture.pixels = "kept";
+        picture.width = 2;
+        picture.height = 2;
         QString text;
-        QVERIFY(!DecodePcx(file, picture, &text));
+        QVERIFY(!decodePcx(file, picture, &text));
         QCOMPARE(text, reason);
-        QCOMPARE(picture.PcxPixels, QByteArray("kept"));
-        QCOMPARE(picture.PcxWidth, 2);
-        QCOMPARE(picture.PcxHeight, 2);
+        QCOMPARE(picture.pixels, QByteArray("kept"));
+        QCOMPARE(picture.width, 2);
+        QCOMPARE(picture.height, 2);
     }
 
     void decodeRgb_data()
@@ -170,16 +170,16 @@ private slots:
         QFETCH(int, height);
         QFETCH(QByteArray, rgb);
         PcxPicture picture;
-        picture.PcxPixels = "stale";
-        picture.Palette = "stale";
+        picture.pixels = "stale";
+        picture.palette = "stale";
         QString reason;
-        QVERIFY2(DecodePcx(file, picture, &reason), qPrintable(reason));
+        QVERIFY2(decodePcx(file, picture, &reason), qPrintable(reason));
         QVERIFY(picture.isRgb());
-        QCOMPARE(picture.PcxWidth, width);
-        QCOMPARE(picture.PcxHeight, height);
-        QCOMPARE(picture.RgbPixels, rgb);
-        QCOMPARE(picture.PcxPixels, QByteArray());
-        QCOMPARE(picture.Palette, QByteArray());
+        QCOMPARE(picture.width, width);
+        QCOMPARE(picture.height, height);
+        QCOMPARE(picture.rgbPixels, rgb);
+        QCOMPARE(picture.pixels, QByteArray());
+        QCOMPARE(picture.palette, QByteArray());
     }
 
     // The short names by which reports count refused pictures.
@@ -204,7 +204,7 @@ private slots:
         QFETCH(QString, fault);
         PcxPicture picture;
         QString got;
-        QVERIFY(!DecodePcx(file, picture, nullptr, &got));
+        QVERIFY(!decodePcx(file, picture, nullptr, &got));
         QCOMPARE(got, fault);
     }
 
@@ -218,14 +218,14 @@ private slots:
 
         PcxPicture picture;
         QString error;
-        QVERIFY2(ReadPcx(good, picture, &error), qPrintable(error));
-        QCOMPARE(picture.PcxPixels, QByteArray("\x09\x09"));
+        QVERIFY2(readPcx(good, picture, &error), qPrintable(error));
+        QCOMPARE(picture.pixels, QByteArray("\x09\x09"));
 
-        QVERIFY(!ReadPcx(old, picture, &error));
+        QVERIFY(!readPcx(old, picture, &error));
         QCOMPARE(error,
             QStringLiteral("Cannot read \"%1\": not a version 5 PCX file (version 3).")
                 .arg(QDir::toNativeSeparators(old)));
-        QVERIFY(!ReadPcx(dir.filePath(QStringLiteral("MISSING.PCX")), picture, &error));
+        QVERIFY(!readPcx(dir.filePath(QStringLiteral("MISSING.PCX")), picture, &error));
         QVERIFY2(error.startsWith(QStringLiteral("Cannot read \"%1\": ")
                                       .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("MISSING.PCX"))))),
             qPrintable(error));
@@ -256,11 +256,11 @@ private slots:
 
         PcxPicture picture;
         QString error;
-        QVERIFY2(ReadPcx(base + QStringLiteral(".pcx"), picture, &error), qPrintable(error));
-        QCOMPARE(picture.PcxWidth, width);
-        QCOMPARE(picture.PcxHeight, height);
-        QCOMPARE(picture.PcxPixels, pixels);
-        QCOMPARE(picture.Palette, palette);
+        QVERIFY2(readPcx(base + QStringLiteral(".pcx"), picture, &error), qPrintable(error));
+        QCOMPARE(picture.width, width);
+        QCOMPARE(picture.height, height);
+        QCOMPARE(picture.pixels, pixels);
+        QCOMPARE(picture.palette, palette);
     }
 
     // 24-bit files that Pillow wrote, against the colours Pillow decoded.
@@ -285,10 +285,10 @@ private slots:
 
         PcxPicture picture;
         QString error;
-        QVERIFY2(ReadPcx(base + QStringLiteral(".pcx"), picture, &error), qPrintable(error));
-        QCOMPARE(picture.PcxWidth, width);
-        QCOMPARE(picture.PcxHeight, height);
-        QCOMPARE(picture.RgbPixels, rgb);
+        QVERIFY2(readPcx(base + QStringLiteral(".pcx"), picture, &error), qPrintable(error));
+        QCOMPARE(picture.width, width);
+        QCOMPARE(picture.height, height);
+        QCOMPARE(picture.rgbPixels, rgb);
     }
 
     void truncatedPillowRgbFile()
@@ -298,11 +298,11 @@ private slots:
         QVERIFY(file.size() > 1000);
         PcxPicture picture;
         QString reason, fault;
-        QVERIFY(!DecodePcx(file.first(file.size() / 2), picture, &reason, &fault));
+        QVERIFY(!decodePcx(file.first(file.size() / 2), picture, &reason, &fault));
         QCOMPARE(fault, QStringLiteral("truncated"));
         QVERIFY2(reason.startsWith(QStringLiteral("the file is truncated: it ends after ")), qPrintable(reason));
         QVERIFY(reason.endsWith(QStringLiteral(" of 96 rows")));
-        QVERIFY(picture.RgbPixels.isEmpty());
+        QVERIFY(picture.rgbPixels.isEmpty());
     }
 
     // A 4-plane (RGBA) file with Pillow's colours: the alpha plane is read
@@ -323,9 +323,9 @@ private slots:
         PcxPicture picture;
         QString reason;
         QVERIFY2(
-            DecodePcx(planesPcxFile(width, height, 4, bytesPerLine, PcxTestFiles::encode(stream)), picture, &reason),
+            decodePcx(planesPcxFile(width, height, 4, bytesPerLine, PcxTestFiles::encode(stream)), picture, &reason),
             qPrintable(reason));
-        QCOMPARE(picture.RgbPixels, rgb);
+        QCOMPARE(picture.rgbPixels, rgb);
     }
 };
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pcxtestfiles.h"
-#include "pictures/core/clsfastwin.h"
+#include "pictures/core/indexedsurface.h"
 #include "pictures/core/pcx.h"
 #include "pictures/core/pictureconversion.h"
-#include "pictures/core/taunitpic.h"
+#include "pictures/core/unitpicturedrawer.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -99,19 +99,19 @@ private slots:
 
     void initializeGraphics()
     {
-        ClsFastWin UnitPic;
+        IndexedSurface surface;
         QString error;
-        QVERIFY2(InitializeGraphics(UnitPic, GamePalette::fromRgb(paletteDat()), &error), qPrintable(error));
-        QCOMPARE(UnitPic.BmpWidth(), 96);
-        QCOMPARE(UnitPic.BmpHeight(), 96);
-        QCOMPARE(UnitPic.image().format(), QImage::Format_Indexed8);
-        QCOMPARE(UnitPic.image().colorCount(), 256);
-        QCOMPARE(UnitPic.image().color(0), paletteDatColour(0));
-        QCOMPARE(UnitPic.image().color(200), paletteDatColour(200));
-        QCOMPARE(UnitPic.image().pixelIndex(95, 95), 0);
+        QVERIFY2(initializeDrawingSurface(surface, GamePalette::fromRgb(paletteDat()), &error), qPrintable(error));
+        QCOMPARE(surface.width(), 96);
+        QCOMPARE(surface.height(), 96);
+        QCOMPARE(surface.image().format(), QImage::Format_Indexed8);
+        QCOMPARE(surface.image().colorCount(), 256);
+        QCOMPARE(surface.image().color(0), paletteDatColour(0));
+        QCOMPARE(surface.image().color(200), paletteDatColour(200));
+        QCOMPARE(surface.image().pixelIndex(95, 95), 0);
 
-        QVERIFY(!UnitPic.Initialize(0, 96, GamePalette()));
-        QVERIFY(!UnitPic.isInitialized());
+        QVERIFY(!surface.initialize(0, 96, GamePalette()));
+        QVERIFY(!surface.isInitialized());
     }
 
     void show_data()
@@ -141,15 +141,15 @@ private slots:
         QFETCH(QPoint, src);
         QFETCH(QRect, changed);
         QFETCH(QPoint, from);
-        ClsFastWin surface;
-        QVERIFY(surface.Initialize(96, 96, GamePalette::fromRgb(paletteDat())));
+        IndexedSurface surface;
+        QVERIFY(surface.initialize(96, 96, GamePalette::fromRgb(paletteDat())));
         PcxPicture picture;
-        QVERIFY(DecodePcx(patternPcx(96, 96), picture));
+        QVERIFY(decodePcx(patternPcx(96, 96), picture));
         surface.placePicture(picture);
 
         QImage target(10, 10, QImage::Format_Indexed8);
         target.fill(0xEE);
-        surface.Show(target, dest.left(), dest.top(), dest.width(), dest.height(), src.x(), src.y());
+        surface.copyTo(target, dest.left(), dest.top(), dest.width(), dest.height(), src.x(), src.y());
         QCOMPARE(target.colorTable(), surface.image().colorTable());
         for (int y = 0; y < 10; ++y) {
             for (int x = 0; x < 10; ++x) {
@@ -161,7 +161,7 @@ private slots:
         }
     }
 
-    void loadPcxFile_data()
+    void drawPcxFile_data()
     {
         // The picture area is 91 x 95; the surface 96 x 96.
         QTest::addColumn<int>("width");
@@ -175,51 +175,51 @@ private slots:
         QTest::newRow("1 x 1") << 1 << 1 << QSize(1, 1) << QSize(1, 1);
     }
 
-    void loadPcxFile()
+    void drawPcxFile()
     {
         QFETCH(int, width);
         QFETCH(int, height);
         QFETCH(QSize, inSurface);
         QFETCH(QSize, inArea);
-        ClsFastWin UnitPic;
-        QVERIFY(InitializeGraphics(UnitPic, GamePalette::fromRgb(paletteDat())));
+        IndexedSurface surface;
+        QVERIFY(initializeDrawingSurface(surface, GamePalette::fromRgb(paletteDat())));
         // An earlier picture of 0xAB everywhere: what the new one does not
         // cover stays in the surface but never reaches the area.
         PcxPicture earlier;
-        earlier.PcxPixels = QByteArray(96 * 96, '\xAB');
-        earlier.PcxWidth = earlier.PcxHeight = 96;
-        UnitPic.placePicture(earlier);
+        earlier.pixels = QByteArray(96 * 96, '\xAB');
+        earlier.width = earlier.height = 96;
+        surface.placePicture(earlier);
 
         const QString file = path(QStringLiteral("PIC.PCX"));
         writeFile(file, patternPcx(width, height));
-        TAUnitPic unitPic(UnitPic);
+        UnitPictureDrawer drawer(surface);
         QString error;
-        const QImage area = unitPic.LoadPCXFile(file, &error);
+        const QImage area = drawer.drawPcxFile(file, &error);
         QVERIFY2(!area.isNull(), qPrintable(error));
         QCOMPARE(area.size(), QSize(91, 95));
         QCOMPARE(area.format(), QImage::Format_Indexed8);
         QCOMPARE(area.colorTable(), GamePalette::fromRgb(paletteDat()).colorTable());
-        verifyPattern(area, inArea.width(), inArea.height(), BlankIndex);
-        verifyPattern(UnitPic.image(), inSurface.width(), inSurface.height(), 0xAB);
+        verifyPattern(area, inArea.width(), inArea.height(), kBlankIndex);
+        verifyPattern(surface.image(), inSurface.width(), inSurface.height(), 0xAB);
     }
 
-    void loadPcxFileWithOwnPalette()
+    void drawPcxFileWithOwnPalette()
     {
-        ClsFastWin UnitPic;
-        QVERIFY(InitializeGraphics(UnitPic, GamePalette()));
+        IndexedSurface surface;
+        QVERIFY(initializeDrawingSurface(surface, GamePalette()));
         const QString file = path(QStringLiteral("PIC.PCX"));
         writeFile(file, patternPcx(4, 4)); // colour i: red i, green 255 - i, blue i / 2
-        TAUnitPic unitPic(UnitPic);
-        unitPic.setOwnPalettes(true);
-        const QImage area = unitPic.LoadPCXFile(file);
+        UnitPictureDrawer drawer(surface);
+        drawer.setOwnPalettes(true);
+        const QImage area = drawer.drawPcxFile(file);
         QCOMPARE(area.color(0), qRgb(0, 255, 0));
         QCOMPARE(area.color(201), qRgb(201, 54, 100));
-        verifyPattern(area, 4, 4, BlankIndex);
+        verifyPattern(area, 4, 4, kBlankIndex);
     }
 
     // A 24-bit picture keeps its own colours; the game palette gives only
     // the colour of the area the picture does not cover.
-    void loadRgbPcxFile_data()
+    void drawRgbPcxFile_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("width");
@@ -229,16 +229,16 @@ private slots:
         QTest::newRow("37 x 21, padded rows") << "pillow-rgb-37x21" << 37 << 21;
     }
 
-    void loadRgbPcxFile()
+    void drawRgbPcxFile()
     {
         QFETCH(QString, name);
         QFETCH(int, width);
         QFETCH(int, height);
-        ClsFastWin UnitPic;
-        QVERIFY(InitializeGraphics(UnitPic, GamePalette::fromRgb(paletteDat())));
-        TAUnitPic unitPic(UnitPic);
+        IndexedSurface surface;
+        QVERIFY(initializeDrawingSurface(surface, GamePalette::fromRgb(paletteDat())));
+        UnitPictureDrawer drawer(surface);
         QString error;
-        const QImage area = unitPic.LoadPCXFile(pillowFile(name + QStringLiteral(".pcx")), &error);
+        const QImage area = drawer.drawPcxFile(pillowFile(name + QStringLiteral(".pcx")), &error);
         QVERIFY2(!area.isNull(), qPrintable(error));
         QCOMPARE(area.size(), QSize(91, 95));
         verifyRgb(area, readFile(pillowFile(name + QStringLiteral(".rgb"))), width, height, paletteDatColour(0));
@@ -246,40 +246,40 @@ private slots:
 
     // Without the game palette an earlier 256-colour picture's palette is
     // no colour of a 24-bit picture: the uncovered rest is black.
-    void loadRgbPcxFileWithOwnPalettes()
+    void drawRgbPcxFileWithOwnPalettes()
     {
-        ClsFastWin UnitPic;
-        QVERIFY(InitializeGraphics(UnitPic, GamePalette()));
-        TAUnitPic unitPic(UnitPic);
-        unitPic.setOwnPalettes(true);
+        IndexedSurface surface;
+        QVERIFY(initializeDrawingSurface(surface, GamePalette()));
+        UnitPictureDrawer drawer(surface);
+        drawer.setOwnPalettes(true);
         QByteArray own(768, '\0');
         own[0] = char(0xFF); // colour 0 red
         writeFile(path(QStringLiteral("A.PCX")), PcxTestFiles::pcxFile(0, 0, 1, 0, "\x07\x07", own));
-        QVERIFY(!unitPic.LoadPCXFile(path(QStringLiteral("A.PCX"))).isNull());
-        const QImage area = unitPic.LoadPCXFile(pillowFile(QStringLiteral("pillow-rgb-37x21.pcx")));
+        QVERIFY(!drawer.drawPcxFile(path(QStringLiteral("A.PCX"))).isNull());
+        const QImage area = drawer.drawPcxFile(pillowFile(QStringLiteral("pillow-rgb-37x21.pcx")));
         QVERIFY(!area.isNull());
         verifyRgb(area, readFile(pillowFile(QStringLiteral("pillow-rgb-37x21.rgb"))), 37, 21, qRgb(0, 0, 0));
     }
 
     void unreadablePictureLeavesTheAreaBlank()
     {
-        ClsFastWin UnitPic;
-        QVERIFY(InitializeGraphics(UnitPic, GamePalette()));
-        TAUnitPic unitPic(UnitPic);
+        IndexedSurface surface;
+        QVERIFY(initializeDrawingSurface(surface, GamePalette()));
+        UnitPictureDrawer drawer(surface);
         const QString file = path(QStringLiteral("OLD.PCX"));
         writeFile(file, PcxTestFiles::pcxFile(0, 0, 1, 0, "\x01\x02", PcxTestFiles::rampPalette(), 3));
         QString error;
-        QVERIFY(unitPic.LoadPCXFile(file, &error).isNull());
+        QVERIFY(drawer.drawPcxFile(file, &error).isNull());
         QVERIFY2(error.contains(QDir::toNativeSeparators(file)), qPrintable(error));
 
-        ClsFastWin none;
-        TAUnitPic withoutSurface(none);
+        IndexedSurface none;
+        UnitPictureDrawer withoutSurface(none);
         writeFile(file, patternPcx(4, 4));
-        QVERIFY(withoutSurface.LoadPCXFile(file, &error).isNull());
+        QVERIFY(withoutSurface.drawPcxFile(file, &error).isNull());
         QVERIFY2(error.contains(QDir::toNativeSeparators(file)), qPrintable(error));
     }
 
-    void convert2Bmp()
+    void convertToBitmaps()
     {
         writeFile(path(QStringLiteral("palette.dat")), paletteDat());
         writeFile(path(QStringLiteral("unitpics/TANK1.PCX")), patternPcx(96, 96));
@@ -294,7 +294,7 @@ private slots:
         QList<QPair<int, int>> steps;
         ConversionReport report;
         QString error;
-        QVERIFY2(Convert2BMP(
+        QVERIFY2(convertPicturesToBitmaps(
                      m_data, report,
                      [&](int value, int maximum) {
                          steps.append({ value, maximum });
@@ -333,11 +333,11 @@ private slots:
             QCOMPARE(image.format(), QImage::Format_Indexed8);
             QCOMPARE(image.color(0), paletteDatColour(0));
             QCOMPARE(image.color(171), paletteDatColour(171));
-            verifyPattern(image, width, height, BlankIndex);
+            verifyPattern(image, width, height, kBlankIndex);
         }
     }
 
-    void convert2BmpOfRgbPictures()
+    void convertToBitmapsOfRgbPictures()
     {
         writeFile(path(QStringLiteral("palette.dat")), paletteDat());
         writeFile(
@@ -346,7 +346,7 @@ private slots:
             path(QStringLiteral("unitpics/odd.pcx")), readFile(pillowFile(QStringLiteral("pillow-rgb-37x21.pcx"))));
         ConversionReport report;
         QString error;
-        QVERIFY2(Convert2BMP(m_data, report, {}, &error), qPrintable(error));
+        QVERIFY2(convertPicturesToBitmaps(m_data, report, {}, &error), qPrintable(error));
         QCOMPARE(report.converted, 2);
         QCOMPARE(report.unreadable, QStringList());
         QCOMPARE(QDir(path(QStringLiteral("unitpics"))).entryList(QDir::Files), QStringList());
@@ -377,7 +377,7 @@ private slots:
             PcxTestFiles::pcxFile(0, 0, 1, 0, "\x01\x02", PcxTestFiles::rampPalette(), 3));
         writeFile(path(QStringLiteral("unitpics/sixteen.pcx")), PcxTestFiles::depthPcxFile(1, 4, "\x01\x02"));
         ConversionReport report;
-        QVERIFY(Convert2BMP(m_data, report));
+        QVERIFY(convertPicturesToBitmaps(m_data, report));
         QCOMPARE(report.converted, 2);
         QCOMPARE(report.unreadable.size(), 4);
         QCOMPARE(report.unreadableFiles.size(), 4);
@@ -422,14 +422,14 @@ private slots:
         QCOMPARE(unreadablePicturesSummary(report), QDir::toNativeSeparators(summary));
     }
 
-    void convert2BmpWithoutPaletteUsesEachPicturesOwn()
+    void convertToBitmapsWithoutPaletteUsesEachPicturesOwn()
     {
         QByteArray own(768, '\0');
         own[3 * 7] = char(0x12), own[3 * 7 + 1] = char(0x34), own[3 * 7 + 2] = char(0x56);
         writeFile(path(QStringLiteral("UnitPics/A.PCX")), PcxTestFiles::pcxFile(0, 0, 1, 0, "\x07\x07", own));
         writeFile(path(QStringLiteral("UnitPics/B.PCX")), patternPcx(2, 1));
         ConversionReport report;
-        QVERIFY(Convert2BMP(m_data, report));
+        QVERIFY(convertPicturesToBitmaps(m_data, report));
         QVERIFY(report.ownPalettes);
         QCOMPARE(report.converted, 2);
         const QImage a(path(QStringLiteral("UnitPics/converted/A.bmp")));
@@ -439,18 +439,18 @@ private slots:
         QCOMPARE(a.pixelIndex(1, 0), 7);
     }
 
-    void convert2BmpWithoutPictures()
+    void convertToBitmapsWithoutPictures()
     {
         ConversionReport report;
         QString error;
-        QVERIFY2(Convert2BMP(m_data, report, {}, &error), qPrintable(error));
+        QVERIFY2(convertPicturesToBitmaps(m_data, report, {}, &error), qPrintable(error));
         QCOMPARE(report.converted, 0);
         QVERIFY(QFileInfo(path(QStringLiteral("unitpics/converted"))).isDir());
 
         // A file where the folder should be: the run cannot start.
         QTemporaryDir other;
         writeFile(other.filePath(QStringLiteral("unitpics")), "a file");
-        QVERIFY(!Convert2BMP(DataFolder(other.path()), report, {}, &error));
+        QVERIFY(!convertPicturesToBitmaps(DataFolder(other.path()), report, {}, &error));
         QVERIFY2(error.contains(QStringLiteral("converted")), qPrintable(error));
     }
 
@@ -462,7 +462,7 @@ private slots:
         QVERIFY(QDir().mkpath(path(QStringLiteral("unitpics/converted/TANK1.bmp"))));
         ConversionReport report;
         QString error;
-        QVERIFY2(Convert2BMP(m_data, report, {}, &error), qPrintable(error));
+        QVERIFY2(convertPicturesToBitmaps(m_data, report, {}, &error), qPrintable(error));
         QCOMPARE(report.converted, 1);
         QCOMPARE(report.problems.size(), 1);
         QVERIFY2(report.problems.first().contains(QStringLiteral("TANK1.bmp")), qPrintable(report.problems.first()));
@@ -501,13 +501,13 @@ private slots:
                 area.setPixel(x, y, patternPixel(x, y));
         const QString file = path(QStringLiteral("export/unit.bmp"));
         QString error;
-        QVERIFY2(SaveBitmapFile(area, file, &error), qPrintable(error));
+        QVERIFY2(saveBitmapFile(area, file, &error), qPrintable(error));
         const QImage saved(file);
         QCOMPARE(saved.format(), QImage::Format_Indexed8);
         QCOMPARE(saved.colorTable(), area.colorTable());
         verifyPattern(saved, 91, 95, -1);
 
-        QVERIFY(!SaveBitmapFile(QImage(), path(QStringLiteral("none.bmp")), &error));
+        QVERIFY(!saveBitmapFile(QImage(), path(QStringLiteral("none.bmp")), &error));
         QCOMPARE(error,
             QStringLiteral("Cannot write \"%1\": there is no picture to save.")
                 .arg(QDir::toNativeSeparators(path(QStringLiteral("none.bmp")))));
@@ -515,7 +515,7 @@ private slots:
 
         writeFile(path(QStringLiteral("afile")), "x");
         const QString blocked = path(QStringLiteral("afile/unit.bmp"));
-        QVERIFY(!SaveBitmapFile(area, blocked, &error));
+        QVERIFY(!saveBitmapFile(area, blocked, &error));
         QVERIFY2(error.contains(QStringLiteral("afile")), qPrintable(error));
     }
 
@@ -533,7 +533,7 @@ private slots:
     {
         QFETCH(int, format);
         QFETCH(int, bitsPerPixel);
-        QImage area(PictureAreaWidth, PictureAreaHeight, QImage::Format(format));
+        QImage area(kPictureAreaWidth, kPictureAreaHeight, QImage::Format(format));
         if (area.format() == QImage::Format_Indexed8)
             area.setColorTable(GamePalette::fromRgb(paletteDat()).colorTable());
         // Every byte of the image's memory, its row padding included, is 0xAB;
@@ -544,16 +544,16 @@ private slots:
                 area.setPixel(x, y, area.depth() == 8 ? uint(patternPixel(x, y)) : qRgb(patternPixel(x, y), 1, 2));
         const QString file = path(QStringLiteral("padding.bmp"));
         QString error;
-        QVERIFY2(SaveBitmapFile(area, file, &error), qPrintable(error));
+        QVERIFY2(saveBitmapFile(area, file, &error), qPrintable(error));
 
         const QByteArray bmp = readFile(file);
         QCOMPARE(int(bmp[28]), bitsPerPixel);
         const auto u32 = [&bmp](int at) { return qFromLittleEndian<quint32>(bmp.constData() + at); };
-        const qsizetype rowBytes = (qsizetype(PictureAreaWidth) * bitsPerPixel + 31) / 32 * 4;
-        const qsizetype used = qsizetype(PictureAreaWidth) * bitsPerPixel / 8;
+        const qsizetype rowBytes = (qsizetype(kPictureAreaWidth) * bitsPerPixel + 31) / 32 * 4;
+        const qsizetype used = qsizetype(kPictureAreaWidth) * bitsPerPixel / 8;
         QVERIFY(used < rowBytes); // there is padding to look at
-        QCOMPARE(qsizetype(u32(10)) + rowBytes * PictureAreaHeight, bmp.size());
-        for (int row = 0; row < PictureAreaHeight; ++row) {
+        QCOMPARE(qsizetype(u32(10)) + rowBytes * kPictureAreaHeight, bmp.size());
+        for (int row = 0; row < kPictureAreaHeight; ++row) {
             for (qsizetype i = used; i < rowBytes; ++i) {
                 const int byte = uchar(bmp[qsizetype(u32(10)) + row * rowBytes + i]);
                 if (byte != 0)

@@ -85,7 +85,7 @@ int runBuildChild(const QString &root)
 {
     UnitTable table;
     QString error;
-    const bool ok = BuildUnitCollection(
+    const bool ok = buildUnitTable(
         DataFolder(root), table,
         [](int i, int) {
             if (i != 5)

@@ -276,7 +276,7 @@ private slots:
 
         UnitTable table;
         QString error;
-        QVERIFY(!BuildUnitCollection(m_data, table, {}, &error));
+        QVERIFY(!buildUnitTable(m_data, table, {}, &error));
         QVERIFY2(error.contains(QDir::toNativeSeparators(wide)) && error.contains(reason), qPrintable(error));
         QCOMPARE(readFile(wide), bytes);
         QCOMPARE(table.size(), 2);
@@ -288,7 +288,7 @@ private slots:
 
         // The reset after an extraction leaves it alone as well.
         error.clear();
-        QVERIFY(!GenerateUnitData(m_data, &error));
+        QVERIFY(!resetUnitDatabase(m_data, &error));
         QVERIFY2(error.contains(QDir::toNativeSeparators(wide)), qPrintable(error));
         QCOMPARE(readFile(wide), bytes);
         QCOMPARE(readFile(m_data.unitInfoPath()), defaults + "[Info]\r\nVersion=2.0\r\n");
@@ -390,7 +390,7 @@ private slots:
 
         ConversionReport report;
         QString error;
-        QVERIFY2(Convert2BMP(m_data, report, {}, &error), qPrintable(error));
+        QVERIFY2(convertPicturesToBitmaps(m_data, report, {}, &error), qPrintable(error));
         QCOMPARE(report.converted, 0);
         QCOMPARE(report.unreadable.size(), 1);
         QVERIFY2(
@@ -413,7 +413,7 @@ private slots:
         writeFile(big, text);
         UnitTable table;
         QString error;
-        QVERIFY(!BuildUnitCollection(m_data, table, {}, &error));
+        QVERIFY(!buildUnitTable(m_data, table, {}, &error));
         QVERIFY2(error.contains(QDir::toNativeSeparators(big)) && error.contains(QLatin1String("16 MiB")),
             qPrintable(error));
         QCOMPARE(readFile(big).size(), text.size());

@@ -39,7 +39,7 @@ private slots:
         addUnit(QStringLiteral("c.pcx"), "x");
         UnitTable table;
         QString error;
-        QVERIFY2(BuildUnitCollection(m_data, table, {}, &error), qPrintable(error));
+        QVERIFY2(buildUnitTable(m_data, table, {}, &error), qPrintable(error));
         QCOMPARE(table.size(), 3);
         QCOMPARE(table[0], UnitRecord());
         QCOMPARE(table[2], UnitRecord());
@@ -76,7 +76,7 @@ private slots:
         writeFile(m_dir->path() + QStringLiteral("/unitpics/converted/c.bmp"), "BM");
         writeFile(m_dir->path() + QStringLiteral("/unitpics/converted/b.pcx"), "x");
         UnitTable table;
-        QVERIFY(BuildUnitCollection(m_data, table));
+        QVERIFY(buildUnitTable(m_data, table));
         QCOMPARE(table[0].NoPicture, false);
         QCOMPARE(table[1].NoPicture, true);
         QCOMPARE(table[2].NoPicture, false);
@@ -119,7 +119,7 @@ private slots:
                                                          QStringLiteral("CORE"), QStringLiteral("TANK"), QStringLiteral("d")));
         writeFile(unitInfo(), "[CORTANK;]\r\nWeight=55\r\nLimit=7\r\nBuildMe=2\r\nIncludeMe= 1 \r\n");
         UnitTable table;
-        QVERIFY(BuildUnitCollection(m_data, table));
+        QVERIFY(buildUnitTable(m_data, table));
         QCOMPARE(table[0].Weight, QStringLiteral("55"));
         QCOMPARE(table[0].Limit, QStringLiteral("7"));
         QCOMPARE(table[0].BuildMe, 0); // "2" is not 1 ...
@@ -133,7 +133,7 @@ private slots:
                                              QStringLiteral("KBOT"));
         addUnit(QStringLiteral("x.fbi"), text);
         UnitTable table;
-        QVERIFY(BuildUnitCollection(m_data, table));
+        QVERIFY(buildUnitTable(m_data, table));
         QCOMPARE(table[0].Description, QStringLiteral("No Description Found"));
         QByteArray expected = text;
         expected.replace("\tTEDClass=KBOT;\r\n", "\tTEDClass=KBOT;\r\n\tdescription=No Description Found;\r\n");
@@ -150,7 +150,7 @@ private slots:
                                                       QStringLiteral("TANK"), QStringLiteral("d")));
         writeFile(unitInfo(), "[BADFLAG;]\r\nBuildMe=yes\r\nIncludeMe=\r\n");
         UnitTable table;
-        QVERIFY(BuildUnitCollection(m_data, table));
+        QVERIFY(buildUnitTable(m_data, table));
         QCOMPARE(table.size(), 3);
         QCOMPARE(table[0].Name, QString());
         QCOMPARE(table[0].UnitName, QStringLiteral("NONAME;"));
@@ -164,7 +164,7 @@ private slots:
     void emptyFolderEmptiesTable()
     {
         UnitTable table(4);
-        QVERIFY(BuildUnitCollection(m_data, table));
+        QVERIFY(buildUnitTable(m_data, table));
         QVERIFY(table.isEmpty());
     }
 
@@ -190,7 +190,7 @@ private slots:
                                  QStringLiteral("KBOT"), QStringLiteral("d")));
         QList<int> seen;
         UnitTable table;
-        QVERIFY(BuildUnitCollection(m_data, table, [&](int value, int maximum) {
+        QVERIFY(buildUnitTable(m_data, table, [&](int value, int maximum) {
             QCOMPARE(maximum, 12);
             seen.append(value);
         }));
@@ -226,7 +226,7 @@ private slots:
         writeFile(unitInfo(), "[AIProperties]\r\nAIName=Mine\r\n[ARMA;]\r\nWeight=55\r\nLimit=9\r\nBuildMe=0\r\n"
                               "IncludeMe=0\r\n[AdvancedWeights]\r\nArm=2\r\n");
         QString error;
-        QVERIFY2(GenerateUnitData(m_data, &error), qPrintable(error));
+        QVERIFY2(resetUnitDatabase(m_data, &error), qPrintable(error));
         QCOMPARE(readFile(unitInfo()),
                  QByteArray("[AIProperties]\r\nAIName=Mine\r\n[ARMA;]\r\nWeight=0\r\nLimit=0\r\nBuildMe=1\r\n"
                             "IncludeMe=1\r\n[AdvancedWeights]\r\nArm=2\r\n[Info]\r\nVersion=2.0\r\n"));

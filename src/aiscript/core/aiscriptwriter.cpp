@@ -19,7 +19,7 @@ namespace Tactiko {
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
+const QString kCrLf = QStringLiteral("\r\n");
 const QString kBackslashes = QStringLiteral("\\\\");
 
 // The failure codes.
@@ -60,14 +60,14 @@ PercentOf percentOf(Difficulty difficulty)
 {
     switch (difficulty) {
     case Difficulty::Easy:
-        return {"Easy", &ExportOptions::EasyPercent};
+        return { "Easy", &ExportOptions::easyPercent };
     case Difficulty::Medium:
-        return {"Medium", &ExportOptions::MediumPercent};
+        return { "Medium", &ExportOptions::mediumPercent };
     case Difficulty::Hard:
     case Difficulty::None:
         break;
     }
-    return {"Hard", &ExportOptions::HardPercent};
+    return { "Hard", &ExportOptions::hardPercent };
 }
 
 // A plan's difficulty percentage (readDifficultyPercent), or the error that
@@ -198,7 +198,7 @@ bool AIScriptWriter::unitValue(UnitRecord &unit, const SectionSpec &section, int
         } else {
             if (unit.Limit.isEmpty())
                 unit.Limit = QStringLiteral("0");
-            if (section.DifficultyValue == Difficulty::None) {
+            if (section.difficultyValue == Difficulty::None) {
                 v = unit.Limit;
             } else {
                 double limit = 0;
@@ -240,7 +240,7 @@ bool AIScriptWriter::appendUnitLine(const SectionSpec &section, int index)
     m_buffer += name;
     m_buffer += QLatin1Char(' ');
     m_buffer += value;
-    m_buffer += CRLF;
+    m_buffer += kCrLf;
     return true;
 }
 
@@ -253,12 +253,12 @@ bool AIScriptWriter::appendGlobalWeights(const GlobalWeights &weights)
         {QStringLiteral("CONSTR"), &weights.Constr}, {QStringLiteral("FORT"), &weights.Fort},
         {QStringLiteral("PLANT"), &weights.Plant},
     };
-    m_buffer = CRLF + QStringLiteral("// **Global Weights** \\\\");
+    m_buffer = kCrLf + QStringLiteral("// **Global Weights** \\\\");
     for (const auto &[name, value] : lines) {
         const QString line = QStringLiteral("weight ") + name + QLatin1Char(' ') + *value;
         const qsizetype bytes = lineBytes(line.size());
         if (bytes > kMaxAILineBytes) {
-            m_buffer += CRLF;
+            m_buffer += kCrLf;
             return fail(longLine(QStringLiteral("the global weight ") + name, bytes));
         }
         // A value that the text import refuses would make a file that cannot
@@ -266,18 +266,18 @@ bool AIScriptWriter::appendGlobalWeights(const GlobalWeights &weights)
         double number = 0;
         const NumberRead read = readWeightNumber(value->trimmed(), &number);
         if (read != NumberRead::Ok) {
-            m_buffer += CRLF;
+            m_buffer += kCrLf;
             const QString what = QStringLiteral("the global weight %1 is \"%2\", which is ").arg(name, *value);
             if (read == NumberRead::OutOfRange)
                 return fail({ kOverflow, QStringLiteral("Overflow: ") + what + QStringLiteral("out of range.") });
             return fail({ kTypeMismatch, QStringLiteral("Type mismatch: ") + what + QStringLiteral("not a number.") });
         }
-        m_buffer += CRLF + line;
+        m_buffer += kCrLf + line;
     }
     return true;
 }
 
-bool AIScriptWriter::GenerateAISection(const SectionSpec &section, const ExportOptions &options)
+bool AIScriptWriter::generateSection(const SectionSpec &section, const ExportOptions &options)
 {
     // 1. All three percentages are read for every section, so a bad one ends
     // each section, the weights too; a plan that scales its limits uses its own.
@@ -287,15 +287,15 @@ bool AIScriptWriter::GenerateAISection(const SectionSpec &section, const ExportO
         ExportError error;
         if (!readPercentage(options, difficulty, &read, &error))
             return fail(error);
-        if (section.limitType == LimitType::Limit && section.DifficultyValue == difficulty)
+        if (section.limitType == LimitType::Limit && section.difficultyValue == difficulty)
             percent = read;
     }
 
     // 2.
-    if (section.IsNew)
-        m_buffer = section.DescriptiveText + CRLF + CRLF;
+    if (section.isNew)
+        m_buffer = section.descriptiveText + kCrLf + kCrLf;
     else
-        m_buffer += CRLF + section.DescriptiveText + CRLF + CRLF;
+        m_buffer += kCrLf + section.descriptiveText + kCrLf + kCrLf;
 
     // The selection does not change during a section: the records of each
     // race and category are found once instead of scanning the whole table
@@ -308,16 +308,16 @@ bool AIScriptWriter::GenerateAISection(const SectionSpec &section, const ExportO
         const UnitRecord &unit = m_table.at(i);
         if (isRepeat(i, firstOf))
             continue;
-        if (countsAsIncluded(unit, options.UnlockUnitsWithoutPicture) || unit.BuildMe == 0)
+        if (countsAsIncluded(unit, options.unlockUnitsWithoutPicture) || unit.BuildMe == 0)
             m_selected[{unit.Side.toLower(), unit.TedClass.toLower()}].append(i);
     }
 
     // 3.
     bool valuesKnown = false;
     for (const QString &race : std::as_const(m_races)) {
-        GenerateCategoryList(m_table, race, m_categories);
-        m_buffer += CRLF + CRLF + commentLine(race) + CRLF + CRLF;
-        const QString label = section.LabelName + QStringLiteral(" (") + race + QLatin1Char(')');
+        collectCategories(m_table, race, m_categories);
+        m_buffer += kCrLf + kCrLf + commentLine(race) + kCrLf + kCrLf;
+        const QString label = section.labelName + QStringLiteral(" (") + race + QLatin1Char(')');
         const int count = int(m_categories.size());
         setProgress(label, 0, count);
         const QString raceKey = race.toLower() + QLatin1Char(';');
@@ -327,7 +327,7 @@ bool AIScriptWriter::GenerateAISection(const SectionSpec &section, const ExportO
             // The list holds the categories of every race: a heading without
             // units of this race would stand empty.
             if (!selected.isEmpty())
-                m_buffer += CRLF + commentLine(category) + CRLF;
+                m_buffer += kCrLf + commentLine(category) + kCrLf;
             setProgress(label, position, count);
             if (!valuesKnown) {
                 // The first heading visits every record in table order: each
@@ -381,7 +381,7 @@ void AIScriptWriter::findNotes()
     // (even when a failure ended the section early).
     QStringList categories = m_categories;
     for (const QString &race : std::as_const(m_races))
-        GenerateCategoryList(m_table, race, categories);
+        collectCategories(m_table, race, categories);
     QSet<QPair<QString, QString>> reached;
     for (const QString &race : std::as_const(m_races)) {
         for (const QString &category : std::as_const(categories))
@@ -447,41 +447,41 @@ QStringList exportNoteLines(const ExportNotes &notes, const UnitTable &table)
 
 void AIScriptWriter::storeSection(int index)
 {
-    m_AISections[index] = m_buffer;
+    m_aiSections[index] = m_buffer;
     m_buffer.clear();
     setProgress(m_label, 0, m_maximum);
 }
 
-QString AIScriptWriter::ExportAI(const ExportOptions &options)
+QString AIScriptWriter::generateAiText(const ExportOptions &options)
 {
-    for (QString &section : m_AISections)
+    for (QString &section : m_aiSections)
         section.clear();
     m_buffer.clear();
     m_errors.clear();
     m_selected.clear();
     m_repeats.clear();
 
-    GenerateAISection(weightsSection(), options);
+    generateSection(weightsSection(), options);
     findNotes();
     storeSection(0);
-    if (options.IncludeAdditionalWeights)
+    if (options.includeAdditionalWeights)
         appendGlobalWeights(options.weights);
     storeSection(1);
-    if (options.Easy)
-        GenerateAISection(planSection(Difficulty::Easy), options);
+    if (options.easy)
+        generateSection(planSection(Difficulty::Easy), options);
     storeSection(2);
-    if (options.Medium)
-        GenerateAISection(planSection(Difficulty::Medium), options);
+    if (options.medium)
+        generateSection(planSection(Difficulty::Medium), options);
     storeSection(3);
-    if (options.Hard)
-        GenerateAISection(planSection(Difficulty::Hard), options);
+    if (options.hard)
+        generateSection(planSection(Difficulty::Hard), options);
     setProgress(m_label, 0, m_maximum);
 
     // Assembly: the hard plan (or nothing) is still in the buffer.
-    m_AISections[4] = m_buffer;
+    m_aiSections[4] = m_buffer;
     m_buffer.clear();
     QString text = headerText(options);
-    for (QString &section : m_AISections) {
+    for (QString &section : m_aiSections) {
         text += section;
         section.clear();
     }
@@ -571,18 +571,18 @@ QString headerText(const ExportOptions &options)
     lines += wrapHeaderLine(authorLineStart(), options.author);
     lines += wrapHeaderLine(contactLineStart(), options.contact);
     lines += wrapHeaderLine(descriptionLineStart(), options.description);
-    return lines.join(CRLF) + CRLF + CRLF + CRLF;
+    return lines.join(kCrLf) + kCrLf + kCrLf + kCrLf;
 }
 
 QString globalWeightsSection(const GlobalWeights &weights)
 {
-    return CRLF + QStringLiteral("// **Global Weights** \\\\") + CRLF                  //
-        + QStringLiteral("weight ARM ") + weights.Arm + CRLF                           //
-        + QStringLiteral("weight CORE ") + weights.Core + CRLF                         //
-        + QStringLiteral("weight ENERGY ") + weights.Energy + CRLF                     //
-        + QStringLiteral("weight METAL ") + weights.Metal + CRLF                       //
-        + QStringLiteral("weight CONSTR ") + weights.Constr + CRLF                     //
-        + QStringLiteral("weight FORT ") + weights.Fort + CRLF                         //
+    return kCrLf + QStringLiteral("// **Global Weights** \\\\") + kCrLf                  //
+        + QStringLiteral("weight ARM ") + weights.Arm + kCrLf                           //
+        + QStringLiteral("weight CORE ") + weights.Core + kCrLf                         //
+        + QStringLiteral("weight ENERGY ") + weights.Energy + kCrLf                     //
+        + QStringLiteral("weight METAL ") + weights.Metal + kCrLf                       //
+        + QStringLiteral("weight CONSTR ") + weights.Constr + kCrLf                     //
+        + QStringLiteral("weight FORT ") + weights.Fort + kCrLf                         //
         + QStringLiteral("weight PLANT ") + weights.Plant;
 }
 
@@ -633,15 +633,15 @@ QString exportWholeText(UnitTable &table, const ExportPercents &percents, QList<
     const QStringList races = buildRaceList(table);
     QStringList categories;
     if (!races.isEmpty())
-        GenerateCategoryList(table, races.first(), categories);
+        collectCategories(table, races.first(), categories);
     ExportOptions options;
-    options.Easy = options.Medium = options.Hard = true;
-    options.UnlockUnitsWithoutPicture = percents.unlockUnitsWithoutPicture;
-    options.EasyPercent = percents.easy;
-    options.MediumPercent = percents.medium;
-    options.HardPercent = percents.hard;
+    options.easy = options.medium = options.hard = true;
+    options.unlockUnitsWithoutPicture = percents.unlockUnitsWithoutPicture;
+    options.easyPercent = percents.easy;
+    options.mediumPercent = percents.medium;
+    options.hardPercent = percents.hard;
     AIScriptWriter writer(table, races, categories);
-    const QString text = writer.ExportAI(options);
+    const QString text = writer.generateAiText(options);
     if (errors)
         *errors = writer.errors();
     return text;

@@ -34,11 +34,11 @@ enum class Difficulty { None, Easy, Medium, Hard };
 /// buffer afresh and its difficulty.
 struct SectionSpec
 {
-    QString LabelName;
-    QString DescriptiveText;
+    QString labelName;
+    QString descriptiveText;
     LimitType limitType = LimitType::Weight;
-    bool IsNew = false;
-    Difficulty DifficultyValue = Difficulty::None;
+    bool isNew = false;
+    Difficulty difficultyValue = Difficulty::None;
 };
 
 /// The sections of an export, in the order in which they are generated.
@@ -82,7 +82,7 @@ QStringList exportNoteLines(const ExportNotes &notes, const UnitTable &table);
 /// The table is changed in one way only: a record marked to build whose
 /// Weight (or, in a plan, Limit) is empty gets "0" there, in the table only.
 /// The category list grows by the categories of every race, as
-/// GenerateCategoryList adds them; it orders the headings of every race. The
+/// collectCategories adds them; it orders the headings of every race. The
 /// window's own list keeps the categories of its race.
 ///
 /// Each UnitName is written once, from its first record (the one the game
@@ -115,21 +115,21 @@ public:
     /// Generates the unit weights section, the global weights when asked for
     /// and the ticked plans, and returns the file text: the header followed by
     /// the five sections. Saving adds one CR LF (see aiFileBytes).
-    QString ExportAI(const ExportOptions &options);
+    QString generateAiText(const ExportOptions &options);
 
-    /// Generates one section into the section buffer: afresh when `IsNew`,
+    /// Generates one section into the section buffer: afresh when `isNew`,
     /// else appended to it after a line end. Returns false when a failure
     /// ended the section.
-    bool GenerateAISection(const SectionSpec &section, const ExportOptions &options);
+    bool generateSection(const SectionSpec &section, const ExportOptions &options);
 
     /// The section buffer.
     const QString &buffer() const { return m_buffer; }
     void clearBuffer() { m_buffer.clear(); }
 
-    /// The failures of the last ExportAI, or of the sections since then.
+    /// The failures of the last generateAiText, or of the sections since then.
     const QList<ExportError> &errors() const { return m_errors; }
 
-    /// What the last ExportAI left out (see ExportNotes).
+    /// What the last generateAiText left out (see ExportNotes).
     const ExportNotes &notes() const { return m_notes; }
 
 private:
@@ -148,7 +148,7 @@ private:
     QString m_buffer;
     // The finished sections: 0 the unit weights, 1 the global weights, 2 to 4
     // the easy, medium and hard plans; empty outside an export.
-    QString m_AISections[5];
+    QString m_aiSections[5];
     QList<ExportError> m_errors;
     // Of the section being generated: each record's value, and the selected
     // records by lower-cased Side and TedClass, in table order.

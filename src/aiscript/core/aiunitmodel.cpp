@@ -135,7 +135,7 @@ QVariant AiUnitModel::data(const QModelIndex &index, int role) const
             return what == AiValue::Limit ? QVariant(limitText(value)) : QVariant(value);
         case Qt::EditRole:
             return value;
-        case SortRole:
+        case kSortRole:
             return double(value);
         case Qt::ToolTipRole:
             return toolTip(row, what, d);
@@ -147,13 +147,13 @@ QVariant AiUnitModel::data(const QModelIndex &index, int role) const
     }
     if (role == Qt::ForegroundRole && !row.installed)
         return QBrush(QColor(Qt::darkGray));
-    if (role != Qt::DisplayRole && role != Qt::EditRole && role != SortRole && role != Qt::ToolTipRole)
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != kSortRole && role != Qt::ToolTipRole)
         return {};
     switch (column) {
     case Unit:
         return row.name;
     case Lines: {
-        if (role == SortRole)
+        if (role == kSortRole)
             return row.lines.isEmpty() ? QVariant() : QVariant(double(row.lines.first()));
         QStringList lines;
         for (int line : row.lines)
@@ -297,7 +297,7 @@ void AiUnitModel::refresh()
 AiUnitFilterModel::AiUnitFilterModel(QObject *parent)
     : QSortFilterProxyModel(parent)
 {
-    setSortRole(AiUnitModel::SortRole);
+    setSortRole(AiUnitModel::kSortRole);
     setDynamicSortFilter(true);
 }
 
@@ -363,8 +363,8 @@ bool AiUnitFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &) con
 
 bool AiUnitFilterModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
-    const QVariant a = left.data(AiUnitModel::SortRole);
-    const QVariant b = right.data(AiUnitModel::SortRole);
+    const QVariant a = left.data(AiUnitModel::kSortRole);
+    const QVariant b = right.data(AiUnitModel::kSortRole);
     const bool aNumber = a.typeId() == QMetaType::Double;
     const bool bNumber = b.typeId() == QMetaType::Double;
     if (aNumber && bNumber && a.toDouble() != b.toDouble())

@@ -37,7 +37,7 @@ public:
         ColumnCount
     };
     /// Numbers as doubles, texts as texts: what a column sorts by.
-    static constexpr int SortRole = Qt::UserRole + 1;
+    static constexpr int kSortRole = Qt::UserRole + 1;
 
     explicit AiUnitModel(AiFileEditor *editor, QObject *parent = nullptr);
 

@@ -50,19 +50,19 @@ QList<std::pair<QString, QString>> globalWeightsKeyValues(const GlobalWeights &w
 struct ExportOptions
 {
     // The plans to write ("Easy", "Medium", "Hard").
-    bool Easy = false;
-    bool Medium = false;
-    bool Hard = false;
+    bool easy = false;
+    bool medium = false;
+    bool hard = false;
     // "Include Additional Weights": write the global weights section.
-    bool IncludeAdditionalWeights = false;
+    bool includeAdditionalWeights = false;
     GlobalWeights weights;
 
     // The difficulty percentages as the settings store holds them
     // ("DifficultyOptions"). A plan's percentage must read as a number that
     // rounds to a 16-bit whole number, else that plan fails.
-    QString EasyPercent = QStringLiteral("50");
-    QString MediumPercent = QStringLiteral("75");
-    QString HardPercent = QStringLiteral("100");
+    QString easyPercent = QStringLiteral("50");
+    QString mediumPercent = QStringLiteral("75");
+    QString hardPercent = QStringLiteral("100");
 
     // The header's free texts: the AI properties Username, Usercontact and
     // AIDes.
@@ -72,7 +72,7 @@ struct ExportOptions
 
     // "OverrideUnselectable": units without a picture are unlocked. While it
     // is off such a unit counts as not included (countsAsIncluded).
-    bool UnlockUnitsWithoutPicture = false;
+    bool unlockUnitsWithoutPicture = false;
 
     // The header's date and time; an invalid value means the time of export.
     QDateTime created;

@@ -16,7 +16,7 @@ ExportOptionsDialog::ExportOptionsDialog(const QString &unitInfoPath, QWidget *p
     , m_ui(std::make_unique<Ui::ExportOptionsDialog>())
 {
     m_ui->setupUi(this);
-    connect(m_ui->Check5, &QCheckBox::toggled, this, &ExportOptionsDialog::applyCheck5);
+    connect(m_ui->Check5, &QCheckBox::toggled, this, &ExportOptionsDialog::enableWeightBoxes);
     connect(m_ui->Command1, &QPushButton::clicked, this, &ExportOptionsDialog::confirm);
     connect(m_ui->Command2, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_ui->Command3, &QPushButton::clicked, this, [this] {
@@ -28,8 +28,8 @@ ExportOptionsDialog::ExportOptionsDialog(const QString &unitInfoPath, QWidget *p
     QPalette warning = m_ui->lblWeightProblem->palette();
     warning.setColor(QPalette::WindowText, QColor(176, 0, 0));
     m_ui->lblWeightProblem->setPalette(warning);
-    LoadAdditionalWeights();
-    applyCheck5();
+    loadAdditionalWeights();
+    enableWeightBoxes();
 }
 
 ExportOptionsDialog::~ExportOptionsDialog() = default;
@@ -66,15 +66,15 @@ GlobalWeights ExportOptionsDialog::boxTexts() const
 ExportOptions ExportOptionsDialog::options() const
 {
     ExportOptions o;
-    o.Easy = m_ui->Check1->isChecked();
-    o.Medium = m_ui->Check2->isChecked();
-    o.Hard = m_ui->Check3->isChecked();
-    o.IncludeAdditionalWeights = m_ui->Check5->isChecked();
+    o.easy = m_ui->Check1->isChecked();
+    o.medium = m_ui->Check2->isChecked();
+    o.hard = m_ui->Check3->isChecked();
+    o.includeAdditionalWeights = m_ui->Check5->isChecked();
     o.weights = boxTexts();
     return o;
 }
 
-void ExportOptionsDialog::LoadAdditionalWeights()
+void ExportOptionsDialog::loadAdditionalWeights()
 {
     const GlobalWeights w = readGlobalWeights(m_unitInfoPath);
     m_ui->Text1->setText(w.Arm);
@@ -90,7 +90,7 @@ void ExportOptionsDialog::LoadAdditionalWeights()
     m_ui->Text11->setText(w.Kbot);
 }
 
-void ExportOptionsDialog::SaveAdditionalWeights()
+void ExportOptionsDialog::saveAdditionalWeights()
 {
     QString error;
     if (!writeSectionKeys(history, m_unitInfoPath, globalWeightsSection(), globalWeightsKeyValues(boxTexts()),
@@ -98,7 +98,7 @@ void ExportOptionsDialog::SaveAdditionalWeights()
         MessageBox::warning(this, error);
 }
 
-void ExportOptionsDialog::applyCheck5()
+void ExportOptionsDialog::enableWeightBoxes()
 {
     const bool on = m_ui->Check5->isChecked();
     for (QLineEdit *box : boxes())
@@ -139,7 +139,7 @@ void ExportOptionsDialog::confirm()
     if (!m_ui->Command1->isEnabled())
         return;
     // The global weights are kept whatever "Include Additional Weights" says.
-    SaveAdditionalWeights();
+    saveAdditionalWeights();
     if (!m_ui->Check1->isChecked() && !m_ui->Check2->isChecked() && !m_ui->Check3->isChecked()) {
         MessageBox::warning(this, QStringLiteral("You must select at least one difficulty level"));
         return;

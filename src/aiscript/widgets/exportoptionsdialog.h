@@ -50,13 +50,13 @@ public:
     ExportOptions options() const;
 
     /// Fills the eleven boxes from the "AdvancedWeights" section.
-    void LoadAdditionalWeights();
+    void loadAdditionalWeights();
     /// Writes the eleven boxes to the "AdvancedWeights" section; a failure is
     /// shown in a message box.
-    void SaveAdditionalWeights();
+    void saveAdditionalWeights();
 
 private:
-    void applyCheck5();
+    void enableWeightBoxes();
     void checkWeights();
     void confirm();
     GlobalWeights boxTexts() const;

@@ -49,7 +49,7 @@ int aiSetCommand(Context &c)
     // The units as the data folder holds them, as check-ai reads them.
     UnitTable table;
     if (!c.data.ensureExists(&error) || !ensureFolder(c.data.unitsDir(), &error)
-        || !BuildUnitCollection(c.data, table, {}, &error))
+        || !buildUnitTable(c.data, table, {}, &error))
         return c.fail(error);
     const QList<GameUnit> units = gameUnits(table);
     const auto installed = std::find_if(units.begin(), units.end(),

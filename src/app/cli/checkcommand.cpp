@@ -75,7 +75,7 @@ int checkAiCommand(Context &c)
     // The units as the data folder holds them, as "units" builds them.
     UnitTable table;
     if (c.data.ensureExists(&error) && ensureFolder(c.data.unitsDir(), &error))
-        BuildUnitCollection(c.data, table, {}, &error);
+        buildUnitTable(c.data, table, {}, &error);
     const GameCheck check = checkAiText(QString::fromLatin1(bytes), gameUnits(table));
 
     if (c.json()) {

@@ -73,7 +73,7 @@ int unitsCommand(Context &c)
     if (!c.data.ensureExists(&error) || !ensureFolder(c.data.unitsDir(), &error))
         return c.fail(error);
     UnitTable table;
-    const bool built = BuildUnitCollection(c.data, table, {}, &error);
+    const bool built = buildUnitTable(c.data, table, {}, &error);
     for (const QString &message : unlistableUnitFiles(c.data.unitsDir()))
         c.err << "tactiko: " << message << Qt::endl;
     const QStringList races = buildRaceList(table);

@@ -42,11 +42,11 @@ int diffCommand(Context &c)
     UnitTable table;
     if (left.aiText || right.aiText) {
         if (c.data.ensureExists(&error) && ensureFolder(c.data.unitsDir(), &error))
-            BuildUnitCollection(c.data, table, {}, &error);
+            buildUnitTable(c.data, table, {}, &error);
     } else if (!percents.unlockUnitsWithoutPicture && QFileInfo(c.data.unitsDir()).isDir()) {
         // Which units have no picture, as the window knows them: those count
         // as not included on both sides.
-        BuildUnitCollection(c.data, table, {}, &error);
+        buildUnitTable(c.data, table, {}, &error);
     }
     // A side that cannot be read is a usage error, as for diff(1).
     if (!compareSides(table, left, right, percents, &diffs, &error)) {

@@ -18,12 +18,12 @@ int exportAiCommand(Context &c)
     const QString target = c.args.first();
 
     ExportOptions options;
-    options.Easy = c.parser.isSet(QStringLiteral("easy"));
-    options.Medium = c.parser.isSet(QStringLiteral("medium"));
-    options.Hard = c.parser.isSet(QStringLiteral("hard"));
-    if (!options.Easy && !options.Medium && !options.Hard)
+    options.easy = c.parser.isSet(QStringLiteral("easy"));
+    options.medium = c.parser.isSet(QStringLiteral("medium"));
+    options.hard = c.parser.isSet(QStringLiteral("hard"));
+    if (!options.easy && !options.medium && !options.hard)
         return c.fail(QStringLiteral("You must select at least one difficulty level"));
-    options.IncludeAdditionalWeights = c.parser.isSet(QStringLiteral("global-weights"));
+    options.includeAdditionalWeights = c.parser.isSet(QStringLiteral("global-weights"));
 
     QString error;
     if (!c.data.ensureExists(&error) || !ensureFolder(c.data.unitsDir(), &error))
@@ -33,14 +33,14 @@ int exportAiCommand(Context &c)
     // race's categories as the category list.
     bool ok = true;
     UnitTable table;
-    if (!BuildUnitCollection(c.data, table, {}, &error)) {
+    if (!buildUnitTable(c.data, table, {}, &error)) {
         c.err << "tactiko: " << error << Qt::endl;
         ok = false;
     }
     const QStringList races = buildRaceList(table);
     QStringList categories;
     if (!races.isEmpty())
-        GenerateCategoryList(table, races.first(), categories);
+        collectCategories(table, races.first(), categories);
 
     const QString unitInfo = c.data.unitInfoPath();
     options.weights = readGlobalWeights(unitInfo);
@@ -59,7 +59,7 @@ int exportAiCommand(Context &c)
         c.err << "tactiko: " << QString(e.message()).replace(QLatin1Char('\n'), QLatin1Char(' ')) << Qt::endl;
         ok = false;
     };
-    const QByteArray bytes = aiFileBytes(writer.ExportAI(options));
+    const QByteArray bytes = aiFileBytes(writer.generateAiText(options));
     // Units the file does not carry although nobody left them out.
     for (const QString &line : exportNoteLines(writer.notes(), table))
         c.err << "tactiko: " << line << Qt::endl;

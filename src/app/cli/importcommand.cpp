@@ -11,7 +11,7 @@ int importAiCommand(Context &c)
         return c.usage(QStringLiteral("use 'import-ai FILE'."));
     TextAiImportReport report;
     QString error;
-    if (!ImportTextAi(c.data, c.args.first(), &report, &error))
+    if (!importTextAi(c.data, c.args.first(), &report, &error))
         return c.fail(error);
     c.out << "Read " << report.dataLines << " data lines." << Qt::endl;
     if (report.skipped > 0)

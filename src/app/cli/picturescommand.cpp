@@ -11,7 +11,7 @@ int convertPicsCommand(Context &c)
         return c.usage(QStringLiteral("'convert-pics' takes no arguments."));
     ConversionReport report;
     QString error;
-    if (!Convert2BMP(c.data, report, {}, &error))
+    if (!convertPicturesToBitmaps(c.data, report, {}, &error))
         return c.fail(error);
 
     c.out << "Converted: " << report.converted << Qt::endl;

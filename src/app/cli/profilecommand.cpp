@@ -33,7 +33,7 @@ int profileCommand(Context &c)
     if (verb == QLatin1String("list")) {
         if (!needs(0, "list"))
             return UsageError;
-        const QString current = ProfileActions::GetLastProfile();
+        const QString current = ProfileActions::currentProfile();
         const QStringList names = ProfileStore(c.data).names();
         for (const QString &name : names)
             c.out << (name == current ? "* " : "  ") << name << Qt::endl;

@@ -7,10 +7,10 @@ namespace Tactiko {
 
 void applyExportSettings(ExportOptions &options)
 {
-    options.EasyPercent = Settings::get(Settings::Key::DifficultyEasy);
-    options.MediumPercent = Settings::get(Settings::Key::DifficultyMedium);
-    options.HardPercent = Settings::get(Settings::Key::DifficultyHard);
-    options.UnlockUnitsWithoutPicture = Settings::get(Settings::Key::OverrideUnselectable).toInt() != 0;
+    options.easyPercent = Settings::get(Settings::Key::DifficultyEasy);
+    options.mediumPercent = Settings::get(Settings::Key::DifficultyMedium);
+    options.hardPercent = Settings::get(Settings::Key::DifficultyHard);
+    options.unlockUnitsWithoutPicture = Settings::get(Settings::Key::OverrideUnselectable).toInt() != 0;
 }
 
 ComparePercents compareSettings()
@@ -18,10 +18,10 @@ ComparePercents compareSettings()
     ExportOptions options;
     applyExportSettings(options);
     ComparePercents percents;
-    percents.easy = options.EasyPercent;
-    percents.medium = options.MediumPercent;
-    percents.hard = options.HardPercent;
-    percents.unlockUnitsWithoutPicture = options.UnlockUnitsWithoutPicture;
+    percents.easy = options.easyPercent;
+    percents.medium = options.mediumPercent;
+    percents.hard = options.hardPercent;
+    percents.unlockUnitsWithoutPicture = options.unlockUnitsWithoutPicture;
     return percents;
 }
 

@@ -62,19 +62,19 @@ QString aiSaveFolder(const QString &gameFolder, const DataFolder &data)
 namespace {
 
     // Steps 1 and 2 of an export: the AI properties, then the export options.
-    // Nothing when either was cancelled (`state.IsCancel`).
+    // Nothing when either was cancelled (`state.cancelled`).
     std::optional<ExportOptions> askExport(QWidget *parent, ExportContext &context)
     {
         AIState &state = context.state;
 
         // 1. The AI properties, confirmed afresh for the header.
-        state.IsCancel = false;
+        state.cancelled = false;
         showAIProperties(parent, context.data, state, context.profilesChanged, true, context.history);
-        if (state.IsCancel)
+        if (state.cancelled)
             return std::nullopt;
 
         // 2. The export options: one dialog per main window, kept between exports.
-        state.IsCancel = false;
+        state.cancelled = false;
         ExportOptionsDialog *optionsDialog
             = parent ? parent->findChild<ExportOptionsDialog *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
         std::unique_ptr<ExportOptionsDialog> ownDialog;
@@ -86,8 +86,8 @@ namespace {
         optionsDialog->showOptions = context.showOptions;
         optionsDialog->history = context.history;
         if (!optionsDialog->ask())
-            state.IsCancel = true;
-        if (state.IsCancel)
+            state.cancelled = true;
+        if (state.cancelled)
             return std::nullopt;
 
         ExportOptions options = optionsDialog->options();
@@ -117,7 +117,7 @@ namespace {
         };
         writer.reportError
             = [progressWindow](const ExportError &error) { MessageBox::critical(progressWindow, error.message()); };
-        const QString text = writer.ExportAI(options);
+        const QString text = writer.generateAiText(options);
         *notes = exportNoteLines(writer.notes(), context.table);
 
         progress.reset();

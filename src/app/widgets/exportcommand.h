@@ -26,7 +26,7 @@ struct ExportContext
     /// categories, which order the headings of every race; the window's own
     /// list keeps the categories of its race.
     QStringList categories;
-    /// The main window's AI properties and IsCancel.
+    /// The main window's AI properties and `cancelled`.
     AIState &state;
     /// Passed on to the AI properties dialog: after its OK the profile
     /// drop-down is to be refilled and the Save item updated.
@@ -45,7 +45,7 @@ struct ExportContext
 /// then the sections with the progress window over the disabled `parent`, and
 /// the preview, whose Save writes the file; the preview shows the export's
 /// summary of the units the text leaves out. Returns when the preview has
-/// closed, or at once when a dialog was cancelled (`state.IsCancel`).
+/// closed, or at once when a dialog was cancelled (`state.cancelled`).
 ///
 /// `parent` is the main window: it owns the export options dialog, which is
 /// kept hidden between exports and dies with it. The difficulty percentages

@@ -23,7 +23,7 @@
 #include "helpwindow.h"
 #include "maps/widgets/mapsdialog.h"
 #include "optionsdialog.h"
-#include "pictures/core/taunitpic.h"
+#include "pictures/core/unitpicturedrawer.h"
 #include "profilecommands.h"
 #include "profiles/widgets/aipropertiesdialog.h"
 #include "shell.h"
@@ -264,7 +264,7 @@ void MainWindow::buildTileView()
         if (path.isEmpty())
             return;
         QString error;
-        if (!SaveBitmapFile(m_view->pictureAreaImage(tile), path, &error))
+        if (!saveBitmapFile(m_view->pictureAreaImage(tile), path, &error))
             MessageBox::warning(this, error);
         else
             showWritten(QStringLiteral("Unit picture saved to ") + QDir::toNativeSeparators(path));
@@ -362,10 +362,10 @@ void MainWindow::showAbout()
 TileSettings MainWindow::tileSettings()
 {
     TileSettings settings;
-    settings.Override = Settings::get(Settings::Key::OverrideUnselectable).toInt();
-    settings.WeightMax = Settings::get(Settings::Key::UnitMaxWeight).toInt() * 10;
-    settings.LimitMax = Settings::get(Settings::Key::UnitMaxLimit).toInt();
-    settings.WeightHundredths = Settings::get(Settings::Key::WeightHundredths).toInt() != 0;
+    settings.overrideLock = Settings::get(Settings::Key::OverrideUnselectable).toInt();
+    settings.weightMax = Settings::get(Settings::Key::UnitMaxWeight).toInt() * 10;
+    settings.limitMax = Settings::get(Settings::Key::UnitMaxLimit).toInt();
+    settings.weightHundredths = Settings::get(Settings::Key::WeightHundredths).toInt() != 0;
     return settings;
 }
 
@@ -528,12 +528,15 @@ void MainWindow::loadUnitTable()
 
     UnitTable &table = m_shell.table();
     m_splashProgress.clear();
-    const bool built = BuildUnitCollection(data, table, [this](int value, int maximum) {
-        m_splashProgress.append({value, maximum});
-        if (m_splash)
-            m_splash->setProgress(value, maximum);
-        QCoreApplication::processEvents();
-    }, &error);
+    const bool built = buildUnitTable(
+        data, table,
+        [this](int value, int maximum) {
+            m_splashProgress.append({ value, maximum });
+            if (m_splash)
+                m_splash->setProgress(value, maximum);
+            QCoreApplication::processEvents();
+        },
+        &error);
     // A build that read the units closes the splash window at its end; after
     // a failure or with no unit files it stays until the start-up closes it.
     if (built && !table.isEmpty() && m_splash)
@@ -591,7 +594,7 @@ void MainWindow::raceChosen()
     m_view->unloadFrames();
     m_view->hide();
     QStringList categories;
-    GenerateCategoryList(m_shell.table(), currentRace(), categories);
+    collectCategories(m_shell.table(), currentRace(), categories);
     {
         const QSignalBlocker block(m_categoryList);
         for (const QString &category : std::as_const(categories))
@@ -816,9 +819,9 @@ void MainWindow::showAllUnits()
     ExportOptions stored;
     applyExportSettings(stored);
     DifficultyPercents percents;
-    percents.Easy = DifficultyPercents::read(stored.EasyPercent);
-    percents.Medium = DifficultyPercents::read(stored.MediumPercent);
-    percents.Hard = DifficultyPercents::read(stored.HardPercent);
+    percents.easy = DifficultyPercents::read(stored.easyPercent);
+    percents.medium = DifficultyPercents::read(stored.mediumPercent);
+    percents.hard = DifficultyPercents::read(stored.hardPercent);
     m_unitTable->setPercents(percents);
     if (!m_unitTable->isVisible())
         m_unitTable->reload();
@@ -842,7 +845,7 @@ void MainWindow::showOptions()
     options.exec();
     // A new slider maximum rebuilds the open category, scrolled as it was.
     QTreeWidgetItem *item = m_categoryList->currentItem();
-    if (options.SliderMaxChanged && item) {
+    if (options.sliderMaximumChanged && item) {
         categoryClicked(m_categoryList->indexOfTopLevelItem(item));
         m_view->scrollBar()->setValue(scroll);
     }

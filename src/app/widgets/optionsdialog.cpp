@@ -43,22 +43,22 @@ OptionsDialog::OptionsDialog(QWidget *parent)
     m_ui->UpDown4->setValue(Settings::get(Settings::Key::DifficultyMedium).toInt());
     m_ui->UpDown5->setValue(Settings::get(Settings::Key::DifficultyEasy).toInt());
     m_ui->Check2->setChecked(Settings::get(Settings::Key::ShowOnStart) == QLatin1String("1"));
-    SliderMaxChanged = false;
+    sliderMaximumChanged = false;
 
     connect(m_ui->UpDown2, &QSpinBox::valueChanged, this, [this](int v) {
         Settings::set(Settings::Key::UnitMaxLimit, number(v));
-        SliderMaxChanged = true;
+        sliderMaximumChanged = true;
     });
     connect(m_ui->UpDown1, &QSpinBox::valueChanged, this, [this](int v) {
         Settings::set(Settings::Key::UnitMaxWeight, number(v));
-        SliderMaxChanged = true;
+        sliderMaximumChanged = true;
     });
     // The scale changes the sliders as a maximum does: the tiles are built
     // again when the dialog closes. "Weight Max" applies to the tenths only.
     connect(m_ui->chkWeightHundredths, &QCheckBox::clicked, this, [this](bool on) {
         Settings::set(Settings::Key::WeightHundredths, on ? QStringLiteral("1") : QStringLiteral("0"));
         m_ui->UpDown1->setEnabled(!on);
-        SliderMaxChanged = true;
+        sliderMaximumChanged = true;
     });
     connect(m_ui->UpDown3, &QSpinBox::valueChanged, this,
             [](int v) { Settings::set(Settings::Key::DifficultyHard, number(v)); });

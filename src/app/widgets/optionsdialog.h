@@ -23,7 +23,7 @@ public:
     /// Yes when a slider maximum was changed since the dialog opened. The
     /// owner refreshes the tiles when the dialog has closed, by "Close", Esc
     /// or the close box alike.
-    bool SliderMaxChanged = false;
+    bool sliderMaximumChanged = false;
 
 private:
     std::unique_ptr<Ui::OptionsDialog> m_ui;

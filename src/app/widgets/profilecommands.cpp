@@ -64,7 +64,7 @@ void ProfileCommands::scheduleModifiedCheck()
 
 void ProfileCommands::updateSaveCommands()
 {
-    const QString current = ProfileActions::GetLastProfile();
+    const QString current = ProfileActions::currentProfile();
     const bool have = !current.isEmpty();
     m_actions.saveProfile->setEnabled(have);
     m_actions.saveButtonState->setEnabled(have);
@@ -80,7 +80,7 @@ bool ProfileCommands::unitDatabaseDiffers() const
     // The two files' values, not their bytes: a write that changes no value
     // (the export's section of empty global weights) is no change. The unit
     // database file is small, and it is read once per batch of edits.
-    const QString current = ProfileActions::GetLastProfile();
+    const QString current = ProfileActions::currentProfile();
     if (current.isEmpty())
         return false;
     const QString savedPath = ProfileStore(m_shell.data()).pathOf(current);
@@ -99,7 +99,7 @@ void ProfileCommands::updateModifiedMark()
 {
     m_modified = unitDatabaseDiffers();
     // With no current profile the title names none.
-    const QString current = ProfileActions::GetLastProfile();
+    const QString current = ProfileActions::currentProfile();
     m_window.setWindowTitle(QStringLiteral("Total Annihilation Tactiko v2.5a")
         + (current.isEmpty() ? QString() : QStringLiteral(" - ") + current)
         + (m_modified ? QStringLiteral(" *") : QString()));
@@ -113,7 +113,7 @@ bool ProfileCommands::maySaveBeforeExit()
         return true;
     return MessageBox::maySaveFirst(&m_window,
         QStringLiteral("The units' values differ from the saved profile \"%1\". Save them before you exit?")
-            .arg(ProfileActions::GetLastProfile()),
+            .arg(ProfileActions::currentProfile()),
         [this] {
             QString error;
             if (ProfileActions::saveCurrent(m_shell.data(), &error))
@@ -125,7 +125,7 @@ bool ProfileCommands::maySaveBeforeExit()
 
 void ProfileCommands::markCurrentProfile()
 {
-    const QString current = ProfileActions::GetLastProfile();
+    const QString current = ProfileActions::currentProfile();
     const QList<QAction *> entries = m_actions.profileMenu->actions();
     for (QAction *entry : entries)
         entry->setChecked(!current.isEmpty() && entry->text().compare(current, Qt::CaseInsensitive) == 0);
@@ -168,7 +168,7 @@ void ProfileCommands::loadFromMenu(int index)
 
 void ProfileCommands::save()
 {
-    if (ProfileActions::GetLastProfile().isEmpty())
+    if (ProfileActions::currentProfile().isEmpty())
         return;
     QString error;
     if (!ProfileActions::saveCurrent(m_shell.data(), &error)) {
@@ -176,7 +176,7 @@ void ProfileCommands::save()
         return;
     }
     updateModifiedMark();
-    const QString current = ProfileActions::GetLastProfile();
+    const QString current = ProfileActions::currentProfile();
     m_window.showWritten(QStringLiteral("Profile \"%1\" saved to %2")
                              .arg(current, QDir::toNativeSeparators(ProfileStore(m_shell.data()).pathOf(current))));
 }
@@ -261,7 +261,7 @@ void ProfileCommands::importAiText()
     {
         const BusyCursor busy;
         ok = recordUnitDatabaseChange(m_shell.history(), QStringLiteral("import of %1").arg(QFileInfo(path).fileName()),
-            [&] { return ImportTextAi(m_shell.data(), path, nullptr, &error); });
+            [&] { return importTextAi(m_shell.data(), path, nullptr, &error); });
     }
     if (!ok) {
         // The unit database file is unchanged: nothing to restart for.

@@ -23,7 +23,7 @@ Shell::Shell(const DataFolder &data, QObject *parent)
     , m_history(new UndoHistory(m_table, m_data, this))
 {
     m_history->restartWindow = [this] { restartWithoutChooser(); };
-    m_history->currentProfile = [] { return ProfileActions::GetLastProfile(); };
+    m_history->currentProfile = [] { return ProfileActions::currentProfile(); };
     m_history->setCurrentProfile = [this](const QString &name) {
         QString error;
         if (!Settings::set(Settings::Key::LastProfile, name, &error))

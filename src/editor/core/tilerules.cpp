@@ -34,7 +34,7 @@ std::optional<int> TileRules::includeWhenShown(const UnitRecord &record) const
 {
     if (isLocked(record))
         return std::nullopt;
-    return record.IncludeMe == 1 || m_settings.Override == 1 ? 1 : 0;
+    return record.IncludeMe == 1 || m_settings.overrideLock == 1 ? 1 : 0;
 }
 
 QString TileRules::caption(const UnitRecord &record)

@@ -58,7 +58,7 @@ public:
     static int limitPosition(const UnitRecord &record) { return limitPosition(record.Limit); }
     static int limitPosition(const QString &storedLimit);
     int weightMaximum() const { return m_settings.weightSliderMaximum(); }
-    int limitMaximum() const { return m_settings.LimitMax; }
+    int limitMaximum() const { return m_settings.limitMax; }
     static int sliderMaximum(int maximum, int position) { return position > maximum ? position : maximum; }
     /// About ten ticks however wide the range (an imported weight may be huge).
     static int tickInterval(int minimum, int maximum);

@@ -16,7 +16,7 @@ UndoHistory::UndoHistory(UnitTable &table, const DataFolder &data, QObject *pare
     , m_stack(new QUndoStack(this))
 {
     m_values.setChanges(m_changes);
-    m_stack->setUndoLimit(MaxSteps);
+    m_stack->setUndoLimit(kMaxSteps);
     connect(m_stack, &QUndoStack::indexChanged, this, &UndoHistory::indexChanged);
 }
 

@@ -30,7 +30,7 @@ class UnitCommand;
 /// undo or redo are reported through `failed`; those of a push are returned
 /// by push().
 ///
-/// The history keeps at most MaxSteps steps and at most MaxSavedBytes of
+/// The history keeps at most kMaxSteps steps and at most kMaxSavedBytes of
 /// saved file contents: when a new step would pass that, the oldest steps
 /// holding contents give them up and can no longer be undone (nor any step
 /// before them).
@@ -38,8 +38,8 @@ class UndoHistory : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int MaxSteps = 100;
-    static constexpr qint64 MaxSavedBytes = 64 * 1024 * 1024;
+    static constexpr int kMaxSteps = 100;
+    static constexpr qint64 kMaxSavedBytes = 64 * 1024 * 1024;
 
     UndoHistory(UnitTable &table, const DataFolder &data, QObject *parent = nullptr);
     ~UndoHistory() override;
@@ -105,7 +105,7 @@ private:
     UnitChanges *m_changes;
     UnitValues m_values;
     QUndoStack *m_stack;
-    qint64 m_savedBytesLimit = MaxSavedBytes;
+    qint64 m_savedBytesLimit = kMaxSavedBytes;
     QStringList m_errors;
     bool m_pushing = false;
     bool m_suspended = false; // the index is being put back: steps do nothing

@@ -260,7 +260,7 @@ void MoveUnitCommand::apply(bool forward)
     bool ok;
     if (forward && m_after.isNull()) {
         // The move itself: the unit file's TedClass is written.
-        ok = ReCatagorize(m_unitFile, m_category, &error);
+        ok = writeUnitCategory(m_unitFile, m_category, &error);
         if (ok)
             m_after = fileBytes(m_unitFile, &error).value_or(QByteArray());
     } else if (fileBytes(m_unitFile) == (forward ? m_before : m_after)) {

@@ -193,23 +193,23 @@ QVariant UnitTableModel::sortValue(int row, int column) const
     case Limit:
         return number(r.Limit);
     case LimitEasy:
-        return number(effectiveLimit(row, m_percents.Easy));
+        return number(effectiveLimit(row, m_percents.easy));
     case LimitMedium:
-        return number(effectiveLimit(row, m_percents.Medium));
+        return number(effectiveLimit(row, m_percents.medium));
     case LimitHard:
-        return number(effectiveLimit(row, m_percents.Hard));
+        return number(effectiveLimit(row, m_percents.hard));
     case Build:
         return double(r.BuildMe);
     case Included:
         return isIncluded(row) ? 1.0 : 0.0;
     case Metal:
-        return numberOrUnknown(f.BuildCostMetal, SortRole);
+        return numberOrUnknown(f.BuildCostMetal, kSortRole);
     case Energy:
-        return numberOrUnknown(f.BuildCostEnergy, SortRole);
+        return numberOrUnknown(f.BuildCostEnergy, kSortRole);
     case BuildTime:
-        return numberOrUnknown(f.BuildTime, SortRole);
+        return numberOrUnknown(f.BuildTime, kSortRole);
     case HitPoints:
-        return numberOrUnknown(f.MaxDamage, SortRole);
+        return numberOrUnknown(f.MaxDamage, kSortRole);
     default:
         return data(index(row, column), Qt::DisplayRole);
     }
@@ -267,7 +267,7 @@ QVariant UnitTableModel::data(const QModelIndex &index, int role) const
     const int row = index.row();
     const UnitRecord &r = record(row);
     const Row &info = m_rows.at(row);
-    if (role == SortRole)
+    if (role == kSortRole)
         return sortValue(row, index.column());
     if (role == Qt::DecorationRole && index.column() == Picture)
         return picture(row);
@@ -325,11 +325,11 @@ QVariant UnitTableModel::data(const QModelIndex &index, int role) const
     case Limit:
         return r.Limit;
     case LimitEasy:
-        return effectiveLimit(row, m_percents.Easy);
+        return effectiveLimit(row, m_percents.easy);
     case LimitMedium:
-        return effectiveLimit(row, m_percents.Medium);
+        return effectiveLimit(row, m_percents.medium);
     case LimitHard:
-        return effectiveLimit(row, m_percents.Hard);
+        return effectiveLimit(row, m_percents.hard);
     case Build:
         return r.BuildMe == 1 ? QStringLiteral("Build") : QStringLiteral("Don't Build");
     case Included:

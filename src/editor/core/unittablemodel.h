@@ -23,9 +23,9 @@ class UndoHistory;
 /// percentage that does not read as a number is unknown.
 struct DifficultyPercents
 {
-    std::optional<int> Easy = 50;
-    std::optional<int> Medium = 75;
-    std::optional<int> Hard = 100;
+    std::optional<int> easy = 50;
+    std::optional<int> medium = 75;
+    std::optional<int> hard = 100;
 
     /// Reads a stored percentage as the export does (readDifficultyPercent);
     /// unknown when the export would refuse it.
@@ -66,7 +66,7 @@ public:
     };
     /// A role giving the value a column sorts by: numbers as doubles
     /// (unknown: an invalid QVariant), texts as texts.
-    static constexpr int SortRole = Qt::UserRole + 1;
+    static constexpr int kSortRole = Qt::UserRole + 1;
 
     /// Edits become steps of `history` (none: a history of the model's own).
     UnitTableModel(UnitTable &table, const DataFolder &data, UndoHistory *history, QObject *parent = nullptr);

@@ -117,13 +117,13 @@ int TileSettings::weightPosition(const QString &storedWeight) const
     if (!tenths || *tenths <= 0)
         return 0;
     // Far beyond any slider: kept in range of an int.
-    const double position = std::min(WeightHundredths ? *tenths * 10 : *tenths, 1e9);
+    const double position = std::min(weightHundredths ? *tenths * 10 : *tenths, 1e9);
     return int(std::lround(position));
 }
 
 QString TileSettings::storedWeight(int position) const
 {
-    return WeightHundredths ? shortestDecimal(position / 10.0) : QString::number(position);
+    return weightHundredths ? shortestDecimal(position / 10.0) : QString::number(position);
 }
 
 namespace {
@@ -156,28 +156,28 @@ namespace {
 
 ValueEntry readWeightEntry(const QString &typed, const TileSettings &settings)
 {
-    const bool hundredths = settings.WeightHundredths;
+    const bool hundredths = settings.weightHundredths;
     return readEntry(typed, hundredths ? 100 : 10, settings.weightSliderMaximum(), QStringLiteral("a weight"),
         weightRangeText(settings), [&settings](qint64 steps) { return settings.storedWeight(int(steps)); });
 }
 
 ValueEntry readLimitEntry(const QString &typed, const TileSettings &settings)
 {
-    return readEntry(typed, 1, settings.LimitMax, QStringLiteral("a limit"), limitRangeText(settings),
+    return readEntry(typed, 1, settings.limitMax, QStringLiteral("a limit"), limitRangeText(settings),
         [](qint64 steps) { return QString::number(steps); });
 }
 
 QString weightRangeText(const TileSettings &settings, QChar decimalPoint)
 {
-    if (settings.WeightHundredths)
+    if (settings.weightHundredths)
         return QStringLiteral("0 to 1, in steps of %1").arg(shortestDecimal(0.01, decimalPoint));
     return QStringLiteral("0 to %1, in steps of %2")
-        .arg(shortestDecimal(settings.WeightMax * 0.1, decimalPoint), shortestDecimal(0.1, decimalPoint));
+        .arg(shortestDecimal(settings.weightMax * 0.1, decimalPoint), shortestDecimal(0.1, decimalPoint));
 }
 
 QString limitRangeText(const TileSettings &settings)
 {
-    return QStringLiteral("0 to %1").arg(settings.LimitMax);
+    return QStringLiteral("0 to %1").arg(settings.limitMax);
 }
 
 QString weightShown(const QString &storedWeight, QChar decimalPoint)

@@ -14,19 +14,19 @@ namespace Tactiko {
 /// window layer.
 struct TileSettings
 {
-    int Override = 0;   // 1 unlocks units without a picture
-    int WeightMax = 100; // weight slider maximum, in tenths
-    int LimitMax = 50;  // limit slider maximum
+    int overrideLock = 0; // 1 unlocks units without a picture
+    int weightMax = 100; // weight slider maximum, in tenths
+    int limitMax = 50; // limit slider maximum
     // The weight slider covers 0 to 1 in hundredths (as the game reads a
     // weight): position p stores the weight p / 10. Else a position is the
-    // stored weight itself, in tenths, up to WeightMax.
-    bool WeightHundredths = false;
+    // stored weight itself, in tenths, up to weightMax.
+    bool weightHundredths = false;
 
     /// Units without a picture may be edited and count as included when
     /// their IncludeMe says so.
-    bool unlocked() const { return Override != 0; }
+    bool unlocked() const { return overrideLock != 0; }
     /// The weight slider's maximum position.
-    int weightSliderMaximum() const { return WeightHundredths ? 100 : WeightMax; }
+    int weightSliderMaximum() const { return weightHundredths ? 100 : weightMax; }
     /// The slider position nearest to a stored weight ("9.5" is 10 in tenths,
     /// 95 in hundredths); 0 for a text that is no number or below 0.
     int weightPosition(const QString &storedWeight) const;
@@ -44,11 +44,11 @@ struct ValueEntry
 };
 
 /// Reads a typed weight (a point or a comma), to the nearest step of the
-/// weight slider: whole tenths, or hundredths with WeightHundredths. Refused
+/// weight slider: whole tenths, or hundredths with weightHundredths. Refused
 /// when it is no number or outside 0 to the slider's maximum.
 ValueEntry readWeightEntry(const QString &typed, const TileSettings &settings);
 /// Reads a typed limit, to the nearest whole number; refused when it is no
-/// number or outside 0 to LimitMax.
+/// number or outside 0 to limitMax.
 ValueEntry readLimitEntry(const QString &typed, const TileSettings &settings);
 /// The ranges as the entry dialogs name them: "0 to 10, in steps of 0.1",
 /// "0 to 50".

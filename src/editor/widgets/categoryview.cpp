@@ -88,43 +88,44 @@ CategoryView::CategoryView(UnitTable &table, const DataFolder &data, QWidget *pa
     : QWidget(parent)
     , m_table(table)
     , m_ownHistory(new UndoHistory(table, data, this))
-    , m_picframe(new QWidget(this))
-    , m_picslide(new QWidget(m_picframe))
-    , m_vsbSlide(new QScrollBar(Qt::Vertical, this))
-    , m_hsbSlide(new QScrollBar(Qt::Horizontal, this))
-    , m_shape1(new QWidget(m_picslide))
+    , m_viewport(new QWidget(this))
+    , m_surface(new QWidget(m_viewport))
+    , m_verticalScrollBar(new QScrollBar(Qt::Vertical, this))
+    , m_horizontalScrollBar(new QScrollBar(Qt::Horizontal, this))
+    , m_hoverFrame(new QWidget(m_surface))
     , m_pictures(kPictureBudgetKiB)
 {
     setObjectName(QStringLiteral("frmUnitScroll"));
-    m_picframe->setObjectName(QStringLiteral("picframe"));
-    m_picslide->setObjectName(QStringLiteral("picslide"));
-    m_vsbSlide->setObjectName(QStringLiteral("vsbSlide"));
-    m_shape1->setObjectName(QStringLiteral("Shape1"));
-    m_shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_shape1->setFixedSize(TileGrid::kTileWidth + 8, TileGrid::kTileHeight + 8);
-    m_shape1->setStyleSheet(QStringLiteral("#Shape1 { border: 1px solid palette(dark); background: transparent; }"));
-    m_shape1->hide();
+    m_viewport->setObjectName(QStringLiteral("picframe"));
+    m_surface->setObjectName(QStringLiteral("picslide"));
+    m_verticalScrollBar->setObjectName(QStringLiteral("vsbSlide"));
+    m_hoverFrame->setObjectName(QStringLiteral("Shape1"));
+    m_hoverFrame->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_hoverFrame->setFixedSize(TileGrid::kTileWidth + 8, TileGrid::kTileHeight + 8);
+    m_hoverFrame->setStyleSheet(
+        QStringLiteral("#Shape1 { border: 1px solid palette(dark); background: transparent; }"));
+    m_hoverFrame->hide();
     // The focus mark: drawn here rather than by the style, whose own mark on
     // sliders and buttons is faint in the default style.
-    m_focusMark = new QWidget(m_picslide);
+    m_focusMark = new QWidget(m_surface);
     m_focusMark->setObjectName(QStringLiteral("FocusMark"));
     m_focusMark->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_focusMark->setStyleSheet(QStringLiteral(
         "#FocusMark { border: 2px solid palette(highlight); border-radius: 3px; background: transparent; }"));
     m_focusMark->hide();
-    m_picslide->move(kSurfaceLeft, 0);
+    m_surface->move(kSurfaceLeft, 0);
     // valueChanged follows the thumb while it is dragged; the tiles coming
     // into sight are built at once.
-    connect(m_vsbSlide, &QScrollBar::valueChanged, this, [this](int value) {
-        m_picslide->move(m_picslide->x(), -value);
+    connect(m_verticalScrollBar, &QScrollBar::valueChanged, this, [this](int value) {
+        m_surface->move(m_surface->x(), -value);
         updateBuiltTiles();
     });
     // Narrower than one tile column: the tiles scroll sideways rather than
     // being cut off.
-    m_hsbSlide->setObjectName(QStringLiteral("hsbSlide"));
-    m_hsbSlide->hide();
-    connect(m_hsbSlide, &QScrollBar::valueChanged, this,
-        [this](int value) { m_picslide->move(kSurfaceLeft - value, m_picslide->y()); });
+    m_horizontalScrollBar->setObjectName(QStringLiteral("hsbSlide"));
+    m_horizontalScrollBar->hide();
+    connect(m_horizontalScrollBar, &QScrollBar::valueChanged, this,
+        [this](int value) { m_surface->move(kSurfaceLeft - value, m_surface->y()); });
 
     connect(qApp, &QApplication::focusChanged, this, &CategoryView::focusEntered);
     setHistory(m_ownHistory);
@@ -147,7 +148,7 @@ CategoryView::~CategoryView()
 // when they fire, not of the one it was made for.
 UnitTile *CategoryView::createTile()
 {
-    auto *tile = new UnitTile(-1, m_picslide);
+    auto *tile = new UnitTile(-1, m_surface);
     tile->hide();
     connect(tile->sldUnitLimit, &QSlider::valueChanged, this, [this, tile] { limitChanged(tile->index()); });
     connect(tile->sldUnitWeight, &QSlider::valueChanged, this, [this, tile] { weightChanged(tile->index()); });
@@ -257,8 +258,8 @@ void CategoryView::updateBuiltTiles()
     m_updating = true;
     const int n = int(m_units.size());
     const int rowHeight = TileGrid::kTileHeight + 10;
-    const int top = m_vsbSlide->value();
-    const int bottom = top + std::max(0, m_picframe->height());
+    const int top = m_verticalScrollBar->value();
+    const int bottom = top + std::max(0, m_viewport->height());
     const int firstRow = std::max(0, (top - 10) / rowHeight - kRowsAround);
     const int lastRow = std::max(0, (bottom - 10) / rowHeight) + kRowsAround;
     const int first = std::min(n - 1, firstRow * m_columns);
@@ -334,10 +335,10 @@ void CategoryView::scrollByWheel(const QWheelEvent *event)
     // One notch (120 eighths of a degree) scrolls one row of tiles; finer
     // wheels and touch pads scroll in proportion.
     const int delta = event->angleDelta().y();
-    if (delta == 0 || !m_vsbSlide->isEnabled())
+    if (delta == 0 || !m_verticalScrollBar->isEnabled())
         return;
-    const int step = m_vsbSlide->singleStep();
-    m_vsbSlide->setValue(m_vsbSlide->value() - int(qint64(delta) * step / 120));
+    const int step = m_verticalScrollBar->singleStep();
+    m_verticalScrollBar->setValue(m_verticalScrollBar->value() - int(qint64(delta) * step / 120));
 }
 
 void CategoryView::ensureTileVisible(int i)
@@ -347,13 +348,13 @@ void CategoryView::ensureTileVisible(int i)
     const int y = TileGrid::tilePosition(i, m_columns).y();
     const int top = y - 10;
     const int bottom = y + TileGrid::kTileHeight + 10;
-    const int viewport = m_picframe->height();
-    int value = m_vsbSlide->value();
+    const int viewport = m_viewport->height();
+    int value = m_verticalScrollBar->value();
     if (bottom > value + viewport)
         value = bottom - viewport;
     if (top < value)
         value = top;
-    m_vsbSlide->setValue(value);
+    m_verticalScrollBar->setValue(value);
 }
 
 void CategoryView::placeFocusMark(QWidget *focused)
@@ -362,7 +363,7 @@ void CategoryView::placeFocusMark(QWidget *focused)
         m_focusMark->hide();
         return;
     }
-    const QRect r(focused->mapTo(m_picslide, QPoint(0, 0)), focused->size());
+    const QRect r(focused->mapTo(m_surface, QPoint(0, 0)), focused->size());
     m_focusMark->setGeometry(r.adjusted(-2, -2, 2, 2));
     m_focusMark->show();
     m_focusMark->raise();
@@ -815,7 +816,7 @@ void CategoryView::unloadFrames()
     m_emphasised = -1;
     m_pictureFiles.clear();
     m_pictures.clear();
-    m_shape1->hide();
+    m_hoverFrame->hide();
     m_focusMark->hide();
 }
 
@@ -832,7 +833,7 @@ void CategoryView::setEmphasised(int i)
 
 void CategoryView::hideHoverFrame()
 {
-    m_shape1->hide();
+    m_hoverFrame->hide();
     if (m_emphasised == 0)
         setEmphasised(-1);
 }
@@ -852,7 +853,7 @@ void CategoryView::hoverTile(int i)
     // after the hover it causes.
     const UnitTile *t = m_bound.value(i);
     if (t ? !t->shpinclude->isHidden() : !m_rules.isIncluded(*record)) {
-        m_shape1->hide();
+        m_hoverFrame->hide();
         const bool locked = m_rules.isLocked(*record);
         emit statusChanged(description + QLatin1String("- Not Included")
             + (locked ? QLatin1String(" - ") + TileRules::lockedReason() : QString()) + extra);
@@ -862,11 +863,11 @@ void CategoryView::hoverTile(int i)
         return;
     }
     setEmphasised(i);
-    m_shape1->show();
-    m_shape1->lower();
+    m_hoverFrame->show();
+    m_hoverFrame->lower();
     emit headerChanged(header, QColor(220, 220, 220));
     emit statusChanged(description + extra);
-    m_shape1->move(TileGrid::tilePosition(i, m_columns) - QPoint(4, 4));
+    m_hoverFrame->move(TileGrid::tilePosition(i, m_columns) - QPoint(4, 4));
 }
 
 void CategoryView::openContextMenu(int i, const QPoint &globalPos)
@@ -875,7 +876,7 @@ void CategoryView::openContextMenu(int i, const QPoint &globalPos)
     if (!record)
         return;
     delete m_popup;
-    PictureIndex = i;
+    contextMenuTile = i;
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("options"));
     QAction *move = m_popup->addAction(QStringLiteral("&Move this unit to a different category"));
@@ -912,32 +913,32 @@ QImage CategoryView::pictureAreaImage(int i)
 void CategoryView::layoutTiles()
 {
     const int n = int(m_units.size());
-    const int s = m_vsbSlide->sizeHint().width();
+    const int s = m_verticalScrollBar->sizeHint().width();
     const int needed = kSurfaceLeft + TileGrid::tilePosition(0, 1).x() + TileGrid::kTileWidth + 10;
     const bool sideways = n > 0 && width() - s < needed;
-    const int h = sideways ? m_hsbSlide->sizeHint().height() : 0;
-    m_picframe->setGeometry(0, 0, width(), std::max(0, height() - h));
-    m_vsbSlide->setGeometry(m_picframe->width() - s, 0, s, m_picframe->height());
-    m_hsbSlide->setVisible(sideways);
+    const int h = sideways ? m_horizontalScrollBar->sizeHint().height() : 0;
+    m_viewport->setGeometry(0, 0, width(), std::max(0, height() - h));
+    m_verticalScrollBar->setGeometry(m_viewport->width() - s, 0, s, m_viewport->height());
+    m_horizontalScrollBar->setVisible(sideways);
     if (sideways) {
-        m_hsbSlide->setGeometry(0, m_picframe->height(), std::max(0, width() - s), h);
-        m_hsbSlide->setRange(0, needed - (width() - s));
-        m_hsbSlide->setPageStep(std::max(1, width() - s));
-        m_hsbSlide->raise();
+        m_horizontalScrollBar->setGeometry(0, m_viewport->height(), std::max(0, width() - s), h);
+        m_horizontalScrollBar->setRange(0, needed - (width() - s));
+        m_horizontalScrollBar->setPageStep(std::max(1, width() - s));
+        m_horizontalScrollBar->raise();
     } else {
-        m_hsbSlide->setValue(0);
+        m_horizontalScrollBar->setValue(0);
     }
-    m_columns = TileGrid::columns(m_picframe->width(), s);
+    m_columns = TileGrid::columns(m_viewport->width(), s);
     const int surfaceHeight = TileGrid::surfaceHeight(n, m_columns);
-    m_picslide->resize(TileGrid::surfaceWidth(m_columns), surfaceHeight);
-    const int maximum = TileGrid::scrollMaximum(surfaceHeight, m_picframe->height());
-    m_vsbSlide->setRange(0, maximum);
+    m_surface->resize(TileGrid::surfaceWidth(m_columns), surfaceHeight);
+    const int maximum = TileGrid::scrollMaximum(surfaceHeight, m_viewport->height());
+    m_verticalScrollBar->setRange(0, maximum);
     // Disabled only when the tiles take less than the viewport's height.
-    m_vsbSlide->setEnabled(surfaceHeight >= m_picframe->height());
-    m_vsbSlide->setSingleStep(TileGrid::kTileHeight + 10);
-    m_vsbSlide->setPageStep(std::max(1, m_picframe->height()));
-    m_vsbSlide->raise();
-    m_picslide->move(kSurfaceLeft - m_hsbSlide->value(), -m_vsbSlide->value());
+    m_verticalScrollBar->setEnabled(surfaceHeight >= m_viewport->height());
+    m_verticalScrollBar->setSingleStep(TileGrid::kTileHeight + 10);
+    m_verticalScrollBar->setPageStep(std::max(1, m_viewport->height()));
+    m_verticalScrollBar->raise();
+    m_surface->move(kSurfaceLeft - m_horizontalScrollBar->value(), -m_verticalScrollBar->value());
     updateBuiltTiles();
     // The tiles may have moved under the focus mark: it follows its control.
     if (m_focusMark->isVisible())

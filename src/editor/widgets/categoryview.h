@@ -77,8 +77,8 @@ public:
     /// new category selection does.
     void hideHoverFrame();
     /// Hides the hover rectangle only, as a resize of the main window does.
-    void hideHoverRectangle() { m_shape1->hide(); }
-    QWidget *hoverFrame() const { return m_shape1; }
+    void hideHoverRectangle() { m_hoverFrame->hide(); }
+    QWidget *hoverFrame() const { return m_hoverFrame; }
     /// The mark drawn around the tile control that holds the keyboard focus.
     QWidget *focusMark() const { return m_focusMark; }
 
@@ -126,12 +126,12 @@ public:
 
     /// Lays the tiles out for the current size.
     void layoutTiles();
-    QScrollBar *scrollBar() const { return m_vsbSlide; }
+    QScrollBar *scrollBar() const { return m_verticalScrollBar; }
     /// The sideways scroll bar, shown while the view is narrower than a tile.
-    QScrollBar *horizontalScrollBar() const { return m_hsbSlide; }
+    QScrollBar *horizontalScrollBar() const { return m_horizontalScrollBar; }
     /// Scrolls so that tile i shows whole (or its top, in a low view).
     void ensureTileVisible(int i);
-    QWidget *surface() const { return m_picslide; }
+    QWidget *surface() const { return m_surface; }
 
     /// The image of tile i's picture area (the picture on the area's
     /// background, without the marks drawn over it); null without a tile.
@@ -142,7 +142,7 @@ public:
     std::function<void(int tile)> exportPicture;
     /// The context menu of the last right-click (for tests), and its tile.
     QMenu *contextMenu() const { return m_popup; }
-    int PictureIndex = -1;
+    int contextMenuTile = -1;
     /// Opens the context menu of tile i's picture at a global position.
     void openContextMenu(int i, const QPoint &globalPos);
 
@@ -198,11 +198,11 @@ private:
     QPointer<UndoHistory> m_history;
     TileRules m_rules;
     QString m_categoryTitle;
-    QWidget *m_picframe;
-    QWidget *m_picslide;
-    QScrollBar *m_vsbSlide;
-    QScrollBar *m_hsbSlide;
-    QWidget *m_shape1;
+    QWidget *m_viewport;
+    QWidget *m_surface;
+    QScrollBar *m_verticalScrollBar;
+    QScrollBar *m_horizontalScrollBar;
+    QWidget *m_hoverFrame;
     QWidget *m_focusMark = nullptr;
     int m_columns = 1;
 

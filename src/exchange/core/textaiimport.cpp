@@ -19,7 +19,7 @@
 
 namespace Tactiko {
 
-QString ParseField(int fieldNumber, const QString &line, QChar delimiter)
+QString delimitedField(int fieldNumber, const QString &line, QChar delimiter)
 {
     const QString start = fieldNumber == 1 ? line : QString();
     if (!line.contains(delimiter))
@@ -120,7 +120,7 @@ private:
 
 } // namespace
 
-bool ImportTextAi(const DataFolder &data, const QString &aiFile, TextAiImportReport *report, QString *error)
+bool importTextAi(const DataFolder &data, const QString &aiFile, TextAiImportReport *report, QString *error)
 {
     TextAiImportReport local;
     TextAiImportReport &r = report ? *report : local;
@@ -149,9 +149,9 @@ bool ImportTextAi(const DataFolder &data, const QString &aiFile, TextAiImportRep
             break;
         if (words.isEmpty() || words.startsWith(QLatin1Char('/')) || words.startsWith(QLatin1Char('\\')))
             continue;
-        const QString keyword = ParseField(1, words, QLatin1Char(' '));
-        const QString name = ParseField(2, words, QLatin1Char(' '));
-        const QString value = ParseField(3, words, QLatin1Char(' '));
+        const QString keyword = delimitedField(1, words, QLatin1Char(' '));
+        const QString name = delimitedField(2, words, QLatin1Char(' '));
+        const QString value = delimitedField(3, words, QLatin1Char(' '));
         // A name or keyword that would change the file's structure cannot be
         // stored; the game could not use such a line either.
         if (name.contains(QLatin1Char(']')) || keyword.contains(QLatin1Char('=')) || keyword.startsWith(QLatin1Char('['))) {

@@ -11,7 +11,7 @@ namespace Tactiko {
 /// Field `fieldNumber` (from 1) of `line`, fields separated by `delimiter`;
 /// two delimiters in a row make an empty field, a field past the last one is
 /// empty.
-QString ParseField(int fieldNumber, const QString &line, QChar delimiter);
+QString delimitedField(int fieldNumber, const QString &line, QChar delimiter);
 
 /// The words of an AI text line as the game reads them: runs of blanks and
 /// tabs, leading ones included, make one separator.
@@ -38,7 +38,7 @@ struct TextAiImportReport
 /// float, or the unit database file cannot be written; the unit database file
 /// is then unchanged.
 /// Numbers are read with a point whatever the C library's locale.
-bool ImportTextAi(const DataFolder &data, const QString &aiFile, TextAiImportReport *report = nullptr,
-                  QString *error = nullptr);
+bool importTextAi(
+    const DataFolder &data, const QString &aiFile, TextAiImportReport *report = nullptr, QString *error = nullptr);
 
 } // namespace Tactiko

@@ -381,7 +381,7 @@ namespace {
         if (m_palette) {
             QString error;
             bool written = false;
-            if (!WritePaletteDatFromPal(m_data, *m_palette, &written, &error))
+            if (!writePaletteDatFromPal(m_data, *m_palette, &written, &error))
                 m_report.unwritten.append(error);
             m_report.paletteWritten = written;
         }
@@ -391,7 +391,7 @@ namespace {
     {
         status(QStringLiteral("Generating Unit Data list..."));
         QString error;
-        if (!GenerateUnitData(m_data, &error)) {
+        if (!resetUnitDatabase(m_data, &error)) {
             // A failure that names the unit database file is one to write it;
             // others are unit files that could not be read.
             const bool unitInfo = error.contains(QDir::toNativeSeparators(m_data.unitInfoPath()));
@@ -410,7 +410,7 @@ namespace {
             if (value % 50 == 0)
                 processEvents();
         };
-        if (!Convert2BMP(m_data, m_report.pictures, progress, &error))
+        if (!convertPicturesToBitmaps(m_data, m_report.pictures, progress, &error))
             m_report.unwritten.append(error);
         for (const QString &problem : std::as_const(m_report.pictures.problems)) {
             if (!m_report.pictures.unwritten.contains(problem))

@@ -191,10 +191,10 @@ void FolderTreeModel::applyListing(const QString &path, quint64 generation, cons
         return;
     // A large folder comes in parts, each in a turn of the event loop of its
     // own, so that the window keeps answering while its rows are added.
-    constexpr qsizetype RowsAtOnce = 2000;
+    constexpr qsizetype kRowsAtOnce = 2000;
     if (!names.isEmpty()) {
         const qsizetype first = qsizetype(node->children.size());
-        const qsizetype count = std::min(names.size() - first, RowsAtOnce);
+        const qsizetype count = std::min(names.size() - first, kRowsAtOnce);
         beginInsertRows(indexOf(node), int(first), int(first + count) - 1);
         node->children.reserve(size_t(names.size()));
         for (qsizetype i = first; i < first + count; ++i)

@@ -132,7 +132,7 @@ UnitExtractDialog::UnitExtractDialog(const DataFolder &data, std::function<void(
     fillDrives();
     chooseFolder(QDir::homePath());
 
-    connect(m_extract, &QAction::triggered, this, &UnitExtractDialog::Extract);
+    connect(m_extract, &QAction::triggered, this, &UnitExtractDialog::extractChosen);
     connect(m_advanced, &QAction::toggled, this, &UnitExtractDialog::advancedToggled);
     connect(m_ui->cmdClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_ui->Drive1, &QComboBox::currentIndexChanged, this, &UnitExtractDialog::driveChanged);
@@ -204,7 +204,7 @@ bool UnitExtractDialog::chooseFolder(const QString &folder)
 
     if (m_folder != path) {
         m_folder = path;
-        ShowFiles();
+        listArchives();
     }
     // The tree follows once it has read the folders on the way.
     m_model->reveal(path);
@@ -234,10 +234,10 @@ void UnitExtractDialog::folderChanged(const QModelIndex &current)
     if (samePath(path, m_folder))
         return;
     m_folder = path;
-    ShowFiles();
+    listArchives();
 }
 
-void UnitExtractDialog::ShowFiles()
+void UnitExtractDialog::listArchives()
 {
     m_pathField->setText(QDir::toNativeSeparators(m_folder));
     m_ui->List1->clear();
@@ -296,7 +296,7 @@ ExtractionWindow UnitExtractDialog::windowChannels()
     return window;
 }
 
-void UnitExtractDialog::Extract()
+void UnitExtractDialog::extractChosen()
 {
     if (m_running)
         return;

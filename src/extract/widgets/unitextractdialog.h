@@ -48,10 +48,10 @@ public:
     bool chooseFolder(const QString &folder);
 
     /// Refreshes the archive list from the chosen folder.
-    void ShowFiles();
+    void listArchives();
 
     /// The "Extract " button: runs the extraction over the current choice.
-    void Extract();
+    void extractChosen();
 
     /// What the last run did.
     const ExtractionReport &lastRun() const { return m_lastRun; }

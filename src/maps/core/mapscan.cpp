@@ -201,7 +201,7 @@ static MapScan scanFolder(const QString &folder, const MapScanProgress &progress
         qint64 mapBytes = 0; // what the maps it reads unpack to (larger ones are refused unread)
         QStringList parts;
         for (const HpiEntry &entry : entries) {
-            if (withMaps && !mapOf(entry, &parts).isNull() && entry.size <= Tdf::MaxFileBytes)
+            if (withMaps && !mapOf(entry, &parts).isNull() && entry.size <= Tdf::kMaxFileBytes)
                 mapBytes += entry.size;
         }
         const bool readMaps = withMaps && mapBytes <= bytesLeft;
@@ -215,7 +215,7 @@ static MapScan scanFolder(const QString &folder, const MapScanProgress &progress
                 if (!readMaps)
                     continue;
                 const QString fileName = path + QLatin1Char('/') + parts[0] + QLatin1Char('/') + parts[1];
-                const std::optional<QByteArray> bytes = archive.read(i, Tdf::MaxFileBytes, &error);
+                const std::optional<QByteArray> bytes = archive.read(i, Tdf::kMaxFileBytes, &error);
                 if (!bytes) {
                     scan.problems.append(error);
                     continue;
@@ -241,13 +241,13 @@ static MapScan scanFolder(const QString &folder, const MapScanProgress &progress
                 continue;
             const QString path = QDir(mapsDir).filePath(file);
             const qint64 size = QFileInfo(path).size();
-            if (size <= Tdf::MaxFileBytes && size > bytesLeft) {
+            if (size <= Tdf::kMaxFileBytes && size > bytesLeft) {
                 overBound(path, size);
                 break; // the rest of the loose maps as well
             }
             QByteArray bytes;
             QString error;
-            if (!readFileBytes(path, &bytes, &error, Tdf::MaxFileBytes)) {
+            if (!readFileBytes(path, &bytes, &error, Tdf::kMaxFileBytes)) {
                 scan.problems.append(error);
                 continue;
             }

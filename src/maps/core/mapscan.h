@@ -13,9 +13,9 @@ namespace Tactiko {
 
 /// Map text unpacked and read in one scan of a game folder, over all its
 /// archives and loose files. A map's ".ota" is a few KiB and a game folder
-/// holds some hundreds; an archive of thousands of maps of Tdf::MaxFileBytes
+/// holds some hundreds; an archive of thousands of maps of Tdf::kMaxFileBytes
 /// each would otherwise keep a scan busy for minutes.
-inline constexpr qint64 MaxMapScanBytes = qint64(256) << 20;
+inline constexpr qint64 kMaxMapScanBytes = qint64(256) << 20;
 
 /// One schema of a map: a way to play it (multi-player or a difficulty).
 struct MapSchema
@@ -105,7 +105,7 @@ using MapScanProgress = std::function<bool(int value, int maximum, const QString
 /// has its maps passed over whole, before any is unpacked, and so have the
 /// loose maps beyond it, each with one problem naming the sizes (its AI
 /// files still count).
-MapScan scanGameFolder(const QString &folder, const MapScanProgress &progress = {}, qint64 maxBytes = MaxMapScanBytes);
+MapScan scanGameFolder(const QString &folder, const MapScanProgress &progress = {}, qint64 maxBytes = kMaxMapScanBytes);
 
 /// The same scan for the AI profile files only: `aiFiles`, `archives` and
 /// `problems` are filled, no map file is read and `rows` stays empty.

@@ -49,12 +49,12 @@ namespace {
         bool stripComments();
         bool countEntry(int line)
         {
-            if (++m_entries <= Tdf::MaxEntries)
+            if (++m_entries <= Tdf::kMaxEntries)
                 return true;
             return fail(line,
                 QStringLiteral("the file holds more than %1 blocks and values, more than this program "
                                "reads.")
-                    .arg(Tdf::MaxEntries));
+                    .arg(Tdf::kMaxEntries));
         }
 
         QByteArray m_bytes; // the text with every comment blanked out, line ends kept
@@ -108,10 +108,10 @@ namespace {
                 *error = m_error;
             return ok;
         };
-        if (m_bytes.size() > Tdf::MaxFileBytes) {
+        if (m_bytes.size() > Tdf::kMaxFileBytes) {
             fail(0,
                 QStringLiteral("the file is larger than %1 MiB, more than this program reads.")
-                    .arg(Tdf::MaxFileBytes >> 20));
+                    .arg(Tdf::kMaxFileBytes >> 20));
             return done(false);
         }
         if (!stripComments())
@@ -153,10 +153,10 @@ namespace {
                     return done(fail(section.line,
                         QStringLiteral("the header [%1] is not followed by a \"{\" block.").arg(section.name)));
                 ++i;
-                if (int(open.size()) > Tdf::MaxDepth)
+                if (int(open.size()) > Tdf::kMaxDepth)
                     return done(fail(section.line,
                         QStringLiteral("blocks are nested more than %1 deep, more than this program reads.")
-                            .arg(Tdf::MaxDepth)));
+                            .arg(Tdf::kMaxDepth)));
                 if (!countEntry(section.line))
                     return done(false);
                 open.push_back(std::move(section));
@@ -232,7 +232,7 @@ bool parseTdf(const QByteArray &bytes, const QString &fileName, TdfSection *root
 bool readTdfFile(const QString &path, TdfSection *root, QString *error)
 {
     QByteArray bytes;
-    if (!readFileBytes(path, &bytes, error, Tdf::MaxFileBytes))
+    if (!readFileBytes(path, &bytes, error, Tdf::kMaxFileBytes))
         return false;
     return parseTdf(bytes, path, root, error);
 }

@@ -12,9 +12,9 @@ namespace Tactiko {
 /// Upper bounds of the game's text definition files (".ota", ".tdf") this
 /// program reads; real files stay far below them.
 namespace Tdf {
-    inline constexpr qint64 MaxFileBytes = qint64(4) << 20; // a map's .ota is a few KiB
-    inline constexpr int MaxDepth = 32; // blocks inside blocks; maps use four
-    inline constexpr int MaxEntries = 100000; // blocks and values together
+    inline constexpr qint64 kMaxFileBytes = qint64(4) << 20; // a map's .ota is a few KiB
+    inline constexpr int kMaxDepth = 32; // blocks inside blocks; maps use four
+    inline constexpr int kMaxEntries = 100000; // blocks and values together
 } // namespace Tdf
 
 /// One "[Name] { ... }" block of a text definition file: its values and the
@@ -38,7 +38,7 @@ struct TdfSection
 };
 
 /// Reads the game's text definition syntax: "[Name]" headers each followed
-/// by a "{ }" block, blocks nested to any depth (up to Tdf::MaxDepth),
+/// by a "{ }" block, blocks nested to any depth (up to Tdf::kMaxDepth),
 /// "key=value;" entries (several may share a line; a value ends at ";", at
 /// the end of its line or at the "}" that closes its block), "//" comments
 /// to the end of the line and "/* */" comments anywhere. Text that is no
@@ -46,14 +46,14 @@ struct TdfSection
 /// The bytes are 8-bit text (Latin-1).
 ///
 /// Fails, with a text naming `fileName`, the line and the reason, for a file
-/// larger than Tdf::MaxFileBytes, a header without its "]" or its "{", a "}"
+/// larger than Tdf::kMaxFileBytes, a header without its "]" or its "{", a "}"
 /// that closes no block, a block or a "/*" comment left open at the end,
-/// blocks nested deeper than Tdf::MaxDepth, or more than Tdf::MaxEntries
+/// blocks nested deeper than Tdf::kMaxDepth, or more than Tdf::kMaxEntries
 /// blocks and values. `root` is only set on success.
 bool parseTdf(const QByteArray &bytes, const QString &fileName, TdfSection *root, QString *error = nullptr);
 
 /// Reads and parses the file `path` (a regular file of at most
-/// Tdf::MaxFileBytes).
+/// Tdf::kMaxFileBytes).
 bool readTdfFile(const QString &path, TdfSection *root, QString *error = nullptr);
 
 } // namespace Tactiko

@@ -26,7 +26,7 @@ namespace Tactiko {
 namespace {
 
     // Item data: the row's index in the scan.
-    constexpr int RowRole = Qt::UserRole + 1;
+    constexpr int kRowRole = Qt::UserRole + 1;
 
     QString profileText(const QString &profile)
     {
@@ -168,7 +168,7 @@ void MapsDialog::fill()
             new QStandardItem(foundText(row.found)),
         };
         for (QStandardItem *item : items)
-            item->setData(int(i), RowRole);
+            item->setData(int(i), kRowRole);
         if (!row.found) {
             ++missing;
             QStandardItem *found = items[FoundColumn];
@@ -208,7 +208,7 @@ void MapsDialog::showProfileMaps()
         m_profileLabel->setText(QStringLiteral("Select a row to see the maps that use its profile."));
         return;
     }
-    const MapProfileRow &selected = m_scan.rows.at(current.data(RowRole).toInt());
+    const MapProfileRow &selected = m_scan.rows.at(current.data(kRowRole).toInt());
     const QString profile = selected.profile.toCaseFolded();
     m_profileLabel->setText(QStringLiteral("Maps that use the profile %1 (%2):")
                                 .arg(profileText(selected.profile), foundText(selected.found)));

@@ -13,20 +13,20 @@ namespace Tactiko {
 
 namespace {
 
-    constexpr qsizetype PaletteDatSize = 256 * 3;
-    constexpr qsizetype PalSize = 256 * 4;
+    constexpr qsizetype kPaletteDatSize = 256 * 3;
+    constexpr qsizetype kPalSize = 256 * 4;
 
 } // namespace
 
 GamePalette GamePalette::fromRgb(QByteArrayView rgb)
 {
     GamePalette palette;
-    const qsizetype colours = std::min(rgb.size(), PaletteDatSize) / 3;
+    const qsizetype colours = std::min(rgb.size(), kPaletteDatSize) / 3;
     const auto *in = reinterpret_cast<const uchar *>(rgb.data());
     for (qsizetype i = 0; i < colours; ++i) {
-        palette.Entries[4 * i] = in[3 * i + 2];
-        palette.Entries[4 * i + 1] = in[3 * i + 1];
-        palette.Entries[4 * i + 2] = in[3 * i];
+        palette.entries[4 * i] = in[3 * i + 2];
+        palette.entries[4 * i + 1] = in[3 * i + 1];
+        palette.entries[4 * i + 2] = in[3 * i];
     }
     return palette;
 }
@@ -35,20 +35,20 @@ QList<QRgb> GamePalette::colorTable() const
 {
     QList<QRgb> table(256);
     for (int i = 0; i < 256; ++i)
-        table[i] = qRgb(Entries[4 * i + 2], Entries[4 * i + 1], Entries[4 * i]);
+        table[i] = qRgb(entries[4 * i + 2], entries[4 * i + 1], entries[4 * i]);
     return table;
 }
 
-bool LoadGamePalette(const DataFolder &data, GamePalette &palette, QString *error)
+bool loadGamePalette(const DataFolder &data, GamePalette &palette, QString *error)
 {
     const QString path = data.palettePath();
     QByteArray bytes;
-    if (!readFileStart(path, PaletteDatSize, &bytes, error)) {
+    if (!readFileStart(path, kPaletteDatSize, &bytes, error)) {
         palette = GamePalette();
         return false;
     }
     palette = GamePalette::fromRgb(bytes);
-    if (bytes.size() < PaletteDatSize) {
+    if (bytes.size() < kPaletteDatSize) {
         if (error)
             *error = QStringLiteral("\"%1\" holds %2 of the 768 bytes of a palette; the missing colours are black.")
                          .arg(QDir::toNativeSeparators(path))
@@ -65,21 +65,21 @@ bool isPalettePalEntry(const QString &entryName)
     return name.compare(QLatin1String("palettes/PALETTE.PAL"), Qt::CaseInsensitive) == 0;
 }
 
-bool WritePaletteDatFromPal(const DataFolder &data, QByteArrayView pal, bool *written, QString *error)
+bool writePaletteDatFromPal(const DataFolder &data, QByteArrayView pal, bool *written, QString *error)
 {
     if (written)
         *written = false;
     const QString path = data.palettePath();
     if (QFileInfo::exists(path))
         return true;
-    if (pal.size() < PalSize) {
+    if (pal.size() < kPalSize) {
         if (error)
             *error = QStringLiteral("Cannot make \"%1\": the game's palette file holds %2 of its 1024 bytes.")
                          .arg(QDir::toNativeSeparators(path))
                          .arg(pal.size());
         return false;
     }
-    QByteArray rgb(PaletteDatSize, '\0');
+    QByteArray rgb(kPaletteDatSize, '\0');
     for (qsizetype i = 0; i < 256; ++i) {
         rgb[3 * i] = pal[4 * i];
         rgb[3 * i + 1] = pal[4 * i + 1];

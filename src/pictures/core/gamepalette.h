@@ -16,7 +16,7 @@ namespace Tactiko {
 /// green, red and 0, the layout of a bitmap's colour table.
 struct GamePalette
 {
-    std::array<uchar, 256 * 4> Entries {};
+    std::array<uchar, 256 * 4> entries {};
 
     /// Builds the palette from red, green, blue triples (as "palette.dat" and
     /// a PCX file's end hold them). Colours past the end of `rgb` are black;
@@ -32,7 +32,7 @@ struct GamePalette
 /// Returns false with an error text naming the file when it is missing,
 /// unreadable or shorter; `palette` is filled all the same, every colour the
 /// file does not hold black.
-bool LoadGamePalette(const DataFolder &data, GamePalette &palette, QString *error = nullptr);
+bool loadGamePalette(const DataFolder &data, GamePalette &palette, QString *error = nullptr);
 
 /// True for the archive entry of the game's own palette,
 /// "palettes\PALETTE.PAL" (either separator, any letter case).
@@ -44,7 +44,7 @@ bool isPalettePalEntry(const QString &entryName);
 /// Returns true when "palette.dat" exists afterwards, with `written` telling
 /// whether this call made it; false with an error text when `pal` holds fewer
 /// than 1,024 bytes (nothing is written) or the file cannot be written.
-bool WritePaletteDatFromPal(
+bool writePaletteDatFromPal(
     const DataFolder &data, QByteArrayView pal, bool *written = nullptr, QString *error = nullptr);
 
 } // namespace Tactiko

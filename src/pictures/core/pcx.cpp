@@ -12,9 +12,9 @@ namespace Tactiko {
 
 namespace {
 
-    constexpr qsizetype HeaderSize = 128;
-    constexpr qsizetype PaletteSize = 768;
-    constexpr uchar PaletteMarker = 12;
+    constexpr qsizetype kHeaderSize = 128;
+    constexpr qsizetype kPaletteSize = 768;
+    constexpr uchar kPaletteMarker = 12;
 
     int signed16(const uchar *at)
     {
@@ -30,8 +30,8 @@ namespace {
     {
         const auto *data = reinterpret_cast<const uchar *>(bytes.data());
         const int bytesPerLine = data[66] | (data[67] << 8);
-        if (bytesPerLine < width || bytesPerLine > width + MaxPcxLinePadding)
-            return refuse(PcxFault::BadSize,
+        if (bytesPerLine < width || bytesPerLine > width + kMaxPcxLinePadding)
+            return refuse(PcxFault::kBadSize,
                 QStringLiteral("BytesPerLine %1 does not fit the width %2").arg(bytesPerLine).arg(width));
         const qsizetype lineBytes = qsizetype(bytesPerLine) * planes;
         const qsizetype total = lineBytes * height;
@@ -51,7 +51,7 @@ namespace {
             ++y;
             col = 0;
         };
-        const uchar *in = data + HeaderSize;
+        const uchar *in = data + kHeaderSize;
         const uchar *end = data + bytes.size();
         while (y < height && in < end) {
             const uchar b = *in++;
@@ -64,7 +64,7 @@ namespace {
                 count = b & 0x3F;
                 const qsizetype decoded = qsizetype(y) * lineBytes + col;
                 if (count > total - decoded)
-                    return refuse(PcxFault::RunPastEnd,
+                    return refuse(PcxFault::kRunPastEnd,
                         QStringLiteral("a run of %1 bytes goes past the last row (%2 of %3 bytes decoded)")
                             .arg(count)
                             .arg(decoded)
@@ -80,20 +80,20 @@ namespace {
             }
         }
         if (y < height)
-            return refuse(PcxFault::Truncated,
+            return refuse(PcxFault::kTruncated,
                 QStringLiteral("the file is truncated: it ends after %1 of %2 rows").arg(y).arg(height));
 
-        picture.PcxPixels.clear();
-        picture.Palette.clear();
-        picture.RgbPixels = std::move(rgb);
-        picture.PcxWidth = width;
-        picture.PcxHeight = height;
+        picture.pixels.clear();
+        picture.palette.clear();
+        picture.rgbPixels = std::move(rgb);
+        picture.width = width;
+        picture.height = height;
         return true;
     }
 
 } // namespace
 
-bool DecodePcx(QByteArrayView bytes, PcxPicture &picture, QString *reason, QString *fault)
+bool decodePcx(QByteArrayView bytes, PcxPicture &picture, QString *reason, QString *fault)
 {
     auto refuse = [&](const char *kind, const QString &text) {
         if (reason)
@@ -102,35 +102,35 @@ bool DecodePcx(QByteArrayView bytes, PcxPicture &picture, QString *reason, QStri
             *fault = QLatin1String(kind);
         return false;
     };
-    if (bytes.size() < HeaderSize)
+    if (bytes.size() < kHeaderSize)
         return refuse(
-            PcxFault::TooShort, QStringLiteral("the file is too short for a PCX header (%1 bytes)").arg(bytes.size()));
+            PcxFault::kTooShort, QStringLiteral("the file is too short for a PCX header (%1 bytes)").arg(bytes.size()));
     const auto *data = reinterpret_cast<const uchar *>(bytes.data());
     if (data[1] != 5)
-        return refuse(PcxFault::NotVersion5, QStringLiteral("not a version 5 PCX file (version %1)").arg(data[1]));
+        return refuse(PcxFault::kNotVersion5, QStringLiteral("not a version 5 PCX file (version %1)").arg(data[1]));
     const int bitsPerPixel = data[3];
     const int planes = data[65];
     if (bitsPerPixel == 1 || bitsPerPixel == 2 || bitsPerPixel == 4)
-        return refuse(PcxFault::UnsupportedDepth,
+        return refuse(PcxFault::kUnsupportedDepth,
             QStringLiteral("a picture of %1 bits per pixel in %2 planes; only 256-colour and 24-bit pictures are read")
                 .arg(bitsPerPixel)
                 .arg(planes));
     const bool rgb = bitsPerPixel == 8 && (planes == 3 || planes == 4);
     // The marker must lie after the header, so the palette never overlaps it.
-    const qsizetype markerAt = bytes.size() - PaletteSize - 1;
-    if (!rgb && (markerAt < HeaderSize || data[markerAt] != PaletteMarker))
-        return refuse(PcxFault::NoPalette, QStringLiteral("no 256-colour palette at the end of the file"));
+    const qsizetype markerAt = bytes.size() - kPaletteSize - 1;
+    if (!rgb && (markerAt < kHeaderSize || data[markerAt] != kPaletteMarker))
+        return refuse(PcxFault::kNoPalette, QStringLiteral("no 256-colour palette at the end of the file"));
 
     const int width = signed16(data + 8) - signed16(data + 4) + 1;
     const int height = signed16(data + 10) - signed16(data + 6) + 1;
     if (width < 1 || height < 1)
-        return refuse(PcxFault::BadSize, QStringLiteral("invalid picture size %1 x %2").arg(width).arg(height));
-    if (width > MaxPcxDimension || height > MaxPcxDimension)
-        return refuse(PcxFault::TooLarge,
+        return refuse(PcxFault::kBadSize, QStringLiteral("invalid picture size %1 x %2").arg(width).arg(height));
+    if (width > kMaxPcxDimension || height > kMaxPcxDimension)
+        return refuse(PcxFault::kTooLarge,
             QStringLiteral("the picture is %1 x %2 pixels, larger than %3 x %3")
                 .arg(width)
                 .arg(height)
-                .arg(MaxPcxDimension));
+                .arg(kMaxPcxDimension));
     if (rgb)
         return decodeRgb(bytes, width, height, planes, picture, refuse);
 
@@ -138,7 +138,7 @@ bool DecodePcx(QByteArrayView bytes, PcxPicture &picture, QString *reason, QStri
     auto *out = reinterpret_cast<uchar *>(pixels.data());
     const qsizetype total = pixels.size();
     qsizetype stored = 0;
-    const uchar *in = data + HeaderSize;
+    const uchar *in = data + kHeaderSize;
     const uchar *end = data + markerAt;
     // Rows follow each other without gaps, so the store index of pixel
     // (x, y) is simply the number of pixels stored before it.
@@ -153,7 +153,7 @@ bool DecodePcx(QByteArrayView bytes, PcxPicture &picture, QString *reason, QStri
         const uchar value = *in++;
         const qsizetype count = b & 0x3F;
         if (count > total - stored)
-            return refuse(PcxFault::RunPastEnd,
+            return refuse(PcxFault::kRunPastEnd,
                 QStringLiteral("a run of %1 pixels goes past the last pixel (%2 of %3 stored)")
                     .arg(count)
                     .arg(stored)
@@ -162,15 +162,15 @@ bool DecodePcx(QByteArrayView bytes, PcxPicture &picture, QString *reason, QStri
         stored += count;
     }
 
-    picture.PcxPixels = std::move(pixels);
-    picture.PcxWidth = width;
-    picture.PcxHeight = height;
-    picture.Palette = bytes.sliced(markerAt + 1).toByteArray();
-    picture.RgbPixels.clear();
+    picture.pixels = std::move(pixels);
+    picture.width = width;
+    picture.height = height;
+    picture.palette = bytes.sliced(markerAt + 1).toByteArray();
+    picture.rgbPixels.clear();
     return true;
 }
 
-bool ReadPcx(const QString &path, PcxPicture &picture, QString *error, bool *notRead, QString *fault)
+bool readPcx(const QString &path, PcxPicture &picture, QString *error, bool *notRead, QString *fault)
 {
     auto fail = [&](const QString &reason) {
         if (error)
@@ -180,15 +180,15 @@ bool ReadPcx(const QString &path, PcxPicture &picture, QString *error, bool *not
     if (notRead)
         *notRead = false;
     QByteArray bytes;
-    if (!readFileBytes(path, &bytes, error, MaxPcxFileBytes)) {
+    if (!readFileBytes(path, &bytes, error, kMaxPcxFileBytes)) {
         if (notRead)
             *notRead = true;
         if (fault)
-            *fault = QLatin1String(PcxFault::NotRead);
+            *fault = QLatin1String(PcxFault::kNotRead);
         return false;
     }
     QString reason;
-    if (!DecodePcx(bytes, picture, &reason, fault))
+    if (!decodePcx(bytes, picture, &reason, fault))
         return fail(reason);
     return true;
 }

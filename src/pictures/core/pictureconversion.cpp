@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pictureconversion.h"
 
-#include "clsfastwin.h"
 #include "common/filenames.h"
 #include "common/savefile.h"
 #include "gamepalette.h"
-#include "taunitpic.h"
+#include "indexedsurface.h"
+#include "unitpicturedrawer.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,7 +60,8 @@ static void deletePicture(const QString &pcxPath, ConversionReport &report)
             QStringLiteral("Cannot delete \"%1\": %2").arg(QDir::toNativeSeparators(pcxPath), pcx.errorString()));
 }
 
-bool Convert2BMP(const DataFolder &data, ConversionReport &report, const ProgressFn &progress, QString *error)
+bool convertPicturesToBitmaps(
+    const DataFolder &data, ConversionReport &report, const ProgressFn &progress, QString *error)
 {
     report = ConversionReport();
     const QString convertedDir = data.convertedPicsDir();
@@ -71,14 +72,14 @@ bool Convert2BMP(const DataFolder &data, ConversionReport &report, const Progres
     report.ownPalettes = !QFileInfo::exists(data.palettePath());
     if (!report.ownPalettes) {
         QString paletteError;
-        if (!LoadGamePalette(data, palette, &paletteError))
+        if (!loadGamePalette(data, palette, &paletteError))
             report.problems.append(paletteError);
     }
-    ClsFastWin UnitPic;
-    if (!InitializeGraphics(UnitPic, palette, error))
+    IndexedSurface surface;
+    if (!initializeDrawingSurface(surface, palette, error))
         return false;
-    TAUnitPic unitPic(UnitPic);
-    unitPic.setOwnPalettes(report.ownPalettes);
+    UnitPictureDrawer drawer(surface);
+    drawer.setOwnPalettes(report.ownPalettes);
 
     // The existing bitmaps by folded name: a new bitmap replaces one whose
     // name differs only in letter case, so that each picture has one bitmap.
@@ -103,7 +104,7 @@ bool Convert2BMP(const DataFolder &data, ConversionReport &report, const Progres
         QString fileError;
         bool notRead = false;
         QString fault;
-        const QImage area = unitPic.LoadPCXFile(pcxPath, &fileError, &notRead, &fault);
+        const QImage area = drawer.drawPcxFile(pcxPath, &fileError, &notRead, &fault);
         if (area.isNull()) {
             report.unreadable.append(fileError);
             report.unreadableFiles.append({ name, fault });
@@ -117,7 +118,7 @@ bool Convert2BMP(const DataFolder &data, ConversionReport &report, const Progres
             const QString bitmapName = convertedBitmapName(name);
             const QString oldName = bitmaps.value(bitmapName.toLower());
             const QString bitmapPath = convertedDir + QLatin1Char('/') + bitmapName;
-            if (SaveBitmapFile(area, bitmapPath, &fileError, false)) {
+            if (saveBitmapFile(area, bitmapPath, &fileError, false)) {
                 ++report.converted;
                 convertedPictures.append(pcxPath);
                 // Where the file system tells no letter cases apart, the old

@@ -44,7 +44,7 @@ QString convertedBitmapName(const QString &pcxFileName);
 
 /// Converts every PCX picture of the data folder's "unitpics" into a bitmap
 /// of the picture area's size in "unitpics/converted", as the tile view shows
-/// it (TAUnitPic::LoadPCXFile), replacing a bitmap of that name in any letter
+/// it (UnitPictureDrawer::drawPcxFile), replacing a bitmap of that name in any letter
 /// case. Every PCX file visited is deleted afterwards, converted or refused by
 /// the decoder, but one that could not be read at all (no permission, not a
 /// regular file, too large) is kept for a later run; files with other endings
@@ -62,7 +62,7 @@ QString convertedBitmapName(const QString &pcxFileName);
 /// Returns false with an error text only when the run cannot start (the
 /// "converted" folder cannot be made, the drawing surface cannot be had);
 /// what went wrong with single files is in `report`.
-bool Convert2BMP(
+bool convertPicturesToBitmaps(
     const DataFolder &data, ConversionReport &report, const ProgressFn &progress = {}, QString *error = nullptr);
 
 } // namespace Tactiko

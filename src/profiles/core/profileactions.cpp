@@ -42,7 +42,7 @@ namespace {
         const FolderLock lock(data.root());
         if (!lock.ok(error))
             return false;
-        const QString previous = GetLastProfile();
+        const QString previous = currentProfile();
         const QString previousShowLoad = Settings::get(Settings::Key::ShowLoad);
         QByteArray oldBytes;
         const bool hadFile = QFileInfo::exists(data.unitInfoPath());
@@ -86,7 +86,7 @@ namespace {
 
 } // namespace
 
-QString GetLastProfile()
+QString currentProfile()
 {
     return Settings::get(Settings::Key::LastProfile);
 }
@@ -98,7 +98,7 @@ bool saveCurrent(const DataFolder &data, QString *error)
     const FolderLock lock(data.root());
     if (!lock.ok(error))
         return false;
-    const QString name = GetLastProfile();
+    const QString name = currentProfile();
     if (name.isEmpty()) {
         if (error)
             *error = QStringLiteral("There is no current profile to save.");

@@ -17,7 +17,7 @@ namespace Tactiko::ProfileActions {
 /// one's profile with the other's values.
 
 /// The current profile ("lastprofile"), or "" for none.
-QString GetLastProfile();
+QString currentProfile();
 
 /// Save: copies the unit database file to the current profile.
 bool saveCurrent(const DataFolder &data, QString *error);

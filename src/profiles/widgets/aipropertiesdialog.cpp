@@ -149,7 +149,7 @@ void AIPropertiesDialog::confirm()
 
 void AIPropertiesDialog::reject()
 {
-    m_state.IsCancel = true;
+    m_state.cancelled = true;
     QDialog::reject();
 }
 

@@ -29,7 +29,7 @@ class UndoHistory;
 ///
 /// Cancel, Esc and the close box leave without changing anything (file,
 /// profiles, "lastprofile", the main window's properties) and set the state's
-/// IsCancel, which ends an export that opened the dialog.
+/// `cancelled`, which ends an export that opened the dialog.
 class AIPropertiesDialog : public QDialog
 {
     Q_OBJECT
@@ -70,7 +70,7 @@ private:
 /// Shows the AI properties dialog over `parent` (the main window, which owns
 /// it); the dialog is deleted when it closes. Modal: returns once OK or Cancel
 /// has closed it, as the export and the start-up need (Cancel sets
-/// `state.IsCancel`). Non-modal (the View menu):
+/// `state.cancelled`). Non-modal (the View menu):
 /// returns at once, and `state` must outlive the dialog. While a non-modal
 /// one is up, another call brings it to the front, or makes it modal when
 /// asked to.

@@ -40,12 +40,12 @@ ProfileManagerDialog::ProfileManagerDialog(const DataFolder &data, QWidget *pare
     m_ui->ListView1->header()->setStretchLastSection(true);
 
     ProfileStore(m_data).ensureFolder();
-    LoadProfiles();
+    loadProfiles();
 }
 
 ProfileManagerDialog::~ProfileManagerDialog() = default;
 
-void ProfileManagerDialog::LoadProfiles()
+void ProfileManagerDialog::loadProfiles()
 {
     m_ui->ListView1->clear();
     const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
@@ -82,7 +82,7 @@ void ProfileManagerDialog::addProfile()
         somethingHappened(error);
         return;
     }
-    LoadProfiles();
+    loadProfiles();
     if (profilesChanged)
         profilesChanged();
 }
@@ -105,7 +105,7 @@ void ProfileManagerDialog::deleteProfile()
         somethingHappened(error);
         return;
     }
-    LoadProfiles();
+    loadProfiles();
 }
 
 void ProfileManagerDialog::loadProfile()

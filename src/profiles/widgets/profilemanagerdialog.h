@@ -36,7 +36,7 @@ public:
     /// Where a Load is recorded as one step (none: not recorded).
     UndoHistory *history = nullptr;
 
-    void LoadProfiles();
+    void loadProfiles();
     void addProfile();
     void deleteProfile();
     void loadProfile();

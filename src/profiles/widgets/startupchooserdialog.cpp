@@ -45,7 +45,7 @@ StartupChooserDialog::StartupChooserDialog(const DataFolder &data, QWidget *pare
     });
 
     // Opening.
-    const QString last = ProfileActions::GetLastProfile();
+    const QString last = ProfileActions::currentProfile();
     if (last.isEmpty())
         m_ui->Option3->setEnabled(false);
     else

@@ -23,7 +23,7 @@ struct AIProperties
 
 /// The main window's state shared by the AI properties dialog and the export:
 /// the properties last confirmed with the dialog's OK (empty at program start,
-/// kept across restarts of the main window), and IsCancel, with which a dialog
+/// kept across restarts of the main window), and `cancelled`, with which a dialog
 /// aborts an export.
 struct AIState
 {
@@ -31,7 +31,7 @@ struct AIState
     QString AIDes;
     QString Username;
     QString Usercontact;
-    bool IsCancel = false;
+    bool cancelled = false;
 };
 
 /// Reads the properties from the unit database file; a missing file, section

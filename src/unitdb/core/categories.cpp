@@ -16,7 +16,7 @@ bool isOfRace(const UnitRecord &record, const QString &race)
     return record.Side.compare(race + QLatin1Char(';'), Qt::CaseInsensitive) == 0;
 }
 
-void GenerateCategoryList(const UnitTable &table, const QString &race, QStringList &list)
+void collectCategories(const UnitTable &table, const QString &race, QStringList &list)
 {
     for (const UnitRecord &record : table) {
         if (!isOfRace(record, race))
@@ -38,7 +38,7 @@ bool isShownIn(const UnitRecord &record, const QString &race, const QString &cat
     return record.TedClass.compare(category + QLatin1Char(';'), Qt::CaseInsensitive) == 0;
 }
 
-bool ReCatagorize(const QString &fbiPath, const QString &category, QString *error)
+bool writeUnitCategory(const QString &fbiPath, const QString &category, QString *error)
 {
     return Ini::write(fbiPath, QStringLiteral("UnitInfo"), QStringLiteral("tedclass"), category + QLatin1Char(';'),
                       error);

@@ -17,7 +17,7 @@ bool isOfRace(const UnitRecord &record, const QString &race);
 /// once (compared without regard to case; the first spelling met is listed).
 /// Does not empty the list first, so calling it for several races collects
 /// the categories of all of them.
-void GenerateCategoryList(const UnitTable &table, const QString &race, QStringList &list);
+void collectCategories(const UnitTable &table, const QString &race, QStringList &list);
 
 /// Whether a unit is shown in the view of `race` and `category`: it stands for
 /// a unit file, its race is `race` and its category is `category`, each
@@ -29,6 +29,6 @@ bool isShownIn(const UnitRecord &record, const QString &race, const QString &cat
 /// Writes the unit's new category into its own unit file (`fbiPath`):
 /// section "UnitInfo", key "tedclass", value `category` followed by ";".
 /// Returns false with an error text naming the file when it cannot be written.
-bool ReCatagorize(const QString &fbiPath, const QString &category, QString *error = nullptr);
+bool writeUnitCategory(const QString &fbiPath, const QString &category, QString *error = nullptr);
 
 } // namespace Tactiko

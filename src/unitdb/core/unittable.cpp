@@ -83,7 +83,7 @@ void notePictures(UnitTable &table, const QString &convertedPicsDir)
     }
 }
 
-bool BuildUnitCollection(const DataFolder &data, UnitTable &table, const ProgressFn &progress, QString *error)
+bool buildUnitTable(const DataFolder &data, UnitTable &table, const ProgressFn &progress, QString *error)
 {
     const QString unitsDir = data.unitsDir();
     const QStringList files = unitsFolderListing(unitsDir);
@@ -173,7 +173,7 @@ bool BuildUnitCollection(const DataFolder &data, UnitTable &table, const Progres
     return firstError.isEmpty();
 }
 
-bool GenerateUnitData(const DataFolder &data, QString *error)
+bool resetUnitDatabase(const DataFolder &data, QString *error)
 {
     const QString unitsDir = data.unitsDir();
     const QString unitInfo = data.unitInfoPath();

@@ -59,7 +59,7 @@ void notePictures(UnitTable &table, const QString &convertedPicsDir);
 /// data folder that cannot be written is read without the lock; a build that
 /// needs to write something there then fails, naming the file, with the table
 /// complete.
-bool BuildUnitCollection(
+bool buildUnitTable(
     const DataFolder &data, UnitTable &table, const ProgressFn &progress = {}, QString *error = nullptr);
 
 /// Resets the unit database file for every unit file of the units folder:
@@ -67,6 +67,6 @@ bool BuildUnitCollection(
 /// Other sections ("AIProperties", "AdvancedWeights") are kept. A unit file
 /// that cannot be read is passed over. Returns false with the first error
 /// text when a unit file could not be read or the file could not be written.
-bool GenerateUnitData(const DataFolder &data, QString *error = nullptr);
+bool resetUnitDatabase(const DataFolder &data, QString *error = nullptr);
 
 } // namespace Tactiko

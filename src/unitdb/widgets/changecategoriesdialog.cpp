@@ -15,11 +15,11 @@ ChangeCategoriesDialog::ChangeCategoriesDialog(QWidget *parent)
 {
     m_ui->setupUi(this);
     connect(m_ui->cmdOk, &QPushButton::clicked, this, [this] {
-        NewCatName = m_ui->Combo1->currentText().trimmed();
+        chosenCategory = m_ui->Combo1->currentText().trimmed();
         accept();
     });
     connect(m_ui->cmdCancel, &QPushButton::clicked, this, [this] {
-        NewCatName.clear();
+        chosenCategory.clear();
         reject();
     });
 }
@@ -34,7 +34,7 @@ QString ChangeCategoriesDialog::chooseCategory(const QStringList &categories)
 QString ChangeCategoriesDialog::chooseCategory(const QStringList &categories, const QString &unit,
                                                const QString &current)
 {
-    NewCatName.clear();
+    chosenCategory.clear();
     if (!m_unitLabel) {
         m_unitLabel = new QLabel(m_ui->Frame1);
         m_unitLabel->setObjectName(QStringLiteral("lblUnit"));
@@ -54,8 +54,8 @@ QString ChangeCategoriesDialog::chooseCategory(const QStringList &categories, co
     m_ui->Combo1->setFocus();
     m_ui->Combo1->lineEdit()->selectAll();
     if (exec() != QDialog::Accepted)
-        NewCatName.clear();
-    return NewCatName;
+        chosenCategory.clear();
+    return chosenCategory;
 }
 
 } // namespace Tactiko

@@ -23,13 +23,13 @@ public:
     ~ChangeCategoriesDialog() override;
 
     /// Fills the combo box with `categories`, runs the dialog and returns
-    /// `NewCatName`: the combo box's text on "Ok", "" on "Cancel".
+    /// `chosenCategory`: the combo box's text on "Ok", "" on "Cancel".
     QString chooseCategory(const QStringList &categories);
     /// The same, naming the unit and its current category, which starts
     /// selected.
     QString chooseCategory(const QStringList &categories, const QString &unit, const QString &current);
 
-    QString NewCatName;
+    QString chosenCategory;
 
 private:
     std::unique_ptr<Ui::ChangeCategoriesDialog> m_ui;

@@ -13,17 +13,17 @@ struct PcxPicture;
 /// Format_Indexed8) whose colour table is the game palette. Pictures are
 /// placed into it as indices and copied out to a picture area unchanged, so
 /// no pixel is converted on the way.
-class ClsFastWin
+class IndexedSurface
 {
 public:
-    /// Makes the surface: `Width` x `Height` indices, all 0, with `palette` as
+    /// Makes the surface: `width` x `height` indices, all 0, with `palette` as
     /// colour table. Returns false when the sizes are not positive or the
     /// memory cannot be had; the surface is then empty.
-    bool Initialize(int Width, int Height, const GamePalette &palette);
+    bool initialize(int width, int height, const GamePalette &palette);
 
     bool isInitialized() const { return !m_image.isNull(); }
-    int BmpWidth() const { return m_image.width(); }
-    int BmpHeight() const { return m_image.height(); }
+    int width() const { return m_image.width(); }
+    int height() const { return m_image.height(); }
     const QImage &image() const { return m_image; }
 
     /// Replaces the colour table, e.g. with a picture's own colours.
@@ -34,11 +34,12 @@ public:
     /// does not cover keep what they held.
     void placePicture(const PcxPicture &picture);
 
-    /// Copies `DestWidth` x `DestHeight` indices from (`SrcLeft`, `SrcTop`) of
-    /// the surface to (`DestLeft`, `DestTop`) of `target`, unscaled and cut at
+    /// Copies `destWidth` x `destHeight` indices from (`srcLeft`, `srcTop`) of
+    /// the surface to (`destLeft`, `destTop`) of `target`, unscaled and cut at
     /// the edges of both, and gives `target` the surface's colour table.
     /// `target` must be in Format_Indexed8; any other target is left alone.
-    void Show(QImage &target, int DestLeft, int DestTop, int DestWidth, int DestHeight, int SrcLeft, int SrcTop) const;
+    void copyTo(
+        QImage &target, int destLeft, int destTop, int destWidth, int destHeight, int srcLeft, int srcTop) const;
 
 private:
     QImage m_image;

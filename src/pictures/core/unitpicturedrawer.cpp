@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "taunitpic.h"
+#include "unitpicturedrawer.h"
 
 #include "common/savefile.h"
 #include "pcx.h"
@@ -13,22 +13,22 @@
 
 namespace Tactiko {
 
-bool InitializeGraphics(ClsFastWin &UnitPic, const GamePalette &palette, QString *error)
+bool initializeDrawingSurface(IndexedSurface &surface, const GamePalette &palette, QString *error)
 {
-    if (UnitPic.Initialize(UnitPicWidth, UnitPicHeight, palette))
+    if (surface.initialize(kSurfaceWidth, kSurfaceHeight, palette))
         return true;
     if (error)
         *error = QStringLiteral("The memory for the graphics window could not be initialized.");
     return false;
 }
 
-TAUnitPic::TAUnitPic(ClsFastWin &surface, int areaWidth, int areaHeight)
+UnitPictureDrawer::UnitPictureDrawer(IndexedSurface &surface, int areaWidth, int areaHeight)
     : m_surface(surface)
     , m_areaWidth(areaWidth)
     , m_areaHeight(areaHeight)
 { }
 
-QImage TAUnitPic::LoadPCXFile(const QString &PCXNAME, QString *error, bool *notRead, QString *fault)
+QImage UnitPictureDrawer::drawPcxFile(const QString &pcxPath, QString *error, bool *notRead, QString *fault)
 {
     if (notRead)
         *notRead = false;
@@ -36,29 +36,29 @@ QImage TAUnitPic::LoadPCXFile(const QString &PCXNAME, QString *error, bool *notR
     if (!m_surface.isInitialized() || area.isNull()) {
         if (error)
             *error = QStringLiteral("Cannot draw \"%1\": the drawing surface or the picture area is missing.")
-                         .arg(QDir::toNativeSeparators(PCXNAME));
+                         .arg(QDir::toNativeSeparators(pcxPath));
         if (fault)
             *fault = QStringLiteral("no drawing surface");
         return QImage();
     }
     PcxPicture picture;
-    if (!ReadPcx(PCXNAME, picture, error, notRead, fault))
+    if (!readPcx(pcxPath, picture, error, notRead, fault))
         return QImage();
     if (picture.isRgb())
         return drawRgb(picture);
     if (m_ownPalettes)
-        m_surface.setColorTable(GamePalette::fromRgb(picture.Palette).colorTable());
+        m_surface.setColorTable(GamePalette::fromRgb(picture.palette).colorTable());
     m_surface.placePicture(picture);
-    area.fill(BlankIndex);
-    m_surface.Show(area, 0, 0, picture.PcxWidth, picture.PcxHeight, 0, 0);
+    area.fill(kBlankIndex);
+    m_surface.copyTo(area, 0, 0, picture.width, picture.height, 0, 0);
     return area;
 }
 
-QImage TAUnitPic::drawRgb(const PcxPicture &picture) const
+QImage UnitPictureDrawer::drawRgb(const PcxPicture &picture) const
 {
     // The game palette does not apply: the area takes the picture's own
     // colours, cut to the surface's size as an indexed picture is, and the
-    // rest has the game palette's colour of BlankIndex, as an indexed
+    // rest has the game palette's colour of kBlankIndex, as an indexed
     // picture's uncovered pixels do. Without a game palette (each picture in
     // its own colours) the surface holds the last picture's palette, so the
     // rest is black instead.
@@ -66,12 +66,12 @@ QImage TAUnitPic::drawRgb(const PcxPicture &picture) const
     if (area.isNull())
         return area;
     const QList<QRgb> colours = m_surface.image().colorTable();
-    area.fill(!m_ownPalettes && BlankIndex < colours.size() ? QColor(colours[BlankIndex]) : QColor(Qt::black));
-    const int width = std::min({ picture.PcxWidth, m_surface.BmpWidth(), m_areaWidth });
-    const int height = std::min({ picture.PcxHeight, m_surface.BmpHeight(), m_areaHeight });
-    const auto *rows = reinterpret_cast<const uchar *>(picture.RgbPixels.constData());
+    area.fill(!m_ownPalettes && kBlankIndex < colours.size() ? QColor(colours[kBlankIndex]) : QColor(Qt::black));
+    const int width = std::min({ picture.width, m_surface.width(), m_areaWidth });
+    const int height = std::min({ picture.height, m_surface.height(), m_areaHeight });
+    const auto *rows = reinterpret_cast<const uchar *>(picture.rgbPixels.constData());
     for (int y = 0; y < height; ++y)
-        std::memcpy(area.scanLine(y), rows + qsizetype(y) * picture.PcxWidth * 3, size_t(width) * 3);
+        std::memcpy(area.scanLine(y), rows + qsizetype(y) * picture.width * 3, size_t(width) * 3);
     return area;
 }
 
@@ -98,7 +98,7 @@ namespace {
 
 } // namespace
 
-bool SaveBitmapFile(const QImage &image, const QString &path, QString *error, bool sync)
+bool saveBitmapFile(const QImage &image, const QString &path, QString *error, bool sync)
 {
     auto fail = [&](const QString &reason) {
         if (error)
