@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The main window: its widgets and actions, the walk of races and categories,
+// the layout, and closing. Its start and the state it keeps are in
+// mainwindowstartup.cpp, the other windows it opens in mainwindowviews.cpp.
 #include "mainwindow.h"
 
-#include "aboutdialog.h"
 #include "aifilewindows.h"
-#include "aiscript/widgets/aipreviewdialog.h"
-#include "app/core/exportsettings.h"
 #include "app/core/mainlayout.h"
 #include "app/core/windowstate.h"
-#include "common/savefile.h"
 #include "common/settings.h"
 #include "common/widgets/filedialog.h"
 #include "common/widgets/messagebox.h"
@@ -15,20 +14,12 @@
 #include "editor/core/unitcommands.h"
 #include "editor/core/unitfactsloader.h"
 #include "editor/widgets/categoryview.h"
-#include "editor/widgets/unittablewindow.h"
-#include "exportcommand.h"
-#include "extract/core/extraction.h"
 #include "firstrunpanel.h"
 #include "headerstrip.h"
-#include "helpwindow.h"
-#include "maps/widgets/mapsdialog.h"
-#include "optionsdialog.h"
 #include "pictures/core/unitpicturedrawer.h"
 #include "profilecommands.h"
 #include "profiles/widgets/aipropertiesdialog.h"
 #include "shell.h"
-#include "splashwindow.h"
-#include "undohistorywindow.h"
 #include "unitdb/core/categories.h"
 #include "unitdb/core/races.h"
 #include "unitdb/core/unittable.h"
@@ -41,7 +32,6 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include <QProcess>
 #include <QProgressBar>
 #include <QScreen>
 #include <QScrollBar>
@@ -334,242 +324,9 @@ void MainWindow::connectActions()
     });
 }
 
-void MainWindow::runUnitExtraction()
-{
-    if (m_shell.hooks().unitExtraction)
-        m_shell.hooks().unitExtraction(*this);
-}
-
-void MainWindow::startDemo()
-{
-    if (m_commands.startDemo)
-        m_commands.startDemo(*this);
-    else if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {QStringLiteral("--demo")}))
-        MessageBox::warning(this, QStringLiteral("Cannot start the demo."));
-}
-
-void MainWindow::showHelpGuide()
-{
-    HelpWindow::showGuide(this, m_shell.data());
-}
-
-void MainWindow::showAbout()
-{
-    AboutDialog about(this);
-    about.exec();
-}
-
-TileSettings MainWindow::tileSettings()
-{
-    TileSettings settings;
-    settings.overrideLock = Settings::get(Settings::Key::OverrideUnselectable).toInt();
-    settings.weightMax = Settings::get(Settings::Key::UnitMaxWeight).toInt() * 10;
-    settings.limitMax = Settings::get(Settings::Key::UnitMaxLimit).toInt();
-    settings.weightHundredths = Settings::get(Settings::Key::WeightHundredths).toInt() != 0;
-    return settings;
-}
-
-void MainWindow::startUp()
-{
-    // 1. The start-up chooser, unless a restart asked to skip it.
-    const bool skipChooser = m_shell.takeSkipChooser();
-    if (!skipChooser && Settings::get(Settings::Key::ShowLoad) == QLatin1String("1") && m_shell.hooks().startupChooser
-        && !m_shell.hooks().startupChooser(*this)) {
-        // "Exit" in the chooser ends the program at once.
-        quitsOnClose = false;
-        emit m_shell.quitRequested();
-        return;
-    }
-
-    // 2. The splash window.
-    m_splash = new SplashWindow(this);
-    m_splash->setAttribute(Qt::WA_DeleteOnClose);
-    m_splash->show();
-    QCoreApplication::processEvents();
-
-    // 3.
-    quitsOnClose = true;
-    hide();
-    QCoreApplication::processEvents();
-
-    // 4-5.
-    loadUnitTable();
-    if (m_splash)
-        m_splash->close();
-
-    // 6-7.
-    m_profiles->refreshProfileMenu();
-    m_profiles->updateSaveCommands();
-    doLayout();
-
-    // 8. No current profile: ask for the AI's properties, once there are
-    // units for it. With none, step 10 offers the extraction, whose restart
-    // clears the current profile and asks then: the first run asks once.
-    if (Settings::get(Settings::Key::LastProfile).isEmpty() && m_raceList->count() > 0 && m_shell.hooks().aiProperties)
-        m_shell.hooks().aiProperties(*this);
-
-    // 9.
-    Settings::set(Settings::Key::ShowLoad, QStringLiteral("1"));
-
-    // 10.
-    if (m_raceList->count() == 0
-        && MessageBox::question(this, QStringLiteral("There were no units found. Would you like to load some now ? "))
-               == QMessageBox::Yes
-        && m_shell.hooks().unitExtraction) {
-        m_shell.hooks().unitExtraction(*this);
-    }
-
-    // 11.
-    updateModifiedMark();
-    const bool restored = restoreWindowState();
-    show();
-    // The designed size is the outer size, title bar and borders included;
-    // the frame is known once the window is shown.
-    const QSize frame = frameGeometry().size() - size();
-    if (!restored && !frame.isNull()) {
-        const QSize outer(toPixels(kDesignWidth), toPixels(kDesignHeight));
-        resize(outer - frame);
-        if (const QScreen *screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - QPoint(outer.width() / 2, outer.height() / 2));
-    }
-    doLayout();
-    restoreTileScroll();
-    // The All Units window, when it was open as the program ended (or the
-    // window restarted).
-    if (WindowState::allUnitsOpen() && m_raceList->count() > 0)
-        showAllUnits();
-}
-
 // --- the window as the user left it ----------------------------------------------
 
-bool MainWindow::restoreWindowState()
-{
-    const QByteArray geometry = WindowState::geometry();
-    const bool restored = !geometry.isEmpty() && restoreGeometry(geometry);
-    if (const std::optional<int> splitter = WindowState::splitterLeft()) // kept within the drag limits of the restored width
-        m_splitterLeft = splitterLeft(*splitter, outerSizeTwips().width(), m_splitterLeft);
-    return restored;
-}
-
-void MainWindow::openRememberedCategory()
-{
-    const QString remembered = WindowState::category();
-    if (remembered.isEmpty())
-        return;
-    const QList<QTreeWidgetItem *> found = m_categoryList->findItems(remembered, Qt::MatchFixedString);
-    if (found.isEmpty() || found.first() == m_categoryList->currentItem())
-        return;
-    {
-        const QSignalBlocker block(m_categoryList);
-        m_categoryList->setCurrentItem(found.first());
-    }
-    categoryClicked(m_categoryList->indexOfTopLevelItem(found.first()));
-}
-
-void MainWindow::restoreTileScroll()
-{
-    const std::optional<int> scroll = WindowState::tileScroll();
-    if (scroll && m_view->isVisible())
-        m_view->scrollBar()->setValue(*scroll);
-}
-
-void MainWindow::saveWindowState()
-{
-    WindowState::Snapshot snapshot;
-    snapshot.geometry = saveGeometry();
-    snapshot.splitterLeft = m_splitterLeft;
-    // With no units there is nothing to remember but the window itself.
-    snapshot.haveUnits = m_raceList->count() > 0;
-    snapshot.race = currentRace();
-    const QTreeWidgetItem *category = m_categoryList->currentItem();
-    snapshot.category = category ? category->text(0) : QString();
-    snapshot.tileScroll = m_view->scrollBar()->value();
-    WindowState::save(snapshot);
-    saveAllUnitsState(m_unitTable && m_unitTable->isVisible());
-}
-
 // --- first run ---------------------------------------------------------------------
-
-QWidget *MainWindow::firstRunPanel() const
-{
-    return m_firstRun;
-}
-
-void MainWindow::showFirstRunPanel(bool show)
-{
-    if (!show) {
-        if (m_firstRun)
-            m_firstRun->hide();
-        return;
-    }
-    if (!m_firstRun) {
-        m_firstRun = new FirstRunPanel(m_tileArea);
-        connect(m_firstRun, &FirstRunPanel::loadUnitsClicked, this, &MainWindow::runUnitExtraction);
-        connect(m_firstRun, &FirstRunPanel::demoClicked, this, &MainWindow::startDemo);
-    }
-    m_firstRun->findGameFolders();
-    m_firstRun->setGeometry(0, 0, m_tileArea->width(), m_tileArea->height());
-    m_firstRun->show();
-    m_firstRun->raise();
-}
-
-void MainWindow::loadUnitTable()
-{
-    {
-        const QSignalBlocker blockRaces(m_raceList);
-        const QSignalBlocker blockCategories(m_categoryList);
-        m_raceList->clear();
-        m_categoryList->clear();
-    }
-    const DataFolder &data = m_shell.data();
-    QString error;
-    if (!ensureFolder(data.unitsDir(), &error))
-        qWarning("%s", qPrintable(error));
-
-    UnitTable &table = m_shell.table();
-    m_splashProgress.clear();
-    const bool built = buildUnitTable(
-        data, table,
-        [this](int value, int maximum) {
-            m_splashProgress.append({ value, maximum });
-            if (m_splash)
-                m_splash->setProgress(value, maximum);
-            QCoreApplication::processEvents();
-        },
-        &error);
-    // A build that read the units closes the splash window at its end; after
-    // a failure or with no unit files it stays until the start-up closes it.
-    if (built && !table.isEmpty() && m_splash)
-        m_splash->close();
-    if (!built)
-        MessageBox::warning(this, error);
-    if (const QStringList unlisted = unlistableUnitFiles(data.unitsDir()); !unlisted.isEmpty())
-        MessageBox::warning(this, unlisted.join(QLatin1Char('\n')));
-    // The units' costs for the tiles' hover texts, read off this thread.
-    m_factsLoader->start(table, data.path(QStringLiteral("unitfacts.cache")));
-
-    const bool haveUnits = !table.isEmpty();
-    showFirstRunPanel(!haveUnits);
-    m_raceList->setEnabled(haveUnits);
-    m_categoryList->setEnabled(haveUnits);
-    m_actions.saveButtonState->setEnabled(haveUnits);
-    if (table.isEmpty())
-        return;
-
-    {
-        const QSignalBlocker block(m_raceList);
-        m_raceList->addItems(buildRaceList(table));
-        // The race last chosen, or the first when it is gone.
-        const int remembered = m_raceList->findText(WindowState::race(), Qt::MatchFixedString);
-        m_raceList->setCurrentIndex(remembered >= 0 ? remembered : (m_raceList->count() > 0 ? 0 : -1));
-    }
-    if (m_raceList->count() > 0) {
-        raceChosen();
-        openRememberedCategory();
-    }
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
 
 QString MainWindow::currentRace() const
 {
@@ -800,103 +557,6 @@ void MainWindow::closeEvent(QCloseEvent *event)
         emit m_shell.quitRequested();
 }
 
-
-void MainWindow::showAllUnits()
-{
-    if (!m_unitTable) {
-        // A window of its own over the main window, so the tile view keeps
-        // its place; it closes with the main window (and with a restart).
-        m_unitTable = new UnitTableWindow(m_shell.table(), m_shell.data(), m_shell.history(), this);
-        m_unitTable->setWindowFlag(Qt::Window);
-        connect(m_unitTable, &UnitTableWindow::factsLoaded, this,
-                [this] { m_view->setFacts(m_unitTable->unitModel()->facts()); });
-        connect(m_unitTable, &UnitTableWindow::closed, this, [this] { saveAllUnitsState(false); });
-        const QByteArray geometry = WindowState::allUnitsGeometry();
-        if (geometry.isEmpty() || !m_unitTable->restoreGeometry(geometry))
-            m_unitTable->resize(1100, 600);
-    }
-    m_unitTable->setSettings(tileSettings());
-    ExportOptions stored;
-    applyExportSettings(stored);
-    DifficultyPercents percents;
-    percents.easy = DifficultyPercents::read(stored.easyPercent);
-    percents.medium = DifficultyPercents::read(stored.mediumPercent);
-    percents.hard = DifficultyPercents::read(stored.hardPercent);
-    m_unitTable->setPercents(percents);
-    if (!m_unitTable->isVisible())
-        m_unitTable->reload();
-    m_unitTable->show();
-    m_unitTable->raise();
-    m_unitTable->activateWindow();
-}
-
-// The All Units window's place and size, and whether it is open: it opens
-// again where it was at the next start and after a restart.
-void MainWindow::saveAllUnitsState(bool open)
-{
-    if (m_unitTable)
-        WindowState::saveAllUnits(m_unitTable->saveGeometry(), open);
-}
-
-void MainWindow::showOptions()
-{
-    OptionsDialog options(this);
-    const int scroll = m_view->scrollBar()->value();
-    options.exec();
-    // A new slider maximum rebuilds the open category, scrolled as it was.
-    QTreeWidgetItem *item = m_categoryList->currentItem();
-    if (options.sliderMaximumChanged && item) {
-        categoryClicked(m_categoryList->indexOfTopLevelItem(item));
-        m_view->scrollBar()->setValue(scroll);
-    }
-    // The unit table takes the scale and the unlocking at once.
-    if (m_unitTable)
-        m_unitTable->setSettings(tileSettings());
-}
-
-void MainWindow::showAiProperties(bool modal)
-{
-    showAIProperties(this, m_shell.data(), m_shell.aiState(), [this] {
-        m_profiles->refreshProfileMenu();
-        QCoreApplication::processEvents();
-        m_profiles->updateSaveCommands();
-    }, modal, m_shell.history());
-}
-
-void MainWindow::exportAiText()
-{
-    runExport([this](ExportContext &context) { runExportCommand(this, context); });
-}
-
-void MainWindow::exportAiArchive()
-{
-    runExport([this](ExportContext &context) {
-        const QString path = runExportArchiveCommand(this, context);
-        if (!path.isEmpty())
-            showWritten(QStringLiteral("AI archive saved to ") + QDir::toNativeSeparators(path));
-    });
-}
-
-void MainWindow::runExport(const std::function<void(ExportContext &)> &exportCommand)
-{
-    QStringList races;
-    for (int i = 0; i < m_raceList->count(); ++i)
-        races.append(m_raceList->itemText(i));
-    ExportContext context{m_shell.table(), m_shell.data(), races, categoryNames(), m_shell.aiState(),
-                          [this] {
-                              m_profiles->refreshProfileMenu();
-                              m_profiles->updateSaveCommands();
-                          },
-                          [this](QWidget *) { showOptions(); },
-                          [this](const QString &path) {
-                              showWritten(QStringLiteral("AI file saved to ") + QDir::toNativeSeparators(path));
-                          }};
-    context.history = m_shell.history();
-    // The export adds the categories of every race to its own copy; the list
-    // keeps those of the race shown, each holding units.
-    exportCommand(context);
-}
-
 void MainWindow::showWritten(const QString &text)
 {
     m_statusText->setText(text);
@@ -909,55 +569,6 @@ void MainWindow::showHoverStatus(const QString &text)
     m_hoverStatus = text;
     if (!m_messageTimer->isActive())
         m_statusText->setText(text);
-}
-
-void MainWindow::openMaps()
-{
-    // The game folder the extraction window remembers, else the usual place
-    // of the game when it is there.
-    QString folder = QDir::fromNativeSeparators(Settings::get(Settings::Key::PreferencesTADir));
-    if (!QFileInfo(folder).isDir()) {
-        const QString usual =
-            proposeGameFolder(usualGameFolders(QDir::homePath(), qEnvironmentVariable("WINEPREFIX")));
-        if (!usual.isEmpty())
-            folder = usual;
-    }
-    MapsDialog dialog(this);
-    // Scanned once the window is up, so that its progress shows over it.
-    QTimer::singleShot(0, &dialog, [&dialog, folder] { dialog.setGameFolder(folder); });
-    dialog.exec();
-}
-
-void MainWindow::showUnitTile(const QString &unit)
-{
-    for (const UnitRecord &r : std::as_const(m_shell.table())) {
-        if (r.UnitName.chopped(r.UnitName.isEmpty() ? 0 : 1).compare(unit, Qt::CaseInsensitive) != 0)
-            continue;
-        const int race = m_raceList->findText(r.Side.chopped(r.Side.isEmpty() ? 0 : 1), Qt::MatchFixedString);
-        if (race < 0)
-            return;
-        m_raceList->setCurrentIndex(race);
-        raceChosen();
-        const QList<QTreeWidgetItem *> found =
-            m_categoryList->findItems(r.TedClass.chopped(r.TedClass.isEmpty() ? 0 : 1), Qt::MatchFixedString);
-        if (found.isEmpty() || found.first() == m_categoryList->currentItem())
-            return;
-        {
-            const QSignalBlocker block(m_categoryList);
-            m_categoryList->setCurrentItem(found.first());
-        }
-        categoryClicked(m_categoryList->indexOfTopLevelItem(found.first()));
-        return;
-    }
-}
-
-void MainWindow::showUndoHistory()
-{
-    if (!m_undoWindow)
-        m_undoWindow = createUndoHistoryWindow(m_shell.history(), this);
-    m_undoWindow->show();
-    m_undoWindow->raise();
-    m_undoWindow->activateWindow();
 }
 
 void MainWindow::loadProfileFromMenu(int index)
