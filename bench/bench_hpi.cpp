@@ -190,8 +190,8 @@ int main(int argc, char **argv)
                 const QByteArray data = contents(files[i].size, quint32(i));
                 files[i].crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
                 QList<QByteArray> chunks;
-                for (qsizetype at = 0; at < data.size(); at += Hpi::ChunkSize) {
-                    const QByteArray block = data.mid(at, Hpi::ChunkSize);
+                for (qsizetype at = 0; at < data.size(); at += Hpi::kChunkSize) {
+                    const QByteArray block = data.mid(at, Hpi::kChunkSize);
                     const QByteArray payload = zlib ? HpiWriter::zlibCompress(block) : HpiWriter::lz77Compress(block);
                     if (zlib)
                         payloads.push_back(payload);
@@ -232,10 +232,10 @@ int main(int argc, char **argv)
 
         double inflateMs = 0;
         if (zlib) {
-            std::vector<uchar> buffer(Hpi::ChunkSize);
+            std::vector<uchar> buffer(Hpi::kChunkSize);
             inflateMs = bestOf(3, {}, [&] {
                 for (const QByteArray &p : payloads) {
-                    uLongf size = Hpi::ChunkSize;
+                    uLongf size = Hpi::kChunkSize;
                     uncompress(buffer.data(), &size, reinterpret_cast<const Bytef *>(p.constData()), uLong(p.size()));
                 }
             });

@@ -249,7 +249,7 @@ private slots:
         }
         {
             HpiWriter w;
-            w.addRawFile("units\\ARMNEW.FBI", QByteArray(16, '\0'), Hpi::MaxFileSize + 1, HpiWriter::Zlib);
+            w.addRawFile("units\\ARMNEW.FBI", QByteArray(16, '\0'), Hpi::kMaxFileSize + 1, HpiWriter::Zlib);
             QTest::newRow("an entry over the size limit")
                 << w.build() << "tactiko: z.ufo: 1 entry left out: it is larger than 256 MiB";
         }
@@ -268,7 +268,7 @@ private slots:
             HpiWriter w;
             const quint32 size = 250u << 20;
             for (int i = 0; i < 17; ++i)
-                w.addRawFile(QStringLiteral("units\\BOMB%1.FBI").arg(i), QByteArray(size / Hpi::ChunkSize * 4, '\0'),
+                w.addRawFile(QStringLiteral("units\\BOMB%1.FBI").arg(i), QByteArray(size / Hpi::kChunkSize * 4, '\0'),
                     size, HpiWriter::Zlib);
             QTest::newRow("a bomb") << w.build() << "tactiko: Nothing is extracted from the archive";
         }

@@ -752,7 +752,7 @@ private slots:
     void faultOfARefusedEntry()
     {
         HpiWriter w;
-        w.addRawFile("big.bin", QByteArray(16, '\0'), Hpi::MaxFileSize + 1, HpiWriter::Zlib);
+        w.addRawFile("big.bin", QByteArray(16, '\0'), Hpi::kMaxFileSize + 1, HpiWriter::Zlib);
         w.addRawFile("odd.bin", "x", 1, 7);
         w.addRawFile("cut.bin", QByteArray(), 1 << 20, HpiWriter::Zlib);
         HpiArchive archive;

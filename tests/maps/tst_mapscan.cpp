@@ -122,7 +122,7 @@ private slots:
             game + "/totala1.hpi", { { "maps/Metal Heck.ota", MapFixture::ota("Metal Heck", { "Network 1=Big" }) } }));
         HpiWriter writer;
         constexpr quint32 Claimed = 4u << 20;
-        const QByteArray chunkTable((Claimed / Hpi::ChunkSize) * 4, '\0');
+        const QByteArray chunkTable((Claimed / Hpi::kChunkSize) * 4, '\0');
         for (int i = 0; i < 65; ++i)
             QVERIFY(writer.addRawFile(QString("maps\\Claim%1.ota").arg(i), chunkTable, Claimed, Hpi::Zlib));
         QVERIFY(writer.addFile("ai/Big.txt", "[EASY]\r\n{\r\n}\r\n"));

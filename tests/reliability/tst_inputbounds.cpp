@@ -468,8 +468,8 @@ private slots:
         QTest::addColumn<qint64>("freeBytes");
         QTest::addColumn<bool>("extracted");
         QTest::newRow("over the run's cap") << qint64(1 << 20) << qint64(-1) << false;
-        QTest::newRow("over the free space") << Hpi::MaxExtractionBytes << qint64(1 << 20) << false;
-        QTest::newRow("within both") << Hpi::MaxExtractionBytes << qint64(8 << 20) << true;
+        QTest::newRow("over the free space") << Hpi::kMaxExtractionBytes << qint64(1 << 20) << false;
+        QTest::newRow("within both") << Hpi::kMaxExtractionBytes << qint64(8 << 20) << true;
     }
 
     void archiveOverTheLimits()
@@ -526,8 +526,8 @@ private slots:
         QVERIFY(QDir().mkpath(game));
         const QString destination = m_dir->filePath(QStringLiteral("out"));
         Tactiko::HpiWriter writer;
-        constexpr quint32 Claimed = Hpi::MaxFileSize;
-        const QByteArray chunkTable((Claimed / Hpi::ChunkSize) * 4, '\0');
+        constexpr quint32 Claimed = Hpi::kMaxFileSize;
+        const QByteArray chunkTable((Claimed / Hpi::kChunkSize) * 4, '\0');
         for (int i = 0; i < 20; ++i)
             QVERIFY(writer.addRawFile(QStringLiteral("units\\C%1.FBI").arg(i), chunkTable, Claimed, Hpi::Zlib));
         QString error;

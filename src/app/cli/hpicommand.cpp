@@ -129,7 +129,7 @@ int extractArchive(Context &c, const QString &path, const QString &destination, 
     qint64 needed = 0;
     for (const QString &target : std::as_const(order))
         needed += archive.entries()[byDestination.value(target)].size;
-    if (!checkUnpackedSpace(path, needed, destination, Hpi::MaxExtractionBytes, -1, &error))
+    if (!checkUnpackedSpace(path, needed, destination, Hpi::kMaxExtractionBytes, -1, &error))
         return c.fail(error);
     QList<HpiExtraction> jobs;
     for (const QString &target : std::as_const(order)) {

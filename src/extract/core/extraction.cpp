@@ -35,8 +35,8 @@ namespace Tactiko {
 namespace {
 
     // The folder the game's installer proposes, below drive C.
-    const QString DefaultInstallFolder = QStringLiteral("CAVEDOG/TOTALA");
-    const QString StoreFolderName = QStringLiteral("Total Annihilation");
+    const QString kDefaultInstallFolder = QStringLiteral("CAVEDOG/TOTALA");
+    const QString kStoreFolderName = QStringLiteral("Total Annihilation");
 
     QString archivePath(const QString &folder, const QString &name)
     {
@@ -98,7 +98,7 @@ namespace {
     }
 
     // The staging folders of runs, inside the data folder.
-    const QString StagingPrefix = QStringLiteral(".tactiko-extract-");
+    const QString kStagingPrefix = QStringLiteral(".tactiko-extract-");
 
     class Run
     {
@@ -204,11 +204,11 @@ namespace {
         // Folders that a run killed half-way left behind.
         const QDir root(m_data.root());
         const QStringList leftovers
-            = root.entryList({ StagingPrefix + QLatin1Char('*') }, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+            = root.entryList({ kStagingPrefix + QLatin1Char('*') }, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
         for (const QString &name : leftovers)
             QDir(root.filePath(name)).removeRecursively();
 
-        m_staging = std::make_unique<QTemporaryDir>(root.filePath(StagingPrefix + QStringLiteral("XXXXXX")));
+        m_staging = std::make_unique<QTemporaryDir>(root.filePath(kStagingPrefix + QStringLiteral("XXXXXX")));
         if (!m_staging->isValid()) {
             m_report.unwritten.append(QStringLiteral("Cannot create a folder in \"%1\" to extract into: %2")
                                           .arg(QDir::toNativeSeparators(m_data.root()), m_staging->errorString()));
@@ -476,9 +476,9 @@ QStringList usualGameFolders(const QString &home, const QString &winePrefix)
 {
     QStringList folders;
     if (!winePrefix.isEmpty())
-        folders.append(winePrefix + QStringLiteral("/drive_c/") + DefaultInstallFolder);
+        folders.append(winePrefix + QStringLiteral("/drive_c/") + kDefaultInstallFolder);
     if (!home.isEmpty()) {
-        folders.append(home + QStringLiteral("/.wine/drive_c/") + DefaultInstallFolder);
+        folders.append(home + QStringLiteral("/.wine/drive_c/") + kDefaultInstallFolder);
         const QStringList steamLibraries = {
             QStringLiteral("/.steam/steam"),
             QStringLiteral("/.local/share/Steam"),
@@ -486,16 +486,16 @@ QStringList usualGameFolders(const QString &home, const QString &winePrefix)
             QStringLiteral("/Library/Application Support/Steam"),
         };
         for (const QString &library : steamLibraries)
-            folders.append(home + library + QStringLiteral("/steamapps/common/") + StoreFolderName);
-        folders.append(home + QStringLiteral("/GOG Games/") + StoreFolderName);
-        folders.append(home + QStringLiteral("/Games/Heroic/") + StoreFolderName);
-        folders.append(home + QStringLiteral("/.wine/drive_c/GOG Games/") + StoreFolderName);
+            folders.append(home + library + QStringLiteral("/steamapps/common/") + kStoreFolderName);
+        folders.append(home + QStringLiteral("/GOG Games/") + kStoreFolderName);
+        folders.append(home + QStringLiteral("/Games/Heroic/") + kStoreFolderName);
+        folders.append(home + QStringLiteral("/.wine/drive_c/GOG Games/") + kStoreFolderName);
     }
 #ifdef Q_OS_WIN
-    folders.append(QStringLiteral("C:/") + DefaultInstallFolder);
-    folders.append(QStringLiteral("C:/Program Files (x86)/Steam/steamapps/common/") + StoreFolderName);
-    folders.append(QStringLiteral("C:/GOG Games/") + StoreFolderName);
-    folders.append(QStringLiteral("C:/Program Files (x86)/GOG Galaxy/Games/") + StoreFolderName);
+    folders.append(QStringLiteral("C:/") + kDefaultInstallFolder);
+    folders.append(QStringLiteral("C:/Program Files (x86)/Steam/steamapps/common/") + kStoreFolderName);
+    folders.append(QStringLiteral("C:/GOG Games/") + kStoreFolderName);
+    folders.append(QStringLiteral("C:/Program Files (x86)/GOG Galaxy/Games/") + kStoreFolderName);
 #endif
     return folders;
 }

@@ -63,7 +63,7 @@ struct ExtractionChoice
 struct ExtractionLimits
 {
     /// Unpacked bytes of all archives of the run together.
-    qint64 maxBytes = Hpi::MaxExtractionBytes;
+    qint64 maxBytes = Hpi::kMaxExtractionBytes;
     /// Free space of the data folder's disk; negative: measured before each
     /// archive.
     qint64 freeBytes = -1;

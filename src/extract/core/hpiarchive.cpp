@@ -88,7 +88,7 @@ QString hpiFaultText(HpiFault fault, qsizetype count)
         return its + QStringLiteral(" compression method is unknown");
     case HpiFault::TooLarge:
         return (one ? QStringLiteral("it is larger than %1 MiB") : QStringLiteral("they are larger than %1 MiB"))
-            .arg(Hpi::MaxFileSize >> 20);
+            .arg(Hpi::kMaxFileSize >> 20);
     case HpiFault::UnsafeName:
         return one ? QStringLiteral("its name would lead outside the folder")
                    : QStringLiteral("their names would lead outside the folder");
@@ -138,35 +138,35 @@ bool HpiArchive::open(const QString &path, QString *error)
     if (!file.open(QIODevice::ReadOnly))
         return fail(file.errorString());
     const qint64 fileSize = file.size();
-    const QByteArray header = file.read(Hpi::HeaderSize);
-    if (header.size() < qsizetype(Hpi::HeaderSize))
+    const QByteArray header = file.read(Hpi::kHeaderSize);
+    if (header.size() < qsizetype(Hpi::kHeaderSize))
         return fail(QStringLiteral("it is too short to be an archive (%1 bytes)").arg(fileSize));
     const quint32 marker = Hpi::readU32(header.constData());
     const quint32 version = Hpi::readU32(header.constData() + 4);
     const quint32 dirEnd = Hpi::readU32(header.constData() + 8);
     const quint32 key = Hpi::readU32(header.constData() + 12);
     const quint32 dirStart = Hpi::readU32(header.constData() + 16);
-    if (marker != Hpi::ArchiveMarker)
+    if (marker != Hpi::kArchiveMarker)
         return fail(QStringLiteral("it is not an HPI archive (no \"HAPI\" marker)"));
-    if (version == Hpi::SavedGameMarker)
+    if (version == Hpi::kSavedGameMarker)
         return fail(QStringLiteral("it is a saved game, not an archive"));
-    if (version == Hpi::VersionKingdoms)
+    if (version == Hpi::kVersionKingdoms)
         return fail(QStringLiteral("it is a TA: Kingdoms archive, which this program cannot read"));
-    if (version != Hpi::Version1)
+    if (version != Hpi::kVersion1)
         return fail(QStringLiteral("unknown archive version %1").arg(Hpi::hexText(version)));
-    if (dirStart < Hpi::HeaderSize)
+    if (dirStart < Hpi::kHeaderSize)
         return fail(QStringLiteral("its directory starts at %1, inside the header").arg(Hpi::hexText(dirStart)));
-    if (quint64(dirStart) + Hpi::NodeSize > dirEnd)
+    if (quint64(dirStart) + Hpi::kNodeSize > dirEnd)
         return fail(
             QStringLiteral("its directory (%1 to %2) cannot hold the root folder").arg(Hpi::hexText(dirStart), Hpi::hexText(dirEnd)));
     if (dirEnd > fileSize)
         return fail(QStringLiteral("its directory ends at %1, past the end of the file (%2 bytes)")
                         .arg(Hpi::hexText(dirEnd))
                         .arg(fileSize));
-    if (dirEnd - dirStart > Hpi::MaxDirectorySize)
+    if (dirEnd - dirStart > Hpi::kMaxDirectorySize)
         return fail(QStringLiteral("its directory (%1 bytes) is over the limit of %2")
                         .arg(dirEnd - dirStart)
-                        .arg(Hpi::MaxDirectorySize));
+                        .arg(Hpi::kMaxDirectorySize));
     if (!file.seek(dirStart))
         return fail(file.errorString());
     const QByteArray stored = file.read(dirEnd - dirStart);

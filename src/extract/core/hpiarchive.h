@@ -30,7 +30,7 @@ enum class HpiFault {
     DataPastEnd, // its data, or its chunk table, runs past the end of the archive
     DamagedData, // its stored or compressed data does not decode
     UnknownMethod, // its compression method is none of Hpi::Method
-    TooLarge, // its size is over Hpi::MaxFileSize
+    TooLarge, // its size is over Hpi::kMaxFileSize
     UnsafeName, // its name would lead outside the destination (unsafeNameReason)
     UnknownKind, // its record is neither a folder nor a file
     ArchiveUnreadable, // the archive itself could not be read meanwhile

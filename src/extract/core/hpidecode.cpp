@@ -78,9 +78,9 @@ namespace {
                     *why = QStringLiteral("the LZ77 data unpacks to more than %1 bytes").arg(expected);
                     return false;
                 }
-                qsizetype distance = qsizetype((quint64(n) + 1 + Hpi::RingSize - r) & (Hpi::RingSize - 1));
+                qsizetype distance = qsizetype((quint64(n) + 1 + Hpi::kRingSize - r) & (Hpi::kRingSize - 1));
                 if (distance == 0)
-                    distance = Hpi::RingSize;
+                    distance = Hpi::kRingSize;
                 uchar *dst = out + n;
                 const uchar *src = dst - distance;
                 if (distance >= length) {
@@ -124,8 +124,8 @@ namespace {
     struct Scratch
     {
         Scratch()
-            : in(Hpi::ChunkHeaderSize + Hpi::MaxPackedChunk)
-            , out(Hpi::RingSize + Hpi::ChunkSize, 0)
+            : in(Hpi::kChunkHeaderSize + Hpi::kMaxPackedChunk)
+            , out(Hpi::kRingSize + Hpi::kChunkSize, 0)
         {
             std::memset(&zs, 0, sizeof zs);
             zlibReady = inflateInit(&zs) == Z_OK;
@@ -135,10 +135,10 @@ namespace {
             if (zlibReady)
                 inflateEnd(&zs);
         }
-        uchar *output() { return out.data() + Hpi::RingSize; }
+        uchar *output() { return out.data() + Hpi::kRingSize; }
 
         std::vector<uchar> in;
-        std::vector<uchar> out; // Hpi::RingSize zeros, then one chunk's output
+        std::vector<uchar> out; // Hpi::kRingSize zeros, then one chunk's output
         z_stream zs;
         bool zlibReady = false;
     };
@@ -172,7 +172,7 @@ bool decodeStoredEntry(QFile &file, const HpiEntry &entry, const HpiScrambling &
     quint64 pos = entry.dataOffset;
     quint64 remaining = entry.size;
     while (remaining > 0) {
-        const qsizetype n = qsizetype(std::min<quint64>(remaining, Hpi::ChunkSize));
+        const qsizetype n = qsizetype(std::min<quint64>(remaining, Hpi::kChunkSize));
         if (!readAt(file, pos, buffer, n)) {
             *why = QStringLiteral("the archive ends inside the entry's data");
             fault = HpiFault::DataPastEnd;
@@ -191,7 +191,7 @@ bool decodeChunkedEntry(QFile &file, qint64 fileSize, const HpiEntry &entry, con
     const HpiSink &sink, QString *why, HpiFault &fault)
 {
     Scratch &s = scratch();
-    const quint64 count = (quint64(entry.size) + Hpi::ChunkSize - 1) / Hpi::ChunkSize;
+    const quint64 count = (quint64(entry.size) + Hpi::kChunkSize - 1) / Hpi::kChunkSize;
     // size is capped at open, so the table is at most 16 KiB
     std::vector<uchar> table(size_t(count * 4));
     if (count > 0 && !readAt(file, entry.dataOffset, table.data(), qint64(table.size()))) {
@@ -209,39 +209,39 @@ bool decodeChunkedEntry(QFile &file, qint64 fileSize, const HpiEntry &entry, con
             return false;
         };
         const quint32 slot = Hpi::readU32(table.data() + i * 4);
-        const qsizetype expected = qsizetype(std::min<quint64>(Hpi::ChunkSize, entry.size - i * Hpi::ChunkSize));
-        if (slot < Hpi::ChunkHeaderSize)
+        const qsizetype expected = qsizetype(std::min<quint64>(Hpi::kChunkSize, entry.size - i * Hpi::kChunkSize));
+        if (slot < Hpi::kChunkHeaderSize)
             return fail(
                 QStringLiteral("its length in the chunk table (%1) is shorter than a chunk header").arg(slot));
         if (pos + slot > quint64(fileSize))
             return fail(
                 QStringLiteral("it runs past the end of the archive (%1 bytes at %2)").arg(slot).arg(Hpi::hexText(pos)),
                 HpiFault::DataPastEnd);
-        const qsizetype want = qsizetype(std::min<quint64>(slot, Hpi::ChunkHeaderSize + Hpi::MaxPackedChunk));
+        const qsizetype want = qsizetype(std::min<quint64>(slot, Hpi::kChunkHeaderSize + Hpi::kMaxPackedChunk));
         uchar *in = s.in.data();
         if (!readAt(file, pos, in, want))
             return fail(QStringLiteral("the archive ends inside it"), HpiFault::DataPastEnd);
         scrambling.apply(in, want, pos);
 
-        if (Hpi::readU32(in) != Hpi::ChunkMarker)
+        if (Hpi::readU32(in) != Hpi::kChunkMarker)
             return fail(QStringLiteral("it does not start with \"SQSH\""));
         const quint8 method = in[5];
         const bool chunkScrambled = in[6] != 0;
         const quint32 packed = Hpi::readU32(in + 7);
         const quint32 unpacked = Hpi::readU32(in + 11);
         const quint32 checksum = Hpi::readU32(in + 15);
-        if (packed > Hpi::MaxPackedChunk)
+        if (packed > Hpi::kMaxPackedChunk)
             return fail(QStringLiteral("its packed size (%1 bytes) is over the limit of %2")
                             .arg(packed)
-                            .arg(Hpi::MaxPackedChunk));
-        if (Hpi::ChunkHeaderSize + quint64(packed) > slot)
+                            .arg(Hpi::kMaxPackedChunk));
+        if (Hpi::kChunkHeaderSize + quint64(packed) > slot)
             return fail(QStringLiteral("its packed size (%1 bytes) does not fit its length in the chunk table (%2)")
                             .arg(packed)
                             .arg(slot));
         if (unpacked != quint64(expected))
             return fail(
                 QStringLiteral("it unpacks to %1 bytes where the entry needs %2").arg(unpacked).arg(expected));
-        uchar *payload = in + Hpi::ChunkHeaderSize;
+        uchar *payload = in + Hpi::kChunkHeaderSize;
         const quint32 sum = byteSum(payload, packed);
         if (sum != checksum)
             return fail(QStringLiteral("checksum %1 does not match the stored %2").arg(Hpi::hexText(sum), Hpi::hexText(checksum)));

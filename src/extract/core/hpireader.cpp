@@ -10,7 +10,7 @@ namespace Tactiko {
 
 namespace {
 
-    const QString ProgramTitle = QStringLiteral("Total Annihilation Tactiko");
+    const QString kProgramTitle = QStringLiteral("Total Annihilation Tactiko");
 
 } // namespace
 
@@ -114,7 +114,7 @@ bool HpiReader::extractEntry(int index)
     const HpiListEntry &entry = m_list[index];
     if (entry.folder) {
         if (m_window.showMessage)
-            m_window.showMessage(QStringLiteral("That's a directory, not a file"), ProgramTitle);
+            m_window.showMessage(QStringLiteral("That's a directory, not a file"), kProgramTitle);
         return false;
     }
     QString error;

@@ -62,10 +62,10 @@ bool HpiWriter::nameTaken(int folder, const QString &name) const
 QString HpiWriter::nameProblem(const QString &name)
 {
     // The reader refuses a longer name; the name itself is not repeated.
-    if (name.size() > Hpi::MaxNameLength)
+    if (name.size() > Hpi::kMaxNameLength)
         return QStringLiteral("a name of %1 characters is longer than the %2 that an archive's names may have")
             .arg(name.size())
-            .arg(Hpi::MaxNameLength);
+            .arg(Hpi::kMaxNameLength);
     const QString unsafe = unsafeNameReason(name);
     if (!unsafe.isEmpty())
         return unsafe;
@@ -151,8 +151,8 @@ bool HpiWriter::addFile(const QString &path, const QByteArray &contents, Method 
         file.data = contents;
     } else {
         QList<QByteArray> chunks;
-        for (qsizetype at = 0; at < contents.size(); at += Hpi::ChunkSize) {
-            const QByteArray block = contents.mid(at, Hpi::ChunkSize);
+        for (qsizetype at = 0; at < contents.size(); at += Hpi::kChunkSize) {
+            const QByteArray block = contents.mid(at, Hpi::kChunkSize);
             const QByteArray payload = method == Lz77 ? lz77Compress(block) : zlibCompress(block);
             chunks.append(chunk(method, scrambleChunks, payload, quint32(block.size())));
         }
@@ -174,7 +174,7 @@ bool HpiWriter::addRawFile(const QString &path, const QByteArray &data, quint32 
 QByteArray HpiWriter::build()
 {
     m_placements.clear();
-    QByteArray out(Hpi::HeaderSize, '\0');
+    QByteArray out(Hpi::kHeaderSize, '\0');
     QList<std::pair<int, quint32>> files; // node, offset of its file record
 
     // Depth first: node, entry list, then per entry its name and its record or subtree.
@@ -182,14 +182,14 @@ QByteArray HpiWriter::build()
         const QList<int> children = m_nodes[size_t(folder)].children;
         const quint32 node = quint32(out.size());
         appendU32(out, quint32(children.size()));
-        appendU32(out, node + Hpi::NodeSize);
+        appendU32(out, node + Hpi::kNodeSize);
         const quint32 list = quint32(out.size());
-        out.append(QByteArray(children.size() * Hpi::EntrySize, '\0'));
+        out.append(QByteArray(children.size() * Hpi::kEntrySize, '\0'));
         for (qsizetype k = 0; k < children.size(); ++k) {
             const Node &entry = m_nodes[size_t(children[k])];
             const QString path = prefix + entry.name;
             Placement placement;
-            placement.entry = list + quint32(k) * Hpi::EntrySize;
+            placement.entry = list + quint32(k) * Hpi::kEntrySize;
             placement.name = quint32(out.size());
             out.append(entry.name.toLatin1());
             out.append('\0');
@@ -204,7 +204,7 @@ QByteArray HpiWriter::build()
             } else {
                 placement.record = dataAt;
                 m_placements.insert(path, placement);
-                out.append(QByteArray(Hpi::FileRecordSize, '\0'));
+                out.append(QByteArray(Hpi::kFileRecordSize, '\0'));
                 files.append({ children[k], dataAt });
             }
         }
@@ -225,12 +225,12 @@ QByteArray HpiWriter::build()
             it->data = qFromLittleEndian<quint32>(out.constData() + it->record);
     }
 
-    putU32(out, 0, Hpi::ArchiveMarker);
-    putU32(out, 4, Hpi::Version1);
+    putU32(out, 0, Hpi::kArchiveMarker);
+    putU32(out, 4, Hpi::kVersion1);
     putU32(out, 8, dirEnd);
     putU32(out, 12, m_key);
-    putU32(out, 16, Hpi::HeaderSize);
-    scramble(out, m_key, Hpi::HeaderSize, out.size());
+    putU32(out, 16, Hpi::kHeaderSize);
+    scramble(out, m_key, Hpi::kHeaderSize, out.size());
     out.append(m_trailer);
     return out;
 }
@@ -252,12 +252,12 @@ QByteArray HpiWriter::lz77Compress(const QByteArray &block)
     // whose window slot is 0, which would read as the end marker.
     const auto *in = reinterpret_cast<const uchar *>(block.constData());
     const int n = int(block.size());
-    constexpr int HashBits = 13;
-    std::vector<int> head(1 << HashBits, -1);
+    constexpr int kHashBits = 13;
+    std::vector<int> head(1 << kHashBits, -1);
     std::vector<int> previous(size_t(n), -1);
     auto hash = [&](int p) {
         const quint32 v = quint32(in[p]) << 16 | quint32(in[p + 1]) << 8 | in[p + 2];
-        return int((v * 2654435761u) >> (32 - HashBits));
+        return int((v * 2654435761u) >> (32 - kHashBits));
     };
     auto insert = [&](int p) {
         if (p + 2 < n) {
@@ -290,9 +290,9 @@ QByteArray HpiWriter::lz77Compress(const QByteArray &block)
             const int limit = std::min(17, n - pos);
             int candidate = head[size_t(hash(pos))];
             for (int tries = 0; candidate >= 0 && tries < 32; ++tries, candidate = previous[size_t(candidate)]) {
-                if (pos - candidate > Hpi::RingSize - 1)
+                if (pos - candidate > Hpi::kRingSize - 1)
                     break;
-                if ((candidate + 1) % Hpi::RingSize == 0)
+                if ((candidate + 1) % Hpi::kRingSize == 0)
                     continue;
                 int length = 0;
                 while (length < limit && in[candidate + length] == in[pos + length])
@@ -307,7 +307,7 @@ QByteArray HpiWriter::lz77Compress(const QByteArray &block)
         }
         if (bestLength >= 3) {
             item(true);
-            const quint32 word = quint32((bestFrom + 1) % Hpi::RingSize) << 4 | quint32(bestLength - 2);
+            const quint32 word = quint32((bestFrom + 1) % Hpi::kRingSize) << 4 | quint32(bestLength - 2);
             out.append(char(word & 0xFF));
             out.append(char(word >> 8));
             for (int k = 0; k < bestLength; ++k)
@@ -349,7 +349,7 @@ QByteArray HpiWriter::chunk(quint8 method, bool scramble, const QByteArray &payl
     for (const char c : std::as_const(stored))
         checksum += uchar(c);
     QByteArray out;
-    appendU32(out, Hpi::ChunkMarker);
+    appendU32(out, Hpi::kChunkMarker);
     out.append(char(2));
     out.append(char(method));
     out.append(char(scramble ? 1 : 0));
