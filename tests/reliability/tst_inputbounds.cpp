@@ -44,7 +44,10 @@ using TestSupport::writeFile;
 
 namespace {
 
-constexpr int ChildTimeoutMs = 30000;
+// Only a hang should hit this: under the sanitizers on a loaded machine the
+// child over 24 MiB of unit files took 12 s alone and over 30 s beside
+// other test programs.
+constexpr int ChildTimeoutMs = 120000;
 #ifdef Q_OS_UNIX
 constexpr rlim_t ChildAddressSpace = rlim_t(3) << 30;
 #endif
