@@ -125,8 +125,14 @@ private:
         child.setProgram(QCoreApplication::applicationFilePath());
         child.setArguments({ QStringLiteral("--child"), mode, root });
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start();
-        QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
+        // Under Wine a process now and then fails to start on a loaded machine
+        // ("Internal error"), which says nothing of the writer under test.
+        bool started = false;
+        for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+            child.start();
+            started = child.waitForStarted();
+        }
+        QVERIFY2(started, qPrintable(child.errorString()));
         while (!child.canReadLine())
             QVERIFY2(child.waitForReadyRead(30000), "the child never finished its first write");
         QThread::usleep(QRandomGenerator::global()->bounded(1000, 30000));
