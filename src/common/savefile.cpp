@@ -133,6 +133,10 @@ namespace {
             if (file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
                 ok = writeContents(file, reason);
                 file.close();
+                if (ok && file.error() != QFileDevice::NoError) {
+                    *reason = file.errorString();
+                    ok = false;
+                }
             } else {
                 ::close(fd);
                 *reason = file.errorString();
