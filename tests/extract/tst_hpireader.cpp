@@ -67,6 +67,23 @@ QByteArray archiveOf(const QList<std::pair<QString, QByteArray>> &files, const Q
     return w.build();
 }
 
+/// An entry as the reader lists it: its path, and whether it is a folder.
+struct Listed
+{
+    QString path;
+    bool folder = false;
+
+    bool operator==(const Listed &) const = default;
+};
+
+QList<Listed> listing(const HpiReader &reader)
+{
+    QList<Listed> entries;
+    for (const HpiEntry &entry : reader.listedEntries())
+        entries.append({ entry.path, entry.folder });
+    return entries;
+}
+
 } // namespace
 
 class TestHpiReader : public QObject
@@ -103,8 +120,8 @@ private slots:
         w.addFile(longPath, "long", HpiWriter::Stored);
         HpiReader reader { DataFolder(dataDir()) };
         QVERIFY(reader.open(store("a.hpi", w.build())));
-        QCOMPARE(reader.listedEntries(),
-            (QList<HpiListEntry> { { "units", true }, { "units\\A.FBI", false }, { "empty", true },
+        QCOMPARE(listing(reader),
+            (QList<Listed> { { "units", true }, { "units\\A.FBI", false }, { "empty", true },
                 { "root.txt", false }, { QString(150, 'f'), true }, { longPath, false } }));
         QCOMPARE(reader.selectedBytes(), 5);
         QCOMPARE(valueOf(reader.readEntry(longPath)), QByteArray("long"));
@@ -248,8 +265,8 @@ private slots:
         HpiReader reader(DataFolder(dataDir()), log.window());
         QVERIFY(reader.open(
             store("a.hpi", archiveOf({ { "units\\A.FBI", "a" }, { "readme.txt", "r" }, { "B.pcx", "b" } }))));
-        QCOMPARE(reader.listedEntries(),
-            (QList<HpiListEntry> { { "units", true }, { "units\\A.FBI", false }, { "readme.txt", false }, { "B.pcx", false } }));
+        QCOMPARE(listing(reader),
+            (QList<Listed> { { "units", true }, { "units\\A.FBI", false }, { "readme.txt", false }, { "B.pcx", false } }));
         QCOMPARE(reader.extractSelected(), 2);
         QCOMPARE(log.progress, QStringList({ "range 0..3", "value 1", "value 3", "value 0" }));
         QCOMPARE(log.events, 1 + 4); // before the open, and before each entry
@@ -284,7 +301,7 @@ private slots:
         // Opened again without a close: the second archive takes the place of
         // the first.
         QVERIFY(reader.open(store("second.hpi", archiveOf({ { "B.FBI", "b" } }))));
-        QCOMPARE(reader.listedEntries(), (QList<HpiListEntry> { { "B.FBI", false } }));
+        QCOMPARE(listing(reader), (QList<Listed> { { "B.FBI", false } }));
     }
 
     void withoutDataFolderNothingIsWritten()
@@ -329,7 +346,7 @@ private slots:
         WindowLog log;
         HpiReader reader(DataFolder(dataDir()), log.window());
         QVERIFY(reader.open(archive));
-        QCOMPARE(reader.listedEntries(), (QList<HpiListEntry> { { "units", true }, { "units\\GOOD.FBI", false } }));
+        QCOMPARE(listing(reader), (QList<Listed> { { "units", true }, { "units\\GOOD.FBI", false } }));
         QCOMPARE(reader.extractSelected(), 1);
         QCOMPARE(log.problems.size(), 4);
         for (const QString &problem : std::as_const(log.problems))

@@ -345,11 +345,11 @@ namespace {
     {
         if (m_palette || QFileInfo::exists(m_data.palettePath()))
             return;
-        for (const HpiListEntry &entry : reader.listedEntries()) {
-            if (entry.folder || !isPalettePalEntry(entry.name))
+        for (const HpiEntry &entry : reader.listedEntries()) {
+            if (entry.folder || !isPalettePalEntry(entry.path))
                 continue;
             QString error;
-            m_palette = reader.readEntry(entry.name, &error);
+            m_palette = reader.readEntry(entry.path, &error);
             if (!m_palette)
                 m_report.problems.append(error);
             return;

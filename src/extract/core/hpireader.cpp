@@ -38,7 +38,7 @@ bool HpiReader::open(const QString &archivePath)
     if (m_window.processEvents)
         m_window.processEvents();
     // Callers close before they open; should one not, the old archive is
-    // closed rather than kept. The list is left alone either way.
+    // closed rather than kept.
     QString error;
     if (!m_archive.open(archivePath, &error)) {
         if (m_window.showMessage)
@@ -64,9 +64,6 @@ bool HpiReader::open(const QString &archivePath)
             report(warning);
     }
     m_destination.emplace(m_data.root(), QStringList { QStringLiteral("units"), QStringLiteral("unitpics") });
-    m_list.clear();
-    for (const HpiEntry &entry : m_archive.entries())
-        m_list.append({ entry.path, entry.folder });
     return true;
 }
 
@@ -74,20 +71,21 @@ int HpiReader::extractSelected()
 {
     // With nothing listed the progress bar's range would be empty: there is
     // nothing to do either.
-    if (m_list.isEmpty())
+    const QList<HpiEntry> &entries = m_archive.entries();
+    if (entries.isEmpty())
         return 0;
     if (m_window.setProgressRange)
-        m_window.setProgressRange(0, int(m_list.size()) - 1);
+        m_window.setProgressRange(0, int(entries.size()) - 1);
     // The files of one run reach the disk together, at the end: a sync per
     // file would cost more than the extraction itself.
     m_inRun = true;
     int extracted = 0;
-    for (int i = 0; i < m_list.size(); ++i) {
+    for (int i = 0; i < entries.size(); ++i) {
         if (m_window.processEvents)
             m_window.processEvents();
-        if (i >= m_list.size()) // the archive was closed meanwhile
+        if (i >= entries.size()) // the archive was closed meanwhile
             break;
-        if (!isSelected(m_list[i].name))
+        if (!isSelected(entries[i].path))
             continue;
         if (extractEntry(i))
             ++extracted;
@@ -107,32 +105,32 @@ bool HpiReader::extractEntry(int index)
 {
     if (index < 0)
         return false;
-    if (index >= m_list.size() || !m_destination) {
+    if (index >= m_archive.entries().size() || !m_destination) {
         report(QStringLiteral("There is no listed entry number %1.").arg(index));
         return false;
     }
-    const HpiListEntry &entry = m_list[index];
+    const HpiEntry &entry = m_archive.entries()[index];
     if (entry.folder) {
         if (m_window.showMessage)
             m_window.showMessage(QStringLiteral("That's a directory, not a file"), kProgramTitle);
         return false;
     }
     QString error;
-    const std::optional<QString> destination = m_destination->map(entry.name, &error);
+    const std::optional<QString> destination = m_destination->map(entry.path, &error);
     if (!destination) {
-        entryFailed({ entry.name,
+        entryFailed({ entry.path,
             QStringLiteral("Cannot extract \"%1\" from the archive \"%2\": %3")
-                .arg(entry.name, QDir::toNativeSeparators(m_archive.path()), error),
+                .arg(entry.path, QDir::toNativeSeparators(m_archive.path()), error),
             HpiFault::UnsafeName });
         return false;
     }
     if (!ensureFolder(QFileInfo(*destination).absolutePath(), &error)) {
-        entryFailed({ entry.name, error, HpiFault::Unwritable });
+        entryFailed({ entry.path, error, HpiFault::Unwritable });
         return false;
     }
     HpiFault fault = HpiFault::None;
     if (!m_archive.extractToFile(index, *destination, &error, !m_inRun, &fault)) {
-        entryFailed({ entry.name, error, fault });
+        entryFailed({ entry.path, error, fault });
         return false;
     }
     return true;
@@ -143,7 +141,6 @@ void HpiReader::close()
     if (!m_archive.isOpen())
         return;
     m_archive.close();
-    m_list.clear();
     m_destination.reset();
 }
 
@@ -162,10 +159,9 @@ std::optional<QByteArray> HpiReader::readEntry(const QString &name, QString *err
 qint64 HpiReader::selectedBytes() const
 {
     qint64 total = 0;
-    const QList<HpiEntry> &entries = m_archive.entries();
-    for (qsizetype i = 0; i < m_list.size() && i < entries.size(); ++i) {
-        if (!m_list[i].folder && isSelected(m_list[i].name))
-            total += entries[i].size;
+    for (const HpiEntry &entry : m_archive.entries()) {
+        if (!entry.folder && isSelected(entry.path))
+            total += entry.size;
     }
     return total;
 }

@@ -41,15 +41,6 @@ struct HpiReaderWindow
     std::function<void(const HpiEntryFailure &failure)> entryFailed;
 };
 
-/// One entry of the open archive's list.
-struct HpiListEntry
-{
-    QString name; // path from the archive's root, "\" between names
-    bool folder = false;
-
-    bool operator==(const HpiListEntry &) const = default;
-};
-
 /// The archive reader: opens one archive at a time, lists its entries and
 /// copies the unit files and unit pictures among them into the data folder
 /// under their paths inside the archive. Each path component lands on an
@@ -68,10 +59,9 @@ public:
     HpiReader(const HpiReader &) = delete;
     HpiReader &operator=(const HpiReader &) = delete;
 
-    /// Opens the archive at `archivePath` and lists its entries, in the order
-    /// the archive stores them, a folder before its contents. On failure
+    /// Opens the archive at `archivePath`, closing one still open. On failure
     /// shows "Error opening " and the path (title "Error"), tells
-    /// archiveOpened(false) and returns false; the list is left as it was.
+    /// archiveOpened(false) and returns false; no archive is open then.
     bool open(const QString &archivePath);
 
     /// Extracts every listed entry that isSelected(), in list order, moving
@@ -91,7 +81,9 @@ public:
     std::optional<QByteArray> readEntry(const QString &name, QString *error = nullptr) const;
 
     bool isOpen() const { return m_archive.isOpen(); }
-    const QList<HpiListEntry> &listedEntries() const { return m_list; }
+    /// The open archive's entries, in the order it stores them, a folder
+    /// before its contents; empty while none is open.
+    const QList<HpiEntry> &listedEntries() const { return m_archive.entries(); }
 
     /// The unpacked size of the listed files that extractSelected() would
     /// extract.
@@ -109,7 +101,6 @@ private:
     DataFolder m_data;
     HpiReaderWindow m_window;
     HpiArchive m_archive;
-    QList<HpiListEntry> m_list; // the archive's entries, by the same index
     std::optional<NoCaseDestination> m_destination;
     bool m_inRun = false; // inside extractSelected(), which syncs once at its end
 };
