@@ -121,8 +121,8 @@ private slots:
         HpiReader reader { DataFolder(dataDir()) };
         QVERIFY(reader.open(store("a.hpi", w.build())));
         QCOMPARE(listing(reader),
-            (QList<Listed> { { "units", true }, { "units\\A.FBI", false }, { "empty", true },
-                { "root.txt", false }, { QString(150, 'f'), true }, { longPath, false } }));
+            (QList<Listed> { { "units", true }, { "units\\A.FBI", false }, { "empty", true }, { "root.txt", false },
+                { QString(150, 'f'), true }, { longPath, false } }));
         QCOMPARE(reader.selectedBytes(), 5);
         QCOMPARE(valueOf(reader.readEntry(longPath)), QByteArray("long"));
         QCOMPARE(valueOf(reader.readEntry("UNITS/a.fbi")), QByteArray("12345"));
@@ -266,7 +266,8 @@ private slots:
         QVERIFY(reader.open(
             store("a.hpi", archiveOf({ { "units\\A.FBI", "a" }, { "readme.txt", "r" }, { "B.pcx", "b" } }))));
         QCOMPARE(listing(reader),
-            (QList<Listed> { { "units", true }, { "units\\A.FBI", false }, { "readme.txt", false }, { "B.pcx", false } }));
+            (QList<Listed> {
+                { "units", true }, { "units\\A.FBI", false }, { "readme.txt", false }, { "B.pcx", false } }));
         QCOMPARE(reader.extractSelected(), 2);
         QCOMPARE(log.progress, QStringList({ "range 0..3", "value 1", "value 3", "value 0" }));
         QCOMPARE(log.events, 1 + 4); // before the open, and before each entry
